@@ -1,0 +1,77 @@
+#pragma once
+// The common file-open, file-save and printer dialogs, and message boxes.
+// Tests answer every dialog and read every message box through one seam, the responder;
+// without one, the real Qt dialogs are shown.
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QPrinter;
+class QWidget;
+
+namespace platform {
+
+struct DialogRequest {
+    enum Kind { Open, Save, Printer, Message } kind = Open;
+    QString title;
+    QString filter;   // "description|pattern|..." as the caller set it
+    int flags = 0;
+    bool cancelError = false;
+    QString fileName; // the dialog's file name before it is shown
+    QString text;     // message text
+    int icon = 0;     // message icon (MsgIcon)
+};
+
+struct DialogReply {
+    bool accepted = false;
+    QString fileName;     // file dialogs: the chosen path
+    QString printToFile;  // printer dialog: print to this PDF file instead of a device
+};
+
+using DialogResponder = std::function<DialogReply(const DialogRequest&)>;
+// Tests only. Pass an empty function to go back to the real dialogs.
+void setDialogResponder(DialogResponder responder);
+bool hasDialogResponder();
+
+enum MsgIcon { vbNoIcon = 0, vbCritical = 16, vbQuestion = 32, vbExclamation = 48, vbInformation = 64 };
+
+// A message box with an OK button, an icon and a title.
+void MsgBox(const QString& text, int icon, const QString& title, QWidget* parent = nullptr);
+
+// One instance keeps its settings from one use to the next.
+class CommonDialog {
+public:
+    static constexpr int cdlCancel = 32755;
+    // Print-dialog flags.
+    static constexpr int cdlPDSelection = 1, cdlPDNoPageNums = 8, cdlPDReturnDC = 256;
+
+    CommonDialog();
+    ~CommonDialog();
+
+    QString DialogTitle;
+    bool CancelError = false;
+    QString Filter;
+    int Flags = 0;
+    QString FileName;
+
+    // Each returns 0, or cdlCancel when the user cancelled and CancelError is on. A cancel with
+    // CancelError off returns 0 with FileName empty.
+    int ShowOpen(QWidget* parent = nullptr);
+    int ShowSave(QWidget* parent = nullptr);
+    int ShowPrinter(QWidget* parent = nullptr);
+
+    // The printer chosen by the last successful ShowPrinter.
+    QPrinter* printer() const { return m_printer.get(); }
+    bool printSelectionOnly() const { return m_selectionOnly; }
+
+    // "desc|pat|desc|pat" into Qt's "desc (pat);;..." form.
+    static QString qtFilter(const QString& filter);
+
+private:
+    int showFile(DialogRequest::Kind kind, QWidget* parent);
+    std::unique_ptr<QPrinter> m_printer;
+    bool m_selectionOnly = false;
+};
+
+} // namespace platform

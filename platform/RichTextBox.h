@@ -1,0 +1,109 @@
+#pragma once
+// The rich text control: a QPlainTextEdit (its layout stays fast on multi-megabyte pages)
+// that keeps character colours in its document and speaks ITextControl's CR LF offsets.
+//
+// Document model: each CR LF (or lone CR) is a block break; a lone LF is a U+2028 line
+// separator inside its block, shown as a break and read back as LF.
+
+#include "platform/TextControl.h"
+
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <functional>
+#include <map>
+
+namespace platform {
+
+class RichTextBox : public QPlainTextEdit, public ITextControl {
+    Q_OBJECT
+public:
+    explicit RichTextBox(QWidget* parent = nullptr);
+
+    // Event hooks, called on the user-interface thread. keyCode set to 0 in onKeyDown stops the
+    // control's own action for the key; keyAscii set to 0 in onKeyPress swallows the character.
+    std::function<void(int& keyCode, int shift)> onKeyDown;
+    std::function<void(int& keyAscii)> onKeyPress;
+    std::function<void(int keyCode, int shift)> onKeyUp;
+    std::function<void(int button, int shift, int x, int y)> onMouseDown;
+    std::function<void()> onSelChange;
+
+    // ITextControl
+    QString text() const override;
+    void setText(const QString& text) override;
+    int textLength() const override;
+    QChar charAt(int offset) const override;
+    int find(const QString& needle, int from) const override;
+    QString textRange(int from, int length) const override;
+    int selStart() const override;
+    void setSelStart(int offset) override;
+    int selLength() const override;
+    void setSelLength(int length) override;
+    QString selText() const override;
+    void setSelText(const QString& text) override;
+    std::optional<int> selColor() const override;
+    void setSelColor(int color) override;
+    void setColoring(bool on) override;
+    bool coloring() const override { return m_coloringDepth > 0; }
+    bool controlVisible() const override { return isVisible() || !isHidden(); }
+    void setControlVisible(bool visible) override { setVisible(visible); }
+    void setControlFocus() override;
+
+    // Replaces the content with the file's bytes, each byte one character. False on failure,
+    // with the reason in *error; the content is then left as it was.
+    bool loadFile(const QString& path, QString* error = nullptr);
+
+    // Wrapping width in twips (0: wrap at the control's width).
+    void setRightMargin(int twips);
+    int rightMargin() const { return m_rightMarginTwips; }
+
+    // Colour of one character (0-based offset), for tests and the format display.
+    int colorAt(int offset) const;
+
+    // Offset conversions between CR LF offsets and document positions.
+    int toDocPosition(int offset) const;
+    int toOffset(int docPosition) const;
+
+    // Converts text in CR LF form to the document's own form, and back.
+    static QString toDocumentForm(const QString& text);
+    static QString fromDocumentForm(const QString& text);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    struct BlockInfo {
+        QTextBlock block;
+        int number = 0;
+        int start = 0; // CR LF offset of the block's first character
+        int length = 0; // characters of the block without its break
+    };
+    BlockInfo blockAtOffset(int offset) const;
+    BlockInfo infoFor(const QTextBlock& block, int number) const;
+    const QString& blockText(const BlockInfo& info) const;
+    void invalidateCaches();
+    void insertTyped(const QString& text);
+    void applyWrapMargin();
+    void flushPaint();
+    void applySelection(int start, int length);
+    int typingColor() const;
+
+    mutable BlockInfo m_cache;
+    mutable bool m_cacheValid = false;
+    mutable int m_textBlockNumber = -1;
+    mutable QString m_textCache;
+
+    int m_coloringDepth = 0;
+    int m_vStart = 0;  // selection while colouring, CR LF offsets
+    int m_vLength = 0;
+    std::map<int, std::pair<int, int>> m_paint; // start -> (end, colour) while colouring
+    bool m_applyingFormats = false;
+    QTextCursor m_editCursor;
+    int m_rightMarginTwips = 0;
+    int m_lastAnchor = 0;
+    int m_lastPosition = 0;
+};
+
+} // namespace platform

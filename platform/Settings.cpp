@@ -1,0 +1,43 @@
+#include "platform/Settings.h"
+
+#include <QSettings>
+#include <cmath>
+
+namespace platform {
+
+
+QString GetSetting(const QString& appName, const QString& section, const QString& key,
+                   const QString& defaultValue) {
+    QSettings s(appName, appName);
+    s.beginGroup(section);
+    const QVariant v = s.value(key);
+    return v.isValid() ? v.toString() : defaultValue;
+}
+
+void SaveSetting(const QString& appName, const QString& section, const QString& key,
+                 const QString& value) {
+    QSettings s(appName, appName);
+    s.beginGroup(section);
+    s.setValue(key, value);
+    s.endGroup();
+    s.sync();
+}
+
+QString singleToText(float value) {
+    // Seven significant digits, the precision of a single; whole numbers carry no point.
+    return QString::number(double(value), 'g', 7);
+}
+
+float GetSettingNumber(const QString& appName, const QString& section, const QString& key,
+                       float defaultValue) {
+    bool ok = false;
+    const float v = GetSetting(appName, section, key).trimmed().toFloat(&ok);
+    return ok && std::isfinite(v) ? v : defaultValue;
+}
+
+void SaveSettingNumber(const QString& appName, const QString& section, const QString& key,
+                       float value) {
+    SaveSetting(appName, section, key, singleToText(value));
+}
+
+} // namespace platform

@@ -1,0 +1,69 @@
+#pragma once
+// The rich text control as the editor's code sees it. Colouring and the editing commands use
+// only this interface, so they run against any implementation, shown or not.
+//
+// Offsets are 0-based and count a line break as the two characters CR LF; string positions
+// used by callers are 1-based over the same text. Colours are 0x00BBGGRR numbers.
+
+#include <QString>
+#include <optional>
+
+namespace platform {
+
+class ITextControl {
+public:
+    virtual ~ITextControl() = default;
+
+    // Whole text, each line ending CR LF. Setting it replaces all content: CR LF and a lone CR
+    // become line breaks, a lone LF stays a character of its line.
+    virtual QString text() const = 0;
+    virtual void setText(const QString& text) = 0;
+
+    // Length of text() without building it.
+    virtual int textLength() const = 0;
+    // Character at a 0-based offset of text() (CR or LF for the halves of a line break),
+    // or a null QChar outside the text.
+    virtual QChar charAt(int offset) const = 0;
+    // 0-based offset of the first occurrence of needle at or after from, or -1. Scans only as
+    // far as it must.
+    virtual int find(const QString& needle, int from) const = 0;
+    // The part of text() from offset `from`, `length` characters long.
+    virtual QString textRange(int from, int length) const = 0;
+
+    virtual int selStart() const = 0;
+    virtual void setSelStart(int offset) = 0;
+    virtual int selLength() const = 0;
+    virtual void setSelLength(int length) = 0;
+    virtual QString selText() const = 0;
+    // Replaces the selection with plain text and leaves the caret after it. The new text takes
+    // the colour of the first replaced character, or the typing colour when nothing was selected.
+    virtual void setSelText(const QString& text) = 0;
+
+    // Colour of the selection, or the typing colour when it is empty; nullopt when the
+    // selection holds more than one colour.
+    virtual std::optional<int> selColor() const = 0;
+    // Colours the selection, or sets the typing colour when it is empty.
+    virtual void setSelColor(int color) = 0;
+
+    // On for the length of a colouring pass: the pass's changes become one edit.
+    virtual void setColoring(bool on) = 0;
+    virtual bool coloring() const = 0;
+
+    virtual bool controlVisible() const = 0;
+    virtual void setControlVisible(bool visible) = 0;
+    virtual void setControlFocus() = 0;
+};
+
+// The progress bar a long operation drives (range 0 to 100).
+class IProgressBar {
+public:
+    virtual ~IProgressBar() = default;
+    virtual void setProgressValue(int value) = 0;
+    virtual void setProgressVisible(bool visible) = 0;
+    virtual bool progressVisible() const = 0;
+};
+
+// Converts between colour numbers (0x00BBGGRR) and Qt colours.
+int colorNumber(int red, int green, int blue);
+
+} // namespace platform

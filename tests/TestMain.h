@@ -1,0 +1,24 @@
+#pragma once
+// Shared main() for the QtTest executables: offscreen platform, settings and caches in a
+// temporary home, and the browser engine prepared as the program prepares it.
+
+#include "platform/Environment.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#define NORDIG_TEST_MAIN(TestObject)                                                              \
+    int main(int argc, char** argv) {                                                              \
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                        \
+            qputenv("QT_QPA_PLATFORM", "offscreen");                                               \
+        QTemporaryDir home;                                                                        \
+        qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());                       \
+        qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toLocal8Bit());                         \
+        qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());                           \
+        platform::prepareProcessEnvironment();                                                     \
+        QApplication app(argc, argv);                                                              \
+        TestObject tc;                                                                             \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&tc, argc, argv);                                                      \
+    }
