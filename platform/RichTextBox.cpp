@@ -527,24 +527,46 @@ void RichTextBox::insertTyped(const QString& chars) {
 
 void RichTextBox::keyPressEvent(QKeyEvent* e) {
     int code = keyCodeOf(e);
-    const int shift = shiftStateOf(e->modifiers());
+    int shift = shiftStateOf(e->modifiers());
+    // A modifier key going down counts as held in its own key-down.
+    if (code == vbKeyShift)
+        shift |= ShiftMask;
+    else if (code == vbKeyControl)
+        shift |= CtrlMask;
+    else if (code == vbKeyMenu)
+        shift |= AltMask;
     if (onKeyDown)
         onKeyDown(code, shift);
 
     // The character this key produces. Ctrl alone yields only Enter's and Space's.
     const bool ctrl = e->modifiers() & Qt::ControlModifier;
     const bool alt = e->modifiers() & Qt::AltModifier;
+    const QString t = e->text();
+    const bool printable = !t.isEmpty() && (t.at(0).isPrint() || t.at(0) == u'\t');
     QString chars;
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
         chars = QStringLiteral("\r");
-    } else if (ctrl && !alt) {
+    } else if (ctrl) {
         if (e->key() == Qt::Key_Space)
             chars = QStringLiteral(" ");
-    } else if (!alt || ctrl) {
-        const QString t = e->text();
-        if (!t.isEmpty() && (t.at(0).isPrint() || t.at(0) == u'\t') && !isReadOnly())
-            chars = t;
+        else if (printable) {
+            // Ctrl with a character key types nothing; the control still sees its shortcut.
+            if (code == 0) {
+                e->accept();
+                return;
+            }
+            QKeyEvent bare(e->type(), e->key(), e->modifiers(), e->nativeScanCode(),
+                           e->nativeVirtualKey(), e->nativeModifiers(), QString(),
+                           e->isAutoRepeat(), e->count());
+            QPlainTextEdit::keyPressEvent(&bare);
+            e->setAccepted(bare.isAccepted());
+            return;
+        }
+    } else if (!alt && printable) {
+        chars = t;
     }
+    if (isReadOnly())
+        chars.clear();
     if (!chars.isEmpty()) {
         e->accept();
         if (chars.size() == 1) {

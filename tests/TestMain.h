@@ -5,6 +5,8 @@
 #include "platform/Environment.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -16,6 +18,11 @@
         qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());                       \
         qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toLocal8Bit());                         \
         qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());                           \
+        QDir().mkpath(home.path() + "/runtime");                                                   \
+        QFile::setPermissions(home.path() + "/runtime",                                            \
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner |                   \
+                                  QFileDevice::ExeOwner);                                          \
+        qputenv("XDG_RUNTIME_DIR", (home.path() + "/runtime").toLocal8Bit());                      \
         platform::prepareProcessEnvironment();                                                     \
         QApplication app(argc, argv);                                                              \
         TestObject tc;                                                                             \

@@ -1,0 +1,335 @@
+// The rich text control: CR LF offsets, the selection and colour rules, and its key events.
+
+#include "TestMain.h"
+#include "platform/KeyCodes.h"
+#include "platform/RichTextBox.h"
+#include "platform/TextCodec.h"
+
+#include <QClipboard>
+#include <QTextDocument>
+
+using platform::RichTextBox;
+
+namespace {
+constexpr int Blue = 10485760, Purple = 8388736, Red = 128;
+} // namespace
+
+class TestRichTextBox : public QObject {
+    Q_OBJECT
+
+private slots:
+    void textRoundTrip_data();
+    void textRoundTrip();
+    void offsets_data();
+    void offsets();
+    void findAndRange();
+    void selTextTakesColourOfFirstReplacedCharacter();
+    void typingColour();
+    void selColorOfMixedSelection();
+    void coloringSwitchIsOneEdit();
+    void keyEvents_data();
+    void keyEvents();
+    void keyCodeZeroSuppressesOwnAction();
+    void keyAsciiZeroSwallows();
+    void bytesSurviveLoadAndEncode();
+};
+
+void TestRichTextBox::textRoundTrip_data() {
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("read");
+    QTest::addColumn<int>("blocks");
+    QTest::newRow("crlf") << "a\r\nb" << "a\r\nb" << 2;
+    QTest::newRow("lone cr is a line break") << "a\rb" << "a\r\nb" << 2;
+    QTest::newRow("lone lf stays in its line") << "a\nb" << "a\nb" << 1;
+    QTest::newRow("trailing crlf") << "x\r\n" << "x\r\n" << 2;
+    QTest::newRow("cr then lf pair then lf") << "\r\r\n\n" << "\r\n\r\n\n" << 3;
+    QTest::newRow("nbsp kept") << QString::fromUtf16(u"a\u00a0b") << QString::fromUtf16(u"a\u00a0b") << 1;
+    QTest::newRow("empty") << "" << "" << 1;
+}
+
+void TestRichTextBox::textRoundTrip() {
+    QFETCH(QString, written);
+    QFETCH(QString, read);
+    QFETCH(int, blocks);
+    RichTextBox rtf;
+    rtf.setText(written);
+    QCOMPARE(rtf.text(), read);
+    QCOMPARE(rtf.textLength(), int(read.size()));
+    QCOMPARE(rtf.document()->blockCount(), blocks);
+    for (int i = 0; i < read.size(); ++i)
+        QCOMPARE(rtf.charAt(i), read.at(i));
+    QCOMPARE(rtf.charAt(int(read.size())), QChar());
+    // Setting what was read gives the same text again.
+    rtf.setText(rtf.text());
+    QCOMPARE(rtf.text(), read);
+}
+
+void TestRichTextBox::offsets_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("set");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("after crlf") << "ab\r\ncd" << 4 << 2 << 4 << "cd";
+    QTest::newRow("on cr") << "ab\r\ncd" << 2 << 2 << 2 << "\r\n";
+    QTest::newRow("between cr and lf goes after the break") << "ab\r\ncd" << 3 << 1 << 4 << "c";
+    QTest::newRow("across breaks") << "a\r\nb\r\nc" << 0 << 7 << 0 << "a\r\nb\r\nc";
+    QTest::newRow("a selection never splits a line break") << "a\nb\r\nc" << 1 << 3 << 1 << "\nb\r\n";
+    QTest::newRow("past the end clamps") << "abc" << 9 << 5 << 3 << "";
+    QTest::newRow("length past the end clamps") << "abc" << 1 << 9 << 1 << "bc";
+}
+
+void TestRichTextBox::offsets() {
+    QFETCH(QString, text);
+    QFETCH(int, set);
+    QFETCH(int, length);
+    QFETCH(int, start);
+    QFETCH(QString, selected);
+    RichTextBox rtf;
+    rtf.setText(text);
+    rtf.setSelStart(set);
+    QCOMPARE(rtf.selStart(), start);
+    QCOMPARE(rtf.selLength(), 0);
+    rtf.setSelLength(length);
+    QCOMPARE(rtf.selStart(), start);
+    QCOMPARE(rtf.selText(), selected);
+    QCOMPARE(rtf.selLength(), int(selected.size()));
+}
+
+void TestRichTextBox::findAndRange() {
+    RichTextBox rtf;
+    const QString t = "<a>\r\nxy\nz<b\r\n>-\r\n->";
+    rtf.setText(t);
+    for (const QString needle : {"<", ">", "->", "<b", "z", "-"})
+        for (int from = 0; from <= t.size(); ++from)
+            QCOMPARE(rtf.find(needle, from), int(t.indexOf(needle, from)));
+    QCOMPARE(rtf.find("\r\n-", 0), int(t.indexOf("\r\n-")));
+    for (int from = 0; from < t.size(); ++from)
+        for (int len = 0; from + len <= t.size(); ++len)
+            QCOMPARE(rtf.textRange(from, len), t.mid(from, len));
+    // Searches see edits at once.
+    rtf.setSelStart(0);
+    rtf.setSelText("<q>");
+    QCOMPARE(rtf.find(">", 0), 2);
+}
+
+void TestRichTextBox::selTextTakesColourOfFirstReplacedCharacter() {
+    RichTextBox rtf;
+    rtf.setText("abcd");
+    rtf.setSelStart(1);
+    rtf.setSelLength(1);
+    rtf.setSelColor(Blue);
+    rtf.setSelStart(2);
+    rtf.setSelLength(1);
+    rtf.setSelColor(Red);
+    // Select "bc": blue first, red second.
+    rtf.setSelStart(1);
+    rtf.setSelLength(2);
+    rtf.setSelText("XYZ");
+    QCOMPARE(rtf.text(), QString("aXYZd"));
+    QCOMPARE(rtf.selStart(), 4);
+    QCOMPARE(rtf.selLength(), 0);
+    for (int i = 1; i <= 3; ++i)
+        QCOMPARE(rtf.colorAt(i), Blue);
+    QCOMPARE(rtf.colorAt(4), 0);
+    // Replacing an empty selection takes the typing colour.
+    rtf.setSelStart(5);
+    rtf.setSelColor(Purple);
+    rtf.setSelText("<p>\r\nq");
+    QCOMPARE(rtf.text(), QString("aXYZd<p>\r\nq"));
+    QCOMPARE(rtf.colorAt(5), Purple);
+    QCOMPARE(rtf.colorAt(10), Purple);
+    QCOMPARE(rtf.selStart(), 11);
+}
+
+void TestRichTextBox::typingColour() {
+    RichTextBox rtf;
+    rtf.show();
+    rtf.setFocus();
+    QTest::keyClicks(&rtf, "ab");
+    rtf.setSelColor(Blue); // empty selection: the next typed character
+    QCOMPARE(rtf.selColor(), std::optional<int>(Blue));
+    QTest::keyClicks(&rtf, "cd");
+    QCOMPARE(rtf.text(), QString("abcd"));
+    QCOMPARE(rtf.colorAt(1), 0);
+    QCOMPARE(rtf.colorAt(2), Blue);
+    QCOMPARE(rtf.colorAt(3), Blue); // typing goes on in the colour of the character before
+    // Moving the caret drops a typing colour that was not used.
+    rtf.setSelColor(Red);
+    rtf.setSelStart(1);
+    rtf.setSelStart(4);
+    QTest::keyClick(&rtf, Qt::Key_Return);
+    QTest::keyClicks(&rtf, "e");
+    QCOMPARE(rtf.text(), QString("abcd\r\ne"));
+    QCOMPARE(rtf.colorAt(6), Blue);
+}
+
+void TestRichTextBox::selColorOfMixedSelection() {
+    RichTextBox rtf;
+    rtf.setText("ab\r\ncd");
+    rtf.setSelStart(1);
+    rtf.setSelLength(1);
+    rtf.setSelColor(Blue);
+    rtf.setSelStart(0);
+    rtf.setSelLength(2);
+    QCOMPARE(rtf.selColor(), std::nullopt);
+    rtf.setSelStart(1);
+    rtf.setSelLength(1);
+    QCOMPARE(rtf.selColor(), std::optional<int>(Blue));
+    rtf.setSelStart(4);
+    rtf.setSelLength(2);
+    QCOMPARE(rtf.selColor(), std::optional<int>(0));
+}
+
+void TestRichTextBox::coloringSwitchIsOneEdit() {
+    RichTextBox rtf;
+    rtf.setText("<a>x<b>y<c>");
+    rtf.setSelStart(3);
+    rtf.setSelLength(1);
+    int selChanges = 0;
+    rtf.onSelChange = [&] { ++selChanges; };
+    const int undoBefore = rtf.document()->availableUndoSteps();
+    rtf.setColoring(true);
+    for (int at : {0, 4, 8}) {
+        rtf.setSelStart(at);
+        rtf.setSelLength(3);
+        rtf.setSelColor(Blue);
+    }
+    rtf.setColoring(true); // a nested pass
+    rtf.setSelStart(4);
+    rtf.setSelLength(1);
+    rtf.setSelColor(Red); // a later paint wins over an earlier one
+    rtf.setColoring(false);
+    QVERIFY(rtf.coloring());
+    rtf.setSelStart(3);
+    rtf.setSelLength(1);
+    rtf.setColoring(false);
+    QVERIFY(!rtf.coloring());
+    QCOMPARE(selChanges, 0);
+    QCOMPARE(rtf.selStart(), 3);
+    QCOMPARE(rtf.selLength(), 1);
+    const QList<int> expected = {Blue, Blue, Blue, 0, Red, Blue, Blue, 0, Blue, Blue, Blue};
+    for (int i = 0; i < expected.size(); ++i)
+        QCOMPARE(rtf.colorAt(i), expected.at(i));
+    // A second identical pass changes nothing and records nothing.
+    const int commands = rtf.document()->availableUndoSteps();
+    QVERIFY(commands > undoBefore);
+    rtf.setColoring(true);
+    rtf.setSelStart(0);
+    rtf.setSelLength(3);
+    rtf.setSelColor(Blue);
+    rtf.setColoring(false);
+    QCOMPARE(rtf.document()->availableUndoSteps(), commands);
+    // One undo takes the whole pass back.
+    rtf.document()->undo();
+    for (int i = 0; i < expected.size(); ++i)
+        QCOMPARE(rtf.colorAt(i), 0);
+    QCOMPARE(rtf.text(), QString("<a>x<b>y<c>"));
+    QVERIFY(!rtf.document()->isUndoAvailable());
+}
+
+void TestRichTextBox::keyEvents_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("shift");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("ctrl+1") << int(Qt::Key_1) << int(Qt::ControlModifier) << 49 << 2 << "";
+    QTest::newRow("ctrl+shift+1 as shifted symbol")
+        << int(Qt::Key_Exclam) << int(Qt::ControlModifier | Qt::ShiftModifier) << 49 << 3 << "";
+    QTest::newRow("keypad 1") << int(Qt::Key_1) << int(Qt::ControlModifier | Qt::KeypadModifier)
+                              << 97 << 2 << "";
+    QTest::newRow("ctrl+alt+6") << int(Qt::Key_6) << int(Qt::ControlModifier | Qt::AltModifier)
+                                << 54 << 6 << "";
+    QTest::newRow("enter") << int(Qt::Key_Return) << 0 << 13 << 0 << "\r\n";
+    QTest::newRow("shift+enter is a line break too")
+        << int(Qt::Key_Return) << int(Qt::ShiftModifier) << 13 << 1 << "\r\n";
+    QTest::newRow("ctrl+space gives a blank") << int(Qt::Key_Space) << int(Qt::ControlModifier)
+                                              << 32 << 2 << " ";
+    QTest::newRow("ctrl alone") << int(Qt::Key_Control) << 0 << 17 << 2
+                                << "";
+    QTest::newRow("v") << int(Qt::Key_V) << 0 << 86 << 0 << "v";
+}
+
+void TestRichTextBox::keyEvents() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, code);
+    QFETCH(int, shift);
+    QFETCH(QString, typed);
+    RichTextBox rtf;
+    rtf.show();
+    QList<int> downs, presses, ups;
+    rtf.onKeyDown = [&](int& k, int s) { downs << k << s; };
+    rtf.onKeyPress = [&](int& a) { presses << a; };
+    rtf.onKeyUp = [&](int k, int s) { ups << k << s; };
+    const QString text = typed == "\r\n" ? QString("\r") : typed;
+    QTest::keyClick(&rtf, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    // Modifier keys go down first; the key itself is the last key-down.
+    QCOMPARE(downs.mid(downs.size() - 2), (QList<int>{code, shift}));
+    QCOMPARE(ups.value(0), code);
+    QCOMPARE(rtf.text(), typed);
+    if (typed.isEmpty())
+        QVERIFY(presses.isEmpty());
+    else
+        QCOMPARE(presses, (QList<int>{typed == "\r\n" ? 13 : int(typed.at(0).unicode())}));
+}
+
+void TestRichTextBox::keyCodeZeroSuppressesOwnAction() {
+    QApplication::clipboard()->setText("pasted");
+    RichTextBox rtf;
+    rtf.show();
+    rtf.setText("ab");
+    rtf.setSelStart(2);
+    rtf.onKeyDown = [](int& k, int s) {
+        if (k == platform::vbKeyV && (s & platform::CtrlMask))
+            k = 0;
+        if (k == platform::vbKeyReturn)
+            k = 0;
+    };
+    QTest::keyClick(&rtf, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(rtf.text(), QString("ab"));
+    // A consumed key that produces a character still delivers it.
+    QTest::keyClick(&rtf, Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(rtf.text(), QString("ab\r\n"));
+    // Without the hook the control pastes on its own.
+    rtf.onKeyDown = nullptr;
+    QTest::keyClick(&rtf, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(rtf.text(), QString("ab\r\npasted"));
+}
+
+void TestRichTextBox::keyAsciiZeroSwallows() {
+    RichTextBox rtf;
+    rtf.show();
+    rtf.onKeyPress = [](int& a) {
+        if (a == 'x')
+            a = 0;
+    };
+    QTest::keyClicks(&rtf, "axb");
+    QCOMPARE(rtf.text(), QString("ab"));
+}
+
+void TestRichTextBox::bytesSurviveLoadAndEncode() {
+    QTemporaryDir dir;
+    QByteArray bytes;
+    // Every byte value; a lone CR is a line break by definition, so CR comes as CR LF.
+    for (int i = 0; i < 256; ++i)
+        bytes += i == '\r' ? QByteArray("\r\n") : QByteArray(1, char(i));
+    bytes += "\r\nend\n";
+    const QString path = dir.filePath("all.bin");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    RichTextBox rtf;
+    QVERIFY(rtf.loadFile(path));
+    QCOMPARE(platform::encode8Bit(rtf.text()), bytes);
+    QString error;
+    QVERIFY(!rtf.loadFile(dir.filePath("missing"), &error));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(platform::encode8Bit(rtf.text()), bytes);
+    QCOMPARE(platform::encode8Bit(QString::fromUtf16(u"a\u20ac\U0001F600")), QByteArray("a&#8364;&#128512;"));
+}
+
+NORDIG_TEST_MAIN(TestRichTextBox)
+#include "tst_richtextbox.moc"
