@@ -1,0 +1,194 @@
+// The platform layer's small parts: settings store, common dialogs and their test seam, twips,
+// and the 8-bit file reader and writer.
+
+#include "TestMain.h"
+#include "platform/Dialogs.h"
+#include "platform/Settings.h"
+#include "platform/TextCodec.h"
+#include "platform/Twips.h"
+
+#include <QPrinter>
+#include <QSettings>
+
+using namespace platform;
+
+class TestPlatform : public QObject {
+    Q_OBJECT
+
+private slots:
+    void settingsNumbers_data();
+    void settingsNumbers();
+    void settingsLiveInTheNamedStore();
+    void dialogsThroughTheSeam();
+    void printerDialog();
+    void qtFilter_data();
+    void qtFilter();
+    void twipsConversion();
+    void readTextLines_data();
+    void readTextLines();
+    void writeReplacesWholeOrNothing();
+};
+
+void TestPlatform::settingsNumbers_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<float>("expected");
+    QTest::newRow("whole") << "1000" << 1000.0f;
+    QTest::newRow("fraction") << "1234.5" << 1234.5f;
+    QTest::newRow("negative") << "-120" << -120.0f;
+    QTest::newRow("not a number") << "wide" << 6500.0f;
+    QTest::newRow("empty") << "" << 6500.0f;
+    QTest::newRow("infinite") << "inf" << 6500.0f;
+}
+
+void TestPlatform::settingsNumbers() {
+    QFETCH(QString, stored);
+    QFETCH(float, expected);
+    SaveSetting("NordigHTML", "Settings", "MainWidth", stored);
+    QCOMPARE(GetSettingNumber("NordigHTML", "Settings", "MainWidth", 6500), expected);
+}
+
+void TestPlatform::settingsLiveInTheNamedStore() {
+    SaveSettingNumber("NordigHTML", "Settings", "MainLeft", 1000);
+    SaveSettingNumber("NordigHTML", "Settings", "MainTop", 1234.5f);
+    QSettings s("NordigHTML", "NordigHTML");
+    QCOMPARE(s.value("Settings/MainLeft").toString(), QString("1000"));
+    QCOMPARE(s.value("Settings/MainTop").toString(), QString("1234.5"));
+    QCOMPARE(singleToText(6495), QString("6495"));
+    QCOMPARE(GetSettingNumber("NordigHTML", "Settings", "Absent", 1000), 1000.0f);
+}
+
+void TestPlatform::dialogsThroughTheSeam() {
+    QList<DialogRequest> seen;
+    DialogReply reply;
+    setDialogResponder([&](const DialogRequest& q) {
+        seen << q;
+        return reply;
+    });
+    CommonDialog dlg;
+    dlg.DialogTitle = "Open";
+    dlg.Filter = "All Files (*.*)|*.*";
+    dlg.FileName = "old";
+    // Cancel with CancelError off: a normal return with an empty name.
+    QCOMPARE(dlg.ShowOpen(), 0);
+    QCOMPARE(dlg.FileName, QString());
+    QCOMPARE(seen.last().kind, DialogRequest::Open);
+    QCOMPARE(seen.last().title, QString("Open"));
+    QCOMPARE(seen.last().filter, QString("All Files (*.*)|*.*"));
+    QCOMPARE(seen.last().fileName, QString("old"));
+    // Cancel with CancelError on: the cancel error.
+    dlg.CancelError = true;
+    QCOMPARE(dlg.ShowSave(), CommonDialog::cdlCancel);
+    QCOMPARE(seen.last().kind, DialogRequest::Save);
+    QVERIFY(seen.last().cancelError);
+    reply.accepted = true;
+    reply.fileName = "/tmp/chosen.html";
+    QCOMPARE(dlg.ShowOpen(), 0);
+    QCOMPARE(dlg.FileName, QString("/tmp/chosen.html"));
+    MsgBox("Please Enter The Name of The File", vbInformation, "NordigHTML");
+    QCOMPARE(seen.last().kind, DialogRequest::Message);
+    QCOMPARE(seen.last().text, QString("Please Enter The Name of The File"));
+    QCOMPARE(seen.last().title, QString("NordigHTML"));
+    QCOMPARE(seen.last().icon, int(vbInformation));
+    setDialogResponder({});
+    QVERIFY(!hasDialogResponder());
+}
+
+void TestPlatform::printerDialog() {
+    QTemporaryDir dir;
+    DialogReply reply;
+    int flags = -1;
+    setDialogResponder([&](const DialogRequest& q) {
+        flags = q.flags;
+        return reply;
+    });
+    CommonDialog dlg;
+    dlg.CancelError = true;
+    dlg.Flags = 264 + 1;
+    QCOMPARE(dlg.ShowPrinter(), CommonDialog::cdlCancel);
+    QCOMPARE(flags, 265);
+    QVERIFY(!dlg.printer());
+    reply.accepted = true;
+    reply.printToFile = dir.filePath("out.pdf");
+    QCOMPARE(dlg.ShowPrinter(), 0);
+    QVERIFY(dlg.printer());
+    QCOMPARE(dlg.printer()->outputFileName(), dir.filePath("out.pdf"));
+    QVERIFY(dlg.printSelectionOnly());
+    setDialogResponder({});
+}
+
+void TestPlatform::qtFilter_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("qt");
+    QTest::newRow("all files") << "All Files (*.*)|*.*" << "All Files (*.*) (*)";
+    QTest::newRow("three")
+        << "HTML Files .htm|*.htm*|HTML Files .html|*.html*|Text Files .txt|*.txt*"
+        << "HTML Files .htm (*.htm*);;HTML Files .html (*.html*);;Text Files .txt (*.txt*)";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestPlatform::qtFilter() {
+    QFETCH(QString, filter);
+    QFETCH(QString, qt);
+    QCOMPARE(CommonDialog::qtFilter(filter), qt);
+}
+
+void TestPlatform::twipsConversion() {
+    const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchX();
+    QCOMPARE(twips::toPixelsX(1440), int(std::lround(dpi)));
+    QCOMPARE(twips::fromPixelsX(int(std::lround(dpi))), 1440);
+    QWidget parent;
+    QWidget child(&parent);
+    twips::place(&child, 1440, 720, 2880, 1440);
+    QCOMPARE(twips::geometryOf(&child), QRect(1440, 720, 2880, 1440));
+    QCOMPARE(twips::roundHalfToEven(7.5), 8);
+    QCOMPARE(twips::roundHalfToEven(22.5), 22);
+    QCOMPARE(twips::roundHalfToEven(22.4), 22);
+}
+
+void TestPlatform::readTextLines_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("crlf") << QByteArray("a\r\nb\r\n") << QStringList{"a", "b"};
+    QTest::newRow("no last terminator") << QByteArray("a\r\nb") << QStringList{"a", "b"};
+    QTest::newRow("lone cr") << QByteArray("a\rb") << QStringList{"a", "b"};
+    QTest::newRow("lf stays in the line") << QByteArray("a\nb\n") << QStringList{"a\nb\n"};
+    QTest::newRow("empty") << QByteArray() << QStringList{};
+    QTest::newRow("empty lines") << QByteArray("\r\n\r\n") << QStringList{"", ""};
+    QTest::newRow("high bytes") << QByteArray("\xe9\xff") << QStringList{QString::fromLatin1("\xe9\xff")};
+}
+
+void TestPlatform::readTextLines() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, lines);
+    QTemporaryDir dir;
+    QFile f(dir.filePath("t.txt"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    QStringList read;
+    QString error;
+    QVERIFY(platform::readTextLines(f.fileName(), &read, &error));
+    QCOMPARE(read, lines);
+    QVERIFY(!platform::readTextLines(dir.filePath("missing"), &read, &error));
+    QVERIFY(!error.isEmpty());
+}
+
+void TestPlatform::writeReplacesWholeOrNothing() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("page.html");
+    QString error;
+    QVERIFY(writeTextFile(path, QString::fromLatin1("<p>\xe9</p>"), &error));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("<p>\xe9</p>\r\n"));
+    f.close();
+    QVERIFY(writeTextFile(path, "", &error));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("\r\n"));
+    f.close();
+    QVERIFY(!writeTextFile(dir.filePath("no/such/dir/x.html"), "x", &error));
+    QVERIFY(!error.isEmpty());
+}
+
+NORDIG_TEST_MAIN(TestPlatform)
+#include "tst_platform.moc"
