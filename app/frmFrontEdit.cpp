@@ -1,6 +1,152 @@
 #include "app/frmFrontEdit.h"
 
-void frmFrontEdit::ShowChooser() {}
-frmFrontEdit* frmFrontEdit::current() { return nullptr; }
-frmFrontEdit::frmFrontEdit(QWidget* parent) : QWidget(parent) {}
+#include "platform/TextCodec.h"
+#include "platform/Twips.h"
+#include "platform/WindowPos.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QListWidget>
+#include <QPalette>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+
+namespace {
+constexpr int DesignWidth = 6030, DesignHeight = 3525; // twips
+constexpr int ShownWidth = 405, ShownHeight = 250;     // pixels, as the load step sets them
+constexpr int BackColor = 4194304;                     // 0x00BBGGRR: dark blue
+constexpr int PictureWidth = 975, PictureHeight = 855;
+constexpr int ButtonTop = 3000, ButtonHeight = 375;
+
+QColor fromColorNumber(int bgr) {
+    return QColor(bgr & 0xff, (bgr >> 8) & 0xff, (bgr >> 16) & 0xff);
+}
+} // namespace
+
+QPointer<frmFrontEdit> frmFrontEdit::s_current;
+std::function<void(const QString&, const QString&)> frmFrontEdit::onOpenExisting;
+
+void frmFrontEdit::ShowChooser() {
+    if (s_current) {
+        // Already on screen: left where the user put it, with its state.
+        if (!s_current->isVisible())
+            s_current->show();
+        return;
+    }
+    auto* f = new frmFrontEdit;
+    s_current = f;
+    f->Form_Load();
+}
+
+frmFrontEdit* frmFrontEdit::current() { return s_current.data(); }
+
+frmFrontEdit::frmFrontEdit(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("frmFrontEdit"));
+    setWindowTitle(QStringLiteral("Slecet the Template ..."));
+    setAttribute(Qt::WA_DeleteOnClose);
+    // Without an owner the chooser must not keep the program running once the main window has
+    // closed.
+    setAttribute(Qt::WA_QuitOnClose, false);
+
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, fromColorNumber(BackColor));
+    setPalette(pal);
+    setAutoFillBackground(true);
+    resize(platform::twips::toPixelsX(DesignWidth), platform::twips::toPixelsY(DesignHeight));
+
+    Templates = new QListWidget(this);
+    Templates->setObjectName(QStringLiteral("Templates"));
+    platform::twips::place(Templates, 120, 120, 5775, 2655);
+
+    // Created after the list so they lie over it.
+    addPictureButton("cmdBlank", QStringLiteral("Blank Page"), 600, 480, QStyle::SP_FileIcon);
+    addPictureButton("cmdFeedBack", QStringLiteral("Feed Back"), 1800, 480,
+                     QStyle::SP_MessageBoxInformation);
+    addPictureButton("cmdGlossary", QStringLiteral("Glossary"), 3000, 480,
+                     QStyle::SP_FileDialogDetailedView);
+    addPictureButton("cmdContents", QStringLiteral("Contents"), 4200, 480,
+                     QStyle::SP_FileDialogListView);
+    addPictureButton("cmdSecurity", QStringLiteral("Security"), 600, 1560,
+                     QStyle::SP_MessageBoxWarning);
+    addPictureButton("cmdContact", QStringLiteral("Contact"), 1800, 1560, QStyle::SP_DirHomeIcon);
+    addPictureButton("cmdFAQ", QStringLiteral("F. A. Q."), 3000, 1560,
+                     QStyle::SP_MessageBoxQuestion);
+    addPictureButton("CmdService", QStringLiteral("Services"), 4200, 1560,
+                     QStyle::SP_ComputerIcon);
+
+    connect(addButton("Command1", QStringLiteral("OK"), 120, 1815), &QPushButton::clicked, this,
+            &frmFrontEdit::Command1_Click);
+    connect(addButton("Command2", QStringLiteral("Open Existing"), 2040, 1935),
+            &QPushButton::clicked, this, &frmFrontEdit::Command2_Click);
+    connect(addButton("Command3", QStringLiteral("Cancel"), 4080, 1815), &QPushButton::clicked,
+            this, &frmFrontEdit::Command3_Click);
+}
+
 frmFrontEdit::~frmFrontEdit() = default;
+
+QToolButton* frmFrontEdit::addPictureButton(const char* name, const QString& caption, int left,
+                                            int top, int icon) {
+    auto* b = new QToolButton(this);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(caption);
+    b->setIcon(style()->standardIcon(QStyle::StandardPixmap(icon)));
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    // The picture buttons' face takes the title-bar text colour, white in the usual schemes.
+    QPalette pal = b->palette();
+    pal.setColor(QPalette::Button, pal.color(QPalette::HighlightedText));
+    b->setPalette(pal);
+    b->setAutoFillBackground(true);
+    platform::twips::place(b, left, top, PictureWidth, PictureHeight);
+    // No templates are defined: a click does nothing.
+    return b;
+}
+
+QPushButton* frmFrontEdit::addButton(const char* name, const QString& caption, int left,
+                                     int width) {
+    auto* b = new QPushButton(caption, this);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    platform::twips::place(b, left, ButtonTop, width, ButtonHeight);
+    return b;
+}
+
+void frmFrontEdit::Form_Load() { platform::ShowTopmostCentred(this, ShownWidth, ShownHeight); }
+
+void frmFrontEdit::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    // Closed means gone, even before the deferred delete has run: the next show makes a new one.
+    if (event->isAccepted() && s_current == this)
+        s_current = nullptr;
+}
+
+void frmFrontEdit::Command1_Click() { close(); }
+
+void frmFrontEdit::Command3_Click() { close(); }
+
+void frmFrontEdit::Command2_Click() {
+    QPointer<frmFrontEdit> self(this);
+    cmd.CancelError = true;
+    cmd.Filter = QStringLiteral(
+        "HTML Files .htm|*.htm*|HTML Files .html|*.html*|Text Files .txt|*.txt*");
+    if (cmd.ShowOpen(this) != 0 || !self)
+        return; // cancelled: the chooser stays as it was
+    const QString path = cmd.FileName;
+
+    QByteArray bytes;
+    QString error;
+    if (!platform::readFileBytes(path, &bytes, &error)) {
+        platform::MsgBox(QStringLiteral("Cannot open the file \"%1\": %2")
+                             .arg(QDir::toNativeSeparators(path), error),
+                         platform::vbExclamation, QStringLiteral("NordigHTML"), this);
+        return;
+    }
+    const QString text = platform::decode8Bit(bytes);
+    if (onOpenExisting)
+        onOpenExisting(path, text);
+    if (self)
+        close();
+}

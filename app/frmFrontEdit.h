@@ -1,7 +1,16 @@
 #pragma once
 // The template chooser: a topmost tool window shown without taking the focus.
 
+#include "platform/Dialogs.h"
+
+#include <QPointer>
+#include <QString>
 #include <QWidget>
+#include <functional>
+
+class QListWidget;
+class QPushButton;
+class QToolButton;
 
 class frmFrontEdit : public QWidget {
     Q_OBJECT
@@ -12,6 +21,30 @@ public:
     // The chooser on screen, or nullptr.
     static frmFrontEdit* current();
 
+    // "Open Existing" hands the file it read to whoever set this: the file's full path and its
+    // text, one character per byte. The chooser closes itself after the call.
+    static std::function<void(const QString& path, const QString& text)> onOpenExisting;
+
     explicit frmFrontEdit(QWidget* parent = nullptr);
     ~frmFrontEdit() override;
+
+    // The Open dialog of "Open Existing"; it keeps its settings from one use to the next.
+    platform::CommonDialog cmd;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Form_Load();
+    void Command1_Click();
+    void Command2_Click();
+    void Command3_Click();
+
+    QToolButton* addPictureButton(const char* name, const QString& caption, int left, int top,
+                                  int icon);
+    QPushButton* addButton(const char* name, const QString& caption, int left, int width);
+
+    QListWidget* Templates = nullptr;
+
+    static QPointer<frmFrontEdit> s_current;
 };

@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 namespace platform {
 
@@ -25,11 +26,18 @@ void ShowTopmostCentred(QWidget* w, int cx, int cy) {
     const QPoint xy = twips::halfInnerSizeRounded(w);
     SetWindowPosTopmost(w, xy.x(), xy.y(), cx, cy);
     // The start-up position: the window's centre on the centre of the screen it is on.
+    // Centred as a whole, frame included, where the platform already knows the frame.
+    w->winId();
+    QSize outer = w->size();
+    if (const QWindow* handle = w->windowHandle()) {
+        const QMargins m = handle->frameMargins();
+        outer += QSize(m.left() + m.right(), m.top() + m.bottom());
+    }
     const QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
     if (screen) {
-        QRect r(QPoint(0, 0), w->size());
+        QRect r(QPoint(0, 0), outer);
         r.moveCenter(screen->geometry().center());
-        w->move(r.topLeft());
+        w->move(r.topLeft()); // a window's position is its frame's
     }
     w->show();
 }
