@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 
+class QWebEngineProfile;
 class QWebEngineView;
 
 namespace editor {
@@ -16,6 +17,14 @@ QString PreviewFilePath();
 // Writes the text followed by CR LF to the preview file, replacing it whole. False on failure,
 // with the reason in *error.
 bool WritePreviewFile(const QString& text, QString* error);
+
+// The writer behind WritePreviewFile, for any path: text + CR LF, one byte per character,
+// replaced whole or not at all.
+bool WriteTextTo(const QString& path, const QString& text, QString* error);
+
+// The one browser profile of the program: off the record, no access from a previewed page to
+// other local files, Latin-1 as the default encoding. Owned by the application object.
+QWebEngineProfile* PreviewProfile();
 
 // The browser control of a document window. Hidden until previewing; the engine inside is made
 // on the first Navigate.

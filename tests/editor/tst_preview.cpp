@@ -1,0 +1,307 @@
+// The preview: the file it writes, where it lives, and what the real browser engine shows of it.
+
+#include "TestMain.h"
+#include "editor/Preview.h"
+
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+#include <memory>
+#include <sys/stat.h>
+
+using namespace editor;
+
+namespace {
+
+const int kLoadTimeout = 30000;
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return "<unreadable>";
+    return f.readAll();
+}
+
+int modeBits(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return -1;
+    return int(st.st_mode & 07777);
+}
+
+// Runs a script in the page and waits for its result.
+QVariant evalJs(QWebEngineView* view, const QString& script) {
+    auto result = std::make_shared<QVariant>();
+    auto done = std::make_shared<bool>(false);
+    view->page()->runJavaScript(script, [result, done](const QVariant& v) {
+        *result = v;
+        *done = true;
+    });
+    if (!QTest::qWaitFor([&] { return *done; }, kLoadTimeout))
+        return QStringLiteral("<script timed out>");
+    return *result;
+}
+
+QString bodyText(QWebEngineView* view) {
+    return evalJs(view, QStringLiteral("document.body ? document.body.innerText : '<no body>'"))
+        .toString();
+}
+
+// Navigates and waits for the load to end; false when it did not end well.
+bool navigateAndWait(BrowserView& view, const QString& path) {
+    QSignalSpy spy(&view, &BrowserView::loadFinished);
+    view.Navigate(path);
+    if (!spy.wait(kLoadTimeout) && spy.isEmpty()) return false;
+    return spy.constFirst().constFirst().toBool();
+}
+
+} // namespace
+
+class TestPreview : public QObject {
+    Q_OBJECT
+
+private slots:
+    void previewFileIsInThePrivateCacheDir();
+    void previewFileBytes_data();
+    void previewFileBytes();
+    void failedWriteLeavesFilesAlone_data();
+    void failedWriteLeavesFilesAlone();
+    void previewDirBlockedGivesReason();
+    void browserShowsThePage_data();
+    void browserShowsThePage();
+    void eachWindowKeepsWhatItLoaded();
+    void pageCannotReadOtherLocalFiles();
+    void closingDuringLoad();
+};
+
+void TestPreview::previewFileIsInThePrivateCacheDir() {
+    const QString dir =
+        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/NordigHTML";
+    QDir(dir).removeRecursively();
+    QVERIFY(!QFileInfo::exists(dir));
+
+    const QString path = PreviewFilePath();
+    QCOMPARE(path, dir + "/Nordig~temp.html");
+    QVERIFY(QFileInfo(dir).isDir());
+    QCOMPARE(modeBits(dir), 0700);
+
+    QString error;
+    QVERIFY2(WritePreviewFile("x", &error), qPrintable(error));
+    QCOMPARE(modeBits(dir), 0700);
+    QVERIFY(QFileInfo(path).isFile());
+}
+
+void TestPreview::previewFileBytes_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("empty document") << QString() << QByteArray("\r\n");
+    QTest::newRow("one line") << "<p>hi</p>" << QByteArray("<p>hi</p>\r\n");
+    QTest::newRow("lines keep CR LF") << "a\r\nb\r\n" << QByteArray("a\r\nb\r\n\r\n");
+    QTest::newRow("Latin-1 is one byte")
+        << QString::fromUtf8("caf\u00e9 \u00ff") << QByteArray("caf\xe9 \xff\r\n");
+    QTest::newRow("beyond one byte")
+        << QString::fromUtf8("\u20ac\U0001F600") << QByteArray("&#8364;&#128512;\r\n");
+}
+
+void TestPreview::previewFileBytes() {
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QString error;
+    QVERIFY2(WritePreviewFile("something longer that was there before", &error), qPrintable(error));
+    QVERIFY2(WritePreviewFile(text, &error), qPrintable(error));
+    QCOMPARE(fileBytes(PreviewFilePath()), bytes);
+}
+
+void TestPreview::failedWriteLeavesFilesAlone_data() {
+    QTest::addColumn<QString>("target"); // relative to a fresh temporary directory
+    QTest::newRow("directory missing") << "missing/Nordig~temp.html";
+    QTest::newRow("parent is a file") << "plain.txt/Nordig~temp.html";
+    QTest::newRow("target is a directory") << "folder";
+}
+
+void TestPreview::failedWriteLeavesFilesAlone() {
+    QFETCH(QString, target);
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    QVERIFY(QDir(tmp.path()).mkdir("folder"));
+    const QByteArray plain = "a file already there\r\n";
+    QFile f(tmp.filePath("plain.txt"));
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(plain) == plain.size());
+    f.close();
+    QString error;
+    QVERIFY(WritePreviewFile("the preview as it stands", &error));
+    const QByteArray preview = fileBytes(PreviewFilePath());
+
+    const QString path = tmp.filePath(target);
+    error.clear();
+    QVERIFY(!WriteTextTo(path, "<p>new page</p>", &error));
+    QVERIFY2(!error.isEmpty(), "a failed write must give a reason");
+    QVERIFY2(error.contains(QDir::toNativeSeparators(path)), qPrintable(error));
+
+    // Nothing half-written is left behind, and nothing that was there changed.
+    QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList({"folder", "plain.txt"}));
+    QVERIFY(QDir(tmp.filePath("folder")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
+    QCOMPARE(fileBytes(tmp.filePath("plain.txt")), plain);
+    QCOMPARE(fileBytes(PreviewFilePath()), preview);
+}
+
+void TestPreview::previewDirBlockedGivesReason() {
+    // A file where the program's cache directory should be: the write fails and says why.
+    const QString dir =
+        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/NordigHTML";
+    QVERIFY(QDir(dir).removeRecursively());
+    QFile blocker(dir);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    QString error;
+    const bool ok = WritePreviewFile("<p>page</p>", &error);
+    QFile::remove(dir);
+    QVERIFY(!ok);
+    QVERIFY2(error.contains(QDir::toNativeSeparators(dir)), qPrintable(error));
+}
+
+void TestPreview::browserShowsThePage_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("markup")
+        << "<html><body><h1>Title</h1><p>Some <b>bold</b> text</p></body></html>"
+        << "Title\n\nSome bold text";
+    QTest::newRow("no tags at all") << "just words"
+                                    << "just words";
+    QTest::newRow("Latin-1 characters") << QString::fromUtf8("<p>caf\u00e9 \u00e5\u00df</p>")
+                                        << QString::fromUtf8("caf\u00e9 \u00e5\u00df");
+    QTest::newRow("characters beyond one byte")
+        << QString::fromUtf8("<p>\u20ac \u03a9</p>") << QString::fromUtf8("\u20ac \u03a9");
+    QTest::newRow("empty document") << QString() << QString();
+}
+
+void TestPreview::browserShowsThePage() {
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QWidget window;
+    window.resize(500, 400);
+    auto* view = new BrowserView(&window);
+    view->setGeometry(10, 20, 300, 200);
+    window.show();
+    QVERIFY2(view->engine() == nullptr, "the engine is made on the first preview, not before");
+
+    QString error;
+    QVERIFY2(WritePreviewFile(text, &error), qPrintable(error));
+    QVERIFY(navigateAndWait(*view, PreviewFilePath()));
+    QWebEngineView* engine = view->engine();
+    QVERIFY(engine);
+    QCOMPARE(engine->parentWidget(), view);
+    QCOMPARE(engine->geometry(), view->rect());
+    QVERIFY(engine->page()->profile()->isOffTheRecord());
+    QCOMPARE(engine->url(), QUrl::fromLocalFile(PreviewFilePath()));
+    QCOMPARE(bodyText(engine).trimmed(), shown);
+
+    view->resize(420, 260);
+    QCOMPARE(engine->geometry(), QRect(0, 0, 420, 260));
+}
+
+void TestPreview::eachWindowKeepsWhatItLoaded() {
+    BrowserView a, b;
+    a.resize(300, 200);
+    b.resize(300, 200);
+    a.show();
+    b.show();
+    QString error;
+
+    QVERIFY2(WritePreviewFile("<p>text of A</p>", &error), qPrintable(error));
+    QVERIFY(navigateAndWait(a, PreviewFilePath()));
+    QVERIFY2(WritePreviewFile("<p>text of B</p>", &error), qPrintable(error));
+    QVERIFY(navigateAndWait(b, PreviewFilePath()));
+
+    QCOMPARE(fileBytes(PreviewFilePath()), QByteArray("<p>text of B</p>\r\n"));
+    QCOMPARE(bodyText(a.engine()).trimmed(), QString("text of A"));
+    QCOMPARE(bodyText(b.engine()).trimmed(), QString("text of B"));
+    QVERIFY(a.engine()->page()->profile() == b.engine()->page()->profile());
+
+    // A previews again after an edit: the same path, but the new text, not a cached page.
+    QVERIFY2(WritePreviewFile("<p>A edited</p>", &error), qPrintable(error));
+    QVERIFY(navigateAndWait(a, PreviewFilePath()));
+    QCOMPARE(bodyText(a.engine()).trimmed(), QString("A edited"));
+    QCOMPARE(bodyText(b.engine()).trimmed(), QString("text of B"));
+}
+
+void TestPreview::pageCannotReadOtherLocalFiles() {
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString secretPath = tmp.filePath("secret.txt");
+    QFile secret(secretPath);
+    QVERIFY(secret.open(QIODevice::WriteOnly));
+    secret.write("SECRET-4711");
+    secret.close();
+    const QString url = QUrl::fromLocalFile(secretPath).toString();
+
+    // The page tries a synchronous request, fetch() and a frame, then reports what it got.
+    const QString page =
+        "<html><body><pre id='out'>pending</pre><iframe id='f' src='" + url +
+        "'></iframe><script>\n"
+        "var url = '" +
+        url +
+        "';\n"
+        "var r = [];\n"
+        "try { var x = new XMLHttpRequest(); x.open('GET', url, false); x.send();\n"
+        "      r.push('xhr:' + x.responseText); } catch (e) { r.push('xhr:refused'); }\n"
+        "function frameText() { try { var d = document.getElementById('f').contentDocument;\n"
+        "  return d && d.body ? d.body.innerText : 'none'; } catch (e) { return 'refused'; } }\n"
+        "window.onload = function() {\n"
+        "  var fin = function(s) { r.push(s); r.push('frame:' + frameText());\n"
+        "    document.getElementById('out').textContent = 'done ' + r.join('|'); };\n"
+        "  fetch(url).then(function(t) { return t.text(); })\n"
+        "    .then(function(t) { fin('fetch:' + t); }, function() { fin('fetch:refused'); });\n"
+        "};\n"
+        "</script></body></html>";
+    QString error;
+    QVERIFY2(WritePreviewFile(page, &error), qPrintable(error));
+
+    BrowserView view;
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(navigateAndWait(view, PreviewFilePath()));
+    const auto report = [&] {
+        return evalJs(view.engine(), "document.getElementById('out').textContent").toString();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(report().startsWith("done "), kLoadTimeout);
+    QVERIFY2(!report().contains("SECRET-4711"), qPrintable(report()));
+
+    // The same page with local file access allowed does read the file, so the check above
+    // really exercises the engine's rule and not a broken script.
+    view.engine()->page()->settings()->setAttribute(
+        QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    QSignalSpy spy(&view, &BrowserView::loadFinished);
+    view.engine()->reload();
+    QVERIFY(spy.wait(kLoadTimeout));
+    QTRY_VERIFY_WITH_TIMEOUT(report().startsWith("done "), kLoadTimeout);
+    QVERIFY2(report().contains("SECRET-4711"), qPrintable(report()));
+}
+
+void TestPreview::closingDuringLoad() {
+    // A window closed while its preview is still loading takes its page with it cleanly.
+    QString error;
+    QVERIFY2(WritePreviewFile("<p>short-lived</p>", &error), qPrintable(error));
+    auto* view = new BrowserView;
+    view->show();
+    view->Navigate(PreviewFilePath());
+    QPointer<QWebEngineView> engine = view->engine();
+    QVERIFY(engine);
+    delete view;
+    QVERIFY(engine.isNull());
+    QTest::qWait(200);
+
+    // The shared profile is still usable by the next window.
+    BrowserView next;
+    next.show();
+    QVERIFY(navigateAndWait(next, PreviewFilePath()));
+    QCOMPARE(bodyText(next.engine()).trimmed(), QString("short-lived"));
+}
+
+NORDIG_TEST_MAIN(TestPreview)
+#include "tst_preview.moc"
