@@ -1,0 +1,419 @@
+#include "app/frmMain.h"
+
+#include "app/Skeleton.h"
+#include "app/frmFrontEdit.h"
+#include "colour/ColorCode.h"
+#include "editor/frmDocument.h"
+#include "platform/ProgressBar.h"
+#include "platform/RichTextBox.h"
+#include "platform/Settings.h"
+#include "platform/Twips.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLayout>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+#include <algorithm>
+
+namespace {
+
+frmMain* s_instance = nullptr;
+
+// The document window's design size (outer), in twips.
+constexpr int DocDesignWidth = 6150;
+constexpr int DocDesignHeight = 3075;
+
+float setting(const char* key, float defaultValue) {
+    return platform::GetSettingNumber(frmMain::AppTitle, frmMain::SettingsSection, key,
+                                      defaultValue);
+}
+
+void saveSetting(const char* key, int value) {
+    platform::SaveSettingNumber(frmMain::AppTitle, frmMain::SettingsSection, key, float(value));
+}
+
+int toInt(float v) {
+    // Out-of-range values are clamped so that a damaged store cannot overflow the conversion.
+    return int(std::clamp(v, -1.0e7f, 1.0e7f));
+}
+
+} // namespace
+
+frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
+    s_instance = this;
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QString::fromLatin1(AppTitle));
+    buildToolBar();
+    buildStatusBar();
+    buildPanels();
+    buildMenus();
+    fillFileManager();
+    resize(platform::twips::toPixelsX(10185), platform::twips::toPixelsY(8310));
+    frmFrontEdit::onOpenExisting = [this](const QString& path, const QString& text) {
+        OpenExistingHandOver(path, text);
+    };
+}
+
+frmMain::~frmMain() {
+    // The base class hides and deletes the children after this class's members are gone; their
+    // signals must not reach this object any more.
+    m_clock->stop();
+    m_CoDocs->removeEventFilter(this);
+    m_mdi->disconnect(this);
+    for (QMdiSubWindow* w : m_mdi->subWindowList()) {
+        w->disconnect(this);
+        if (QWidget* doc = w->widget()) doc->disconnect(this);
+    }
+    frmFrontEdit::onOpenExisting = nullptr;
+    if (s_instance == this) s_instance = nullptr;
+}
+
+frmMain* frmMain::instance() {
+    return s_instance;
+}
+
+// ---- start-up and shut-down ---------------------------------------------------------------
+
+void frmMain::Form_Load() {
+    using namespace platform::twips;
+    // 1. Geometry from the settings store: left, top, outer width and height.
+    const int left = toInt(setting("MainLeft", 1000));
+    const int top = toInt(setting("MainTop", 1000));
+    const int width = toInt(setting("MainWidth", 6500));
+    const int height = toInt(setting("MainHeight", 6500));
+    m_requestedOuter = QRect(toPixelsX(left), toPixelsY(top), toPixelsX(width), toPixelsY(height));
+    applyOuterGeometry();
+    settleLayout();
+
+    // 2. Lay out the panels once from the sizes now in force.
+    const int mainW = fromPixelsX(frameGeometry().width());
+    const int mainH = fromPixelsY(frameGeometry().height());
+    app::setHeightTwips(m_SSTab, app::heightTwips(m_picB));
+    app::setHeightTwips(m_filFileName, mainH - 5300 - app::heightTwips(m_Bottom));
+    app::setLeftTwips(m_cmdClose, app::widthTwips(m_Bottom) - 300);
+    app::setWidthTwips(m_txtClib, mainW - 2000);
+    app::setLeftTwips(m_cmdSave, app::leftTwips(m_cmdClose) - 1300);
+    app::setLeftTwips(m_cmdClear, app::leftTwips(m_cmdClose) - 1300);
+
+    // 3. The code clipboard's first text.
+    m_txtClib->setText(QStringLiteral("Notes Library ..."));
+
+    // 4. Document 1.
+    NewDocument();
+
+    // 5. The snippet list's entries; the box keeps showing its prompt.
+    m_CoSnip->addItem(QStringLiteral("Web search"));
+    m_CoSnip->addItem(QStringLiteral("Web search (page)"));
+    m_CoSnip->addItem(QStringLiteral("Maker's site"));
+    m_CoSnip->setCurrentIndex(-1);
+    m_CoSnip->setEditText(QStringLiteral("Select One ..."));
+
+    // 6. Hourglass while the first document is prepared.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+
+    // 7-9. The palette first, since the colouring pass reads it; then the coloured skeleton.
+    ColorCode::ResetPalette();
+    HTMLTemplate();
+    ColorDocument();
+
+    // 10. The caption the window keeps from now on.
+    setWindowTitle(QStringLiteral("Nordig HTML: Untitled"));
+
+    // 11. The first document's text control is shown and reachable with Tab.
+    if (frmDocument* doc = activeDocument()) {
+        doc->rtfText->setVisible(true);
+        doc->rtfText->setFocusPolicy(Qt::StrongFocus);
+    }
+
+    // 12. Default pointer again.
+    QApplication::restoreOverrideCursor();
+
+    // 13. The chooser, already on screen from Document 1's load, stays the one chooser.
+    frmFrontEdit::ShowChooser();
+}
+
+void frmMain::OpenExistingHandOver(const QString& path, const QString& text) {
+    if (!activeDocument())
+        NewDocument();
+    frmDocument* doc = activeDocument();
+    if (!doc)
+        return;
+    doc->rtfText->setText(text);
+    doc->setWindowTitle(path);
+    ColorCode::ColorDocument(*doc->rtfText, doc->PrgBar);
+}
+
+void frmMain::Form_Unload() {
+    if (isMinimized()) return;
+    using namespace platform::twips;
+    const QRect f = frameGeometry();
+    saveSetting("MainLeft", fromPixelsX(f.x()));
+    saveSetting("MainTop", fromPixelsY(f.y()));
+    saveSetting("MainWidth", fromPixelsX(f.width()));
+    saveSetting("MainHeight", fromPixelsY(f.height()));
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    Form_Unload();
+    // The documents go with the main window, unsaved and without a question.
+    m_mdi->closeAllSubWindows();
+    event->accept();
+    emit unloaded();
+}
+
+void frmMain::applyOuterGeometry() {
+    if (!m_requestedOuter.isValid()) return;
+    // The stored width and height are the frame's; the client size is what is left inside it.
+    const QRect frame = frameGeometry();
+    const int extraW = frame.width() - width();
+    const int extraH = frame.height() - height();
+    move(m_requestedOuter.topLeft());
+    resize(std::max(1, m_requestedOuter.width() - extraW),
+           std::max(1, m_requestedOuter.height() - extraH));
+}
+
+void frmMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // The frame's size is known only once the window is on screen: correct the client size so
+    // that the outer size is the one asked for.
+    if (!m_frameAdjusted && m_requestedOuter.isValid() && !isMaximized() && !isMinimized() &&
+        !isFullScreen()) {
+        m_frameAdjusted = true;
+        if (frameGeometry().size() != m_requestedOuter.size()) applyOuterGeometry();
+    }
+}
+
+void frmMain::settleLayout() {
+    // Invalidate first: a layout that was activated once does nothing on activate() alone.
+    if (QLayout* l = layout()) {
+        l->invalidate();
+        l->activate();
+    }
+    // The client area's own resize arranges it only when its size changed and it is shown.
+    arrangeRegions();
+}
+
+// ---- document windows -----------------------------------------------------------------------
+
+void frmMain::NewDocument() {
+    ++m_DocumentCount;
+
+    auto* doc = new frmDocument;
+    auto* sub = new QMdiSubWindow;
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWidget(doc);
+    m_mdi->addSubWindow(sub);
+    sub->resize(platform::twips::toPixelsX(DocDesignWidth),
+                platform::twips::toPixelsY(DocDesignHeight));
+    if (QLayout* l = sub->layout()) {
+        l->invalidate();
+        l->activate();
+    }
+    doc->Form_Load();
+
+    doc->setWindowTitle(QStringLiteral("Document ") + QString::number(m_DocumentCount));
+    m_CoDocs->addItem(QString::number(m_DocumentCount));
+
+    connect(doc, &QWidget::windowTitleChanged, this, &frmMain::updateWindowList);
+    connect(sub, &QObject::destroyed, this, &frmMain::updateWindowList, Qt::QueuedConnection);
+
+    sub->showMaximized();
+    m_mdi->setActiveSubWindow(sub);
+    m_active = sub;
+    updateWindowList();
+}
+
+QList<QMdiSubWindow*> frmMain::documentSubWindows() const {
+    QList<QMdiSubWindow*> out;
+    for (QMdiSubWindow* w : m_mdi->subWindowList(QMdiArea::CreationOrder))
+        if (w && !w->isHidden() && qobject_cast<frmDocument*>(w->widget())) out << w;
+    return out;
+}
+
+QMdiSubWindow* frmMain::activeSubWindow() const {
+    const QList<QMdiSubWindow*> open = documentSubWindows();
+    if (m_active && open.contains(m_active.data())) return m_active;
+    // The tracked window has closed: take the one the area made current, else the most
+    // recently activated one still open.
+    if (QMdiSubWindow* w = m_mdi->currentSubWindow(); w && open.contains(w)) return w;
+    const QList<QMdiSubWindow*> history = m_mdi->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto it = history.crbegin(); it != history.crend(); ++it)
+        if (open.contains(*it)) return *it;
+    return nullptr;
+}
+
+frmDocument* frmMain::activeDocument() const {
+    QMdiSubWindow* w = activeSubWindow();
+    return w ? qobject_cast<frmDocument*>(w->widget()) : nullptr;
+}
+
+QList<frmDocument*> frmMain::documents() const {
+    QList<frmDocument*> out;
+    for (QMdiSubWindow* w : documentSubWindows())
+        out << static_cast<frmDocument*>(w->widget());
+    return out;
+}
+
+void frmMain::HTMLTemplate() {
+    if (frmDocument* doc = activeDocument()) app::WriteSkeleton(*doc->rtfText);
+}
+
+void frmMain::ColorDocument() {
+    if (frmDocument* doc = activeDocument()) ColorCode::ColorDocument(*doc->rtfText, doc->PrgBar);
+}
+
+void frmMain::mnuFileNew_Click() {
+    NewDocument();
+}
+
+void frmMain::mnuWindowNewWindow_Click() {
+    NewDocument();
+    HTMLTemplate();
+    ColorDocument();
+}
+
+void frmMain::mnuFileClose_Click() {
+    if (QMdiSubWindow* w = activeSubWindow()) w->close();
+}
+
+void frmMain::Command5_Click() {
+    mnuFileClose_Click();
+}
+
+void frmMain::mnuFileExit_Click() {
+    close();
+}
+
+void frmMain::mnuViewRefresh_Click() {
+    ColorDocument();
+}
+
+// ---- arrangements ---------------------------------------------------------------------------
+
+void frmMain::CascadeDocuments() {
+    // The area's own cascade sizes windows by their size hints, which a document window has
+    // none of; here each window is as large as the cascade leaves room for.
+    const QList<QMdiSubWindow*> open = documentSubWindows();
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* w : m_mdi->subWindowList(QMdiArea::StackingOrder))
+        if (open.contains(w) && !w->isMinimized()) windows << w;
+    if (windows.isEmpty()) return;
+    // The active window ends on top, at the last step.
+    if (QMdiSubWindow* a = activeSubWindow(); a && windows.removeOne(a)) windows.append(a);
+    for (QMdiSubWindow* w : windows)
+        if (w->isMaximized()) w->showNormal();
+
+    const QRect area = m_mdi->viewport()->rect();
+    const int step = std::max(
+        8, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows.first()) +
+               style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, windows.first()));
+    const int n = int(windows.size());
+    const int width = std::max(area.width() / 2, area.width() - (n - 1) * step);
+    const int height = std::max(area.height() / 2, area.height() - (n - 1) * step);
+    // Steps that would push a window out of the area start again at the corner.
+    const int room =
+        std::max(1, std::min((area.width() - width) / step, (area.height() - height) / step) + 1);
+    for (int i = 0; i < n; ++i) {
+        const int k = i % room;
+        windows.at(i)->setGeometry(area.left() + k * step, area.top() + k * step, width, height);
+        windows.at(i)->raise();
+    }
+    if (QMdiSubWindow* a = activeSubWindow()) m_mdi->setActiveSubWindow(a);
+}
+
+void frmMain::TileHorizontal() {
+    tileDocuments(true);
+}
+void frmMain::TileVertical() {
+    tileDocuments(false);
+}
+
+void frmMain::tileDocuments(bool oneAboveAnother) {
+    QList<QMdiSubWindow*> windows;
+    int iconRow = 0;
+    for (QMdiSubWindow* w : documentSubWindows()) {
+        if (w->isMinimized())
+            iconRow = std::max(iconRow, w->height());
+        else
+            windows << w;
+    }
+    if (windows.isEmpty()) return;
+    // The active window takes the first place, as the platform's tiling does.
+    if (QMdiSubWindow* a = activeSubWindow(); a && windows.removeOne(a)) windows.prepend(a);
+
+    QRect area = m_mdi->viewport()->rect();
+    // Minimised windows keep a row of their own along the bottom.
+    if (iconRow > 0 && area.height() > 2 * iconRow) area.setHeight(area.height() - iconRow);
+    for (QMdiSubWindow* w : windows)
+        if (w->isMaximized()) w->showNormal();
+    const int n = int(windows.size());
+    for (int i = 0; i < n; ++i) {
+        QRect r;
+        if (oneAboveAnother) {
+            const int y0 = area.top() + area.height() * i / n;
+            const int y1 = area.top() + area.height() * (i + 1) / n;
+            r = QRect(area.left(), y0, area.width(), y1 - y0);
+        } else {
+            const int x0 = area.left() + area.width() * i / n;
+            const int x1 = area.left() + area.width() * (i + 1) / n;
+            r = QRect(x0, area.top(), x1 - x0, area.height());
+        }
+        windows.at(i)->setGeometry(r);
+    }
+}
+
+void frmMain::ArrangeIcons() {
+    const QRect area = m_mdi->viewport()->rect();
+    int x = area.left();
+    int bottom = area.bottom() + 1;
+    int rowHeight = 0;
+    for (QMdiSubWindow* w : documentSubWindows()) {
+        if (!w->isMinimized()) continue;
+        const QSize s = w->size();
+        if (x > area.left() && x + s.width() > area.right() + 1) {
+            x = area.left();
+            bottom -= rowHeight;
+            rowHeight = 0;
+        }
+        w->move(x, bottom - s.height());
+        x += s.width();
+        rowHeight = std::max(rowHeight, s.height());
+    }
+}
+
+// ---- Window menu's list of documents ---------------------------------------------------------
+
+void frmMain::updateWindowList() {
+    for (QAction* a : m_windowListItems) {
+        m_mnuWindow->removeAction(a);
+        a->deleteLater();
+    }
+    m_windowListItems.clear();
+    const QList<QMdiSubWindow*> open = documentSubWindows();
+    m_mnuWindowListBar->setVisible(!open.isEmpty());
+    QMdiSubWindow* active = activeSubWindow();
+    for (QMdiSubWindow* w : open) {
+        QString caption = w->widget()->windowTitle();
+        caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        auto* a = new QAction(caption, m_mnuWindow);
+        a->setObjectName(QStringLiteral("mnuWindowListItem"));
+        a->setCheckable(true);
+        a->setChecked(w == active);
+        QPointer<QMdiSubWindow> target = w;
+        connect(a, &QAction::triggered, this, [this, target] {
+            if (target) {
+                m_mdi->setActiveSubWindow(target);
+                m_active = target;
+            }
+        });
+        m_mnuWindow->addAction(a);
+        m_windowListItems << a;
+    }
+}

@@ -1,0 +1,212 @@
+#pragma once
+// The main window: menus, toolbar, status bar, the side, bottom and right-hand panels around
+// the document area, the document windows and the stored window geometry.
+
+#include "platform/Dialogs.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QMdiArea;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+class QToolBar;
+class QStatusBar;
+class frmDocument;
+
+namespace platform {
+class RichTextBox;
+}
+
+namespace app {
+// Sizes in twips for controls placed by hand. A negative width or height is refused: the
+// control keeps its size and the call returns false, as the toolkit of the original did.
+bool setLeftTwips(QWidget* w, int left);
+bool setWidthTwips(QWidget* w, int width);
+bool setHeightTwips(QWidget* w, int height);
+int leftTwips(const QWidget* w);
+int widthTwips(const QWidget* w);
+int heightTwips(const QWidget* w);
+} // namespace app
+
+class frmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit frmMain(QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // The one main window, or nullptr when none exists.
+    static frmMain* instance();
+
+    // Start-up: runs once, before the window is first shown.
+    void Form_Load();
+    // Shut-down: stores the geometry unless the window is minimised.
+    void Form_Unload();
+
+    // ---- document windows ----
+    void NewDocument();
+    int DocumentCount() const { return m_DocumentCount; }
+    // The document window every document operation acts on; it stays the same while a dialog
+    // or another program has the focus. nullptr while no document window is open.
+    frmDocument* activeDocument() const;
+    QMdiSubWindow* activeSubWindow() const;
+    // Open document windows in creation order.
+    QList<frmDocument*> documents() const;
+    // Writes the new-document skeleton into the active document window.
+    void HTMLTemplate();
+    // Whole-document colouring of the active document window.
+    void ColorDocument();
+    // A file chosen with the chooser's "Open Existing": its text goes into the active document
+    // window (a new one when none is open), captioned with the path, and is coloured.
+    void OpenExistingHandOver(const QString& path, const QString& text);
+
+    // Arrangements of the Window menu.
+    void CascadeDocuments();
+    void TileHorizontal();
+    void TileVertical();
+    void ArrangeIcons();
+
+    // ---- event handlers ----
+    void tbToolBar_ButtonClick(QAction* Button);
+    void mnuFileNew_Click();
+    void mnuFileClose_Click();
+    void mnuFileExit_Click();
+    void mnuWindowNewWindow_Click();
+    void mnuViewToolbar_Click();
+    void mnuViewStatusBar_Click();
+    void mnuViewRefresh_Click();
+    void mnuCaps_Click();
+    void mnuFiles_Click();
+    void Command1_Click();
+    void Command5_Click();
+    void cmdClose_Click();
+    void cmdFullView_Click();
+    void cmdOpenDoc_Click();
+    void cmdColorEdit_Click() {}
+
+    // Applies pending layout now, so that the document windows' resize step has run when this
+    // returns (panel toggles compute their sizes right after a visibility change).
+    void settleLayout();
+
+    // ---- controls ----
+    QToolBar* tbToolBar() const { return m_tbToolBar; }
+    QAction* toolbarButton(const QString& key) const;
+    QStatusBar* sbStatusBar() const { return m_sbStatusBar; }
+    QMdiArea* mdiArea() const { return m_mdi; }
+    QWidget* picB() const { return m_picB; }
+    QWidget* Bottom() const { return m_Bottom; }
+    QWidget* Picture1() const { return m_Picture1; }
+    QWidget* Picture2() const { return m_Picture2; }
+    QPushButton* Command1() const { return m_Command1; }
+    QTabWidget* SSTab() const { return m_SSTab; }
+    QComboBox* drvDrive() const { return m_drvDrive; }
+    QListWidget* DirDirectory() const { return m_DirDirectory; }
+    QListWidget* filFileName() const { return m_filFileName; }
+    QListWidget* JavaList() const { return m_JavaList; }
+    QPushButton* Command4() const { return m_Command4; }
+    QComboBox* CoSnip() const { return m_CoSnip; }
+    QPushButton* cmdAdd() const { return m_cmdAdd; }
+    QPushButton* Command2() const { return m_Command2; }
+    platform::RichTextBox* txtClib() const { return m_txtClib; }
+    QPushButton* cmdSave() const { return m_cmdSave; }
+    QPushButton* cmdClear() const { return m_cmdClear; }
+    QPushButton* cmdClose() const { return m_cmdClose; }
+    QPushButton* Command5() const { return m_Command5; }
+    QPushButton* Command6() const { return m_Command6; }
+    QPushButton* cmdOpenDoc() const { return m_cmdOpenDoc; }
+    QComboBox* CoDocs() const { return m_CoDocs; }
+    QPushButton* cmdFullView() const { return m_cmdFullView; }
+    QPushButton* cmdColorEdit() const { return m_cmdColorEdit; }
+    QMenu* mnuWindow() const { return m_mnuWindow; }
+
+    // The common dialog shared by Open, Print and the code clipboard's Save.
+    platform::CommonDialog dlgCommonDialog;
+
+    // The settings store's application name and section.
+    static constexpr const char* AppTitle = "NordigHTML";
+    static constexpr const char* SettingsSection = "Settings";
+
+signals:
+    // Emitted at the end of the shut-down; the program entry quits on it.
+    void unloaded();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    QMenu* createPopupMenu() override { return nullptr; }
+
+private:
+    void buildPanels();
+    // Places the bottom panel, the side panel, the right-hand strip and the document area.
+    void arrangeRegions();
+    void buildSidePanel(QWidget* client);
+    void buildBottomPanel(QWidget* client);
+    void buildRightStrip(QWidget* client);
+    void buildMenus();
+    void buildToolBar();
+    void buildStatusBar();
+    void fillFileManager();
+    void updateClock();
+    void updateWindowList();
+    void applyOuterGeometry();
+    void tileDocuments(bool oneAboveAnother);
+    QList<QMdiSubWindow*> documentSubWindows() const;
+
+    int m_DocumentCount = 0;
+    QPointer<QMdiSubWindow> m_active;
+
+    // The outer geometry asked for at start-up, in pixels; applied again once the window
+    // frame is known.
+    QRect m_requestedOuter;
+    bool m_frameAdjusted = false;
+
+    QToolBar* m_tbToolBar = nullptr;
+    QStatusBar* m_sbStatusBar = nullptr;
+    QLabel* m_sbStatus = nullptr;
+    QLabel* m_sbDate = nullptr;
+    QLabel* m_sbTime = nullptr;
+    QTimer* m_clock = nullptr;
+    QMdiArea* m_mdi = nullptr;
+
+    QWidget* m_picB = nullptr;
+    QPushButton* m_Command1 = nullptr;
+    QWidget* m_Picture1 = nullptr;
+    QTabWidget* m_SSTab = nullptr;
+    QComboBox* m_drvDrive = nullptr;
+    QListWidget* m_DirDirectory = nullptr;
+    QListWidget* m_filFileName = nullptr;
+    QListWidget* m_JavaList = nullptr;
+    QPushButton* m_Command4 = nullptr;
+    QComboBox* m_CoSnip = nullptr;
+    QPushButton* m_cmdAdd = nullptr;
+    QPushButton* m_Command2 = nullptr;
+
+    QWidget* m_Bottom = nullptr;
+    platform::RichTextBox* m_txtClib = nullptr;
+    QPushButton* m_cmdSave = nullptr;
+    QPushButton* m_cmdClear = nullptr;
+    QPushButton* m_cmdClose = nullptr;
+
+    QWidget* m_Picture2 = nullptr;
+    QPushButton* m_Command5 = nullptr;
+    QPushButton* m_Command6 = nullptr;
+    QPushButton* m_cmdOpenDoc = nullptr;
+    QComboBox* m_CoDocs = nullptr;
+    QPushButton* m_cmdFullView = nullptr;
+    QPushButton* m_cmdColorEdit = nullptr;
+
+    QMenu* m_mnuWindow = nullptr;
+    QAction* m_mnuWindowListBar = nullptr;
+    QList<QAction*> m_windowListItems;
+    QAction* m_mnuViewToolbar = nullptr;
+    QAction* m_mnuViewStatusBar = nullptr;
+};

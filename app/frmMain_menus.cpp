@@ -1,0 +1,254 @@
+// The main window's menu bar, toolbar and status bar.
+
+#include "app/frmMain.h"
+
+#include "platform/Twips.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QLabel>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+
+namespace {
+
+QAction* addItem(QMenu* menu, const char* name, const QString& caption,
+                 const QKeySequence& shortcut = {}) {
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(QString::fromLatin1(name));
+    if (!shortcut.isEmpty()) a->setShortcut(shortcut);
+    return a;
+}
+
+QAction* addBar(QMenu* menu, const char* name) {
+    QAction* a = menu->addSeparator();
+    a->setObjectName(QString::fromLatin1(name));
+    return a;
+}
+
+QMenu* addMenu(QMenuBar* bar, const char* name, const QString& caption) {
+    QMenu* m = bar->addMenu(caption);
+    m->setObjectName(QString::fromLatin1(name));
+    m->menuAction()->setObjectName(QString::fromLatin1(name) + QStringLiteral("Action"));
+    return m;
+}
+
+} // namespace
+
+void frmMain::buildMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("menuBar"));
+
+    QMenu* file = addMenu(bar, "mnuFile", QStringLiteral("&File"));
+    connect(addItem(file, "mnuFileNew", QStringLiteral("&New"), QKeySequence(Qt::CTRL | Qt::Key_N)),
+            &QAction::triggered, this, &frmMain::mnuFileNew_Click);
+    addItem(file, "mnuFileOpen", QStringLiteral("&Open..."), QKeySequence(Qt::CTRL | Qt::Key_O));
+    addItem(file, "mnuOpenWWW", QStringLiteral("Open from Web"));
+    connect(addItem(file, "mnuFileClose", QStringLiteral("&Close")), &QAction::triggered, this,
+            &frmMain::mnuFileClose_Click);
+    addBar(file, "mnuFileBar0");
+    addItem(file, "mnuFileSave", QStringLiteral("&Save"));
+    addItem(file, "mnuFileSaveAs", QStringLiteral("Save &As..."));
+    addItem(file, "mnuFileSaveAll", QStringLiteral("Save A&ll"));
+    addBar(file, "mnuFileBar1");
+    addItem(file, "mnuFilePrint", QStringLiteral("&Print..."));
+    addBar(file, "mnuFileBar3");
+    // The recent-files slot and its separator exist but are never shown.
+    QAction* mru = addItem(file, "mnuFileMRU", QString());
+    mru->setProperty("index", 3);
+    mru->setVisible(false);
+    addBar(file, "mnuFileBar5")->setVisible(false);
+    connect(addItem(file, "mnuFileExit", QStringLiteral("E&xit")), &QAction::triggered, this,
+            &frmMain::mnuFileExit_Click);
+
+    QMenu* edit = addMenu(bar, "mnuEdit", QStringLiteral("&Edit"));
+    addItem(edit, "mnuEditUndo", QStringLiteral("&Undo"));
+    addBar(edit, "mnuEditBar0");
+    addItem(edit, "mnuRplace", QStringLiteral("Replace"));
+    addItem(edit, "mnuFind", QStringLiteral("Find"));
+    addItem(edit, "mnuEditCut", QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X));
+    addItem(edit, "mnuEditCopy", QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    addItem(edit, "mnuEditPaste", QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V));
+    addItem(edit, "mnuEditPasteSpecial", QStringLiteral("Paste &Special..."));
+
+    QMenu* view = addMenu(bar, "mnuView", QStringLiteral("&View"));
+    m_mnuViewToolbar = addItem(view, "mnuViewToolbar", QStringLiteral("&Toolbar"));
+    m_mnuViewToolbar->setCheckable(true);
+    m_mnuViewToolbar->setChecked(true);
+    connect(m_mnuViewToolbar, &QAction::triggered, this, &frmMain::mnuViewToolbar_Click);
+    m_mnuViewStatusBar = addItem(view, "mnuViewStatusBar", QStringLiteral("Status &Bar"));
+    m_mnuViewStatusBar->setCheckable(true);
+    m_mnuViewStatusBar->setChecked(true);
+    connect(m_mnuViewStatusBar, &QAction::triggered, this, &frmMain::mnuViewStatusBar_Click);
+    connect(addItem(view, "mnuCaps", QStringLiteral("Code Cliboard")), &QAction::triggered, this,
+            &frmMain::mnuCaps_Click);
+    connect(addItem(view, "mnuFiles", QStringLiteral("File Manager")), &QAction::triggered, this,
+            &frmMain::mnuFiles_Click);
+    addBar(view, "mnuViewBar0");
+    connect(addItem(view, "mnuViewRefresh", QStringLiteral("&Refresh")), &QAction::triggered, this,
+            &frmMain::mnuViewRefresh_Click);
+    connect(addItem(view, "MnuColorEdit", QStringLiteral("Color Selector")), &QAction::triggered,
+            this, &frmMain::cmdColorEdit_Click);
+
+    QMenu* tools = addMenu(bar, "mnuTools", QStringLiteral("&Tools"));
+    addItem(tools, "mnuToolsOptions", QStringLiteral("&Options..."));
+
+    m_mnuWindow = addMenu(bar, "mnuWindow", QStringLiteral("&Window"));
+    connect(addItem(m_mnuWindow, "mnuWindowNewWindow", QStringLiteral("&New Window")),
+            &QAction::triggered, this, &frmMain::mnuWindowNewWindow_Click);
+    addBar(m_mnuWindow, "mnuWindowBar0");
+    connect(addItem(m_mnuWindow, "mnuWindowCascade", QStringLiteral("&Cascade")),
+            &QAction::triggered, this, &frmMain::CascadeDocuments);
+    connect(addItem(m_mnuWindow, "mnuWindowTileHorizontal", QStringLiteral("Tile &Horizontal")),
+            &QAction::triggered, this, &frmMain::TileHorizontal);
+    connect(addItem(m_mnuWindow, "mnuWindowTileVertical", QStringLiteral("Tile &Vertical")),
+            &QAction::triggered, this, &frmMain::TileVertical);
+    connect(addItem(m_mnuWindow, "mnuWindowArrangeIcons", QStringLiteral("&Arrange Icons")),
+            &QAction::triggered, this, &frmMain::ArrangeIcons);
+    // The list of open document windows follows this separator.
+    m_mnuWindowListBar = addBar(m_mnuWindow, "mnuWindowListBar");
+    m_mnuWindowListBar->setVisible(false);
+    connect(m_mnuWindow, &QMenu::aboutToShow, this, &frmMain::updateWindowList);
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
+        // A null activation only means the main window lost the focus; the active document
+        // window stays as it was.
+        if (w) m_active = w;
+        updateWindowList();
+    });
+
+    QMenu* help = addMenu(bar, "mnuHelp", QStringLiteral("&Help"));
+    addItem(help, "mnuHelpContents", QStringLiteral("&Contents"));
+    addItem(help, "mnuHelpSearchForHelpOn", QStringLiteral("&Search For Help On..."));
+    addBar(help, "mnuHelpBar0");
+    addItem(help, "mnuHelpAbout", QStringLiteral("&About "));
+}
+
+void frmMain::buildToolBar() {
+    m_tbToolBar = new QToolBar(this);
+    m_tbToolBar->setObjectName(QStringLiteral("tbToolBar"));
+    m_tbToolBar->setMovable(false);
+    m_tbToolBar->setFloatable(false);
+    m_tbToolBar->toggleViewAction()->setVisible(false);
+    m_tbToolBar->setFixedHeight(platform::twips::toPixelsY(420));
+    m_tbToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    addToolBar(Qt::TopToolBarArea, m_tbToolBar);
+
+    struct Button {
+        const char* key;
+        const char* tooltip;
+        const char* label; // shown where no icon is available
+        const char* theme;
+        QStyle::StandardPixmap fallback;
+        bool checkable;
+        bool barBefore;
+    };
+    static const Button buttons[] = {
+        {"New", "New", "New", "document-new", QStyle::SP_FileIcon, false, false},
+        {"Open", "Open", "Open", "document-open", QStyle::SP_DialogOpenButton, false, false},
+        {"Save", "Save", "Save", "document-save", QStyle::SP_DialogSaveButton, false, false},
+        {"Print", "Print", "Print", "document-print", QStyle::SP_CustomBase, false, true},
+        {"Cut", "Cut", "Cut", "edit-cut", QStyle::SP_CustomBase, false, true},
+        {"Copy", "Copy", "Copy", "edit-copy", QStyle::SP_CustomBase, false, false},
+        {"Paste", "Paste", "Paste", "edit-paste", QStyle::SP_CustomBase, false, false},
+        {"Bold", "Bold", "B", "format-text-bold", QStyle::SP_CustomBase, true, true},
+        {"Italic", "Italic", "I", "format-text-italic", QStyle::SP_CustomBase, true, false},
+        {"Underline", "Underline", "U", "format-text-underline", QStyle::SP_CustomBase, true,
+         false},
+        {"Align Left", "Align Left", "Left", "format-justify-left", QStyle::SP_CustomBase, true,
+         true},
+        {"Center", "Center", "Center", "format-justify-center", QStyle::SP_CustomBase, true, false},
+        {"Align Right", "Align Right", "Right", "format-justify-right", QStyle::SP_CustomBase, true,
+         false},
+        {"Test With Favorite Browser", "Test With Favorite Browser", "Browser", "web-browser",
+         QStyle::SP_CustomBase, false, true},
+        {"Color Editor", "Color Editor", "Colors", "preferences-color", QStyle::SP_CustomBase,
+         false, false},
+        {"RefreshCol", "Coloring Refresh", "Refresh", "view-refresh", QStyle::SP_BrowserReload,
+         false, false},
+        {"FullSize", "Full Screen", "Full", "view-fullscreen", QStyle::SP_TitleBarMaxButton, false,
+         false},
+    };
+    for (const Button& b : buttons) {
+        if (b.barBefore) m_tbToolBar->addSeparator();
+        QIcon icon = QIcon::fromTheme(QString::fromLatin1(b.theme));
+        if (icon.isNull() && b.fallback != QStyle::SP_CustomBase)
+            icon = style()->standardIcon(b.fallback);
+        auto* a = new QAction(icon, QString::fromLatin1(b.key), m_tbToolBar);
+        a->setObjectName(QString::fromLatin1(b.key));
+        a->setProperty("key", QString::fromLatin1(b.key));
+        a->setToolTip(QString::fromLatin1(b.tooltip));
+        a->setIconText(QString::fromLatin1(b.label));
+        a->setCheckable(b.checkable);
+        m_tbToolBar->addAction(a);
+    }
+    connect(m_tbToolBar, &QToolBar::actionTriggered, this, &frmMain::tbToolBar_ButtonClick);
+}
+
+QAction* frmMain::toolbarButton(const QString& key) const {
+    for (QAction* a : m_tbToolBar->actions())
+        if (a->property("key").toString() == key) return a;
+    return nullptr;
+}
+
+void frmMain::tbToolBar_ButtonClick(QAction* Button) {
+    if (!Button) return;
+    // Exact, case-sensitive keys; buttons without a branch here do nothing yet.
+    const QString key = Button->property("key").toString();
+    if (key == QLatin1String("New")) {
+        NewDocument();
+        HTMLTemplate();
+        ColorDocument();
+    } else if (key == QLatin1String("RefreshCol")) {
+        ColorDocument();
+    } else if (key == QLatin1String("FullSize")) {
+        cmdFullView_Click();
+    }
+}
+
+void frmMain::buildStatusBar() {
+    m_sbStatusBar = new QStatusBar(this);
+    m_sbStatusBar->setObjectName(QStringLiteral("sbStatusBar"));
+    m_sbStatusBar->setFixedHeight(platform::twips::toPixelsY(270));
+    setStatusBar(m_sbStatusBar);
+
+    m_sbStatus = new QLabel(QStringLiteral("Status"), m_sbStatusBar);
+    m_sbStatus->setObjectName(QStringLiteral("sbStatusBarPanel1"));
+    m_sbDate = new QLabel(m_sbStatusBar);
+    m_sbDate->setObjectName(QStringLiteral("sbStatusBarPanel2"));
+    m_sbTime = new QLabel(m_sbStatusBar);
+    m_sbTime->setObjectName(QStringLiteral("sbStatusBarPanel3"));
+    m_sbStatusBar->addWidget(m_sbStatus, 1);
+    m_sbStatusBar->addPermanentWidget(m_sbDate);
+    m_sbStatusBar->addPermanentWidget(m_sbTime);
+
+    // The date and time panels show the clock, as the platform's status bar panels do.
+    m_clock = new QTimer(this);
+    m_clock->setInterval(1000);
+    connect(m_clock, &QTimer::timeout, this, &frmMain::updateClock);
+    m_clock->start();
+    updateClock();
+}
+
+void frmMain::updateClock() {
+    const QDateTime now = QDateTime::currentDateTime();
+    const QLocale loc;
+    m_sbDate->setText(loc.toString(now.date(), QLocale::ShortFormat));
+    m_sbTime->setText(loc.toString(now.time(), QLocale::ShortFormat));
+}
+
+void frmMain::mnuViewToolbar_Click() {
+    // The item's check mark has just flipped; the toolbar follows it.
+    m_tbToolBar->setVisible(m_mnuViewToolbar->isChecked());
+    settleLayout();
+}
+
+void frmMain::mnuViewStatusBar_Click() {
+    m_sbStatusBar->setVisible(m_mnuViewStatusBar->isChecked());
+    settleLayout();
+}

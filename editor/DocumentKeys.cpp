@@ -1,0 +1,70 @@
+// The document window's text events: the editing keys, typed characters through the
+// type-as-you-go colouring, and the caret colour after every key and click.
+
+#include "editor/frmDocument.h"
+
+#include "colour/ColorCode.h"
+#include "platform/KeyCodes.h"
+#include "platform/ProgressBar.h"
+#include "platform/RichTextBox.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <algorithm>
+
+using namespace platform;
+
+void frmDocument::rtfText_KeyDown(int& KeyCode, int Shift) {
+    RichTextBox& rtf = *rtfText;
+    const bool ctrl = Shift & CtrlMask;
+    if (ctrl && KeyCode >= vbKey0 + 1 && KeyCode <= vbKey0 + 6) {
+        const QString n = QString::number(KeyCode - vbKey0);
+        const QString text = QStringLiteral("<H") + n + QStringLiteral("></H") + n + u'>';
+        ColorCode::InsertColored(rtf, PrgBar, text, -1);
+        PlaceCursor(text, 5);
+        rtf.setSelColor(0);
+    } else if (ctrl && KeyCode == vbKeyV) {
+        // The plain-text paste, coloured at once; the control's own paste is suppressed.
+        const int p = rtf.selStart();
+        const QString clip = QGuiApplication::clipboard()->text();
+        rtf.setSelText(QString());
+        rtf.setSelText(clip);
+        const int q = rtf.selStart();
+        ColorCode::ColorTags(rtf, PrgBar, p, q, 0);
+        KeyCode = 0;
+    } else if (ctrl && KeyCode == vbKeyReturn) {
+        ColorCode::InsertColored(rtf, PrgBar, QStringLiteral("<P>"), -1);
+        rtf.setSelColor(0);
+        KeyCode = 0;
+    } else if (ctrl && KeyCode == vbKeySpace) {
+        rtf.setSelColor(0);
+        rtf.setSelText(QStringLiteral("&nbsp;"));
+        KeyCode = 0;
+    } else if (!ctrl && (Shift & ShiftMask) && KeyCode == vbKeyReturn) {
+        ColorCode::InsertColored(rtf, PrgBar, QStringLiteral("<BR>"), -1);
+        rtf.setSelColor(0);
+        KeyCode = 0;
+    }
+    ColorCode::UpdateDefaultColor(rtf);
+}
+
+void frmDocument::rtfText_KeyPress(int& KeyAscii) {
+    KeyAscii = ColorCode::ColorKey(*rtfText, KeyAscii);
+}
+
+void frmDocument::rtfText_KeyUp(int /*KeyCode*/, int /*Shift*/) {
+    ColorCode::UpdateDefaultColor(*rtfText);
+    rtfText->setControlFocus();
+}
+
+void frmDocument::rtfText_MouseDown(int /*Button*/, int /*Shift*/, int /*x*/, int /*y*/) {
+    ColorCode::UpdateDefaultColor(*rtfText);
+}
+
+// The toolbar's format buttons follow the selection; nothing to show yet.
+void frmDocument::rtfText_SelChange() {}
+
+void frmDocument::PlaceCursor(const QString& /*text*/, int count) {
+    // Back from the end of the inserted text to where the user types next.
+    rtfText->setSelStart(std::max(0, rtfText->selStart() - count));
+}

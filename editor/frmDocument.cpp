@@ -1,0 +1,168 @@
+#include "editor/frmDocument.h"
+
+#include "app/frmFrontEdit.h"
+#include "app/frmMain.h"
+#include "editor/Preview.h"
+#include "platform/Dialogs.h"
+#include "platform/ProgressBar.h"
+#include "platform/RichTextBox.h"
+#include "platform/Twips.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QStringList>
+#include <QTabBar>
+#include <QTabWidget>
+
+using platform::twips::place;
+
+frmDocument::frmDocument(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("frmDocument"));
+    setWindowTitle(QStringLiteral("Document"));
+
+    // Made from the bottom of the stacking order up, so that each lies above the one before.
+    TabV_E = new QTabWidget(this);
+    TabV_E->setObjectName(QStringLiteral("TabV_E"));
+    TabV_E->addTab(new QWidget, QStringLiteral("Edit"));
+    TabV_E->addTab(new QWidget, QStringLiteral("View"));
+    TabV_E->setCurrentIndex(0);
+    // The strip is driven by the mouse only: no focus, no wheel switching, so that every change
+    // of tab is a click and every click toggles the preview.
+    TabV_E->setFocusPolicy(Qt::NoFocus);
+    TabV_E->tabBar()->setFocusPolicy(Qt::NoFocus);
+    TabV_E->tabBar()->installEventFilter(this);
+    place(TabV_E, 0, 0, 4095, 3135);
+    connect(TabV_E, &QTabWidget::tabBarClicked, this, [this](int index) {
+        if (index >= 0) TabV_E_Click();
+    });
+
+    rtfText = new platform::RichTextBox(this);
+    rtfText->setObjectName(QStringLiteral("rtfText"));
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(9.75);
+    rtfText->setFont(font);
+    place(rtfText, 480, 360, 3000, 1995);
+    rtfText->onKeyDown = [this](int& keyCode, int shift) { rtfText_KeyDown(keyCode, shift); };
+    rtfText->onKeyPress = [this](int& keyAscii) { rtfText_KeyPress(keyAscii); };
+    rtfText->onKeyUp = [this](int keyCode, int shift) { rtfText_KeyUp(keyCode, shift); };
+    rtfText->onMouseDown = [this](int button, int shift, int x, int y) {
+        rtfText_MouseDown(button, shift, x, y);
+    };
+    rtfText->onSelChange = [this] { rtfText_SelChange(); };
+
+    View = new editor::BrowserView(this);
+    View->setObjectName(QStringLiteral("View"));
+    place(View, 480, 360, 3015, 1935);
+    View->hide();
+
+    CoSyn = new QComboBox(this);
+    CoSyn->setObjectName(QStringLiteral("CoSyn"));
+    CoSyn->setEditable(false);
+    place(CoSyn, 1680, 0, 1575, 315);
+    // A combo box reports no double-click of its own; it is caught on the box and its list.
+    CoSyn->installEventFilter(this);
+    CoSyn->view()->viewport()->installEventFilter(this);
+
+    PrgBar = new platform::ProgressBar(this);
+    PrgBar->setObjectName(QStringLiteral("PrgBar"));
+    place(PrgBar, 3360, 0, 2415, 255);
+    PrgBar->hide();
+}
+
+frmDocument::~frmDocument() = default;
+
+void frmDocument::Form_Load() {
+    Form_Resize();
+    Syntax();
+}
+
+void frmDocument::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Form_Resize();
+}
+
+void frmDocument::Form_Resize() {
+    using namespace platform::twips;
+    const int W = fromPixelsX(width());
+    const int H = fromPixelsY(height());
+    // The outer size is the child window's frame around this client area.
+    int OW = W, OH = H;
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        OW = fromPixelsX(frame->width());
+        OH = fromPixelsY(frame->height());
+    } else if (isWindow()) {
+        OW = fromPixelsX(frameGeometry().width());
+        OH = fromPixelsY(frameGeometry().height());
+    }
+
+    // Each step stands alone: one that would need a negative size is left out and the
+    // controls keep their place, the rest still run.
+    // 1. The text control, 50 twips past the right edge and 100 above the bottom.
+    if (W - 200 >= 0 && H - 350 >= 0) place(rtfText, 250, 250, W - 200, H - 350);
+    // 2. Wrapping width.
+    if (const int margin = app::widthTwips(rtfText) - 400; margin >= 0)
+        rtfText->setRightMargin(margin);
+    // 3. The browser over the same rectangle.
+    if (W - 200 >= 0 && H - 350 >= 0) place(View, 250, 250, W - 200, H - 350);
+    // 4. The tab strip fills the window.
+    place(TabV_E, 0, 0, W, H);
+
+    // 5-8. The main window's panel controls follow the document window's size.
+    frmMain* main = qobject_cast<frmMain*>(window());
+    if (!main) main = frmMain::instance();
+    if (!main) return;
+    app::setHeightTwips(main->filFileName(), OH - 4300 - app::heightTwips(main->Bottom()));
+    app::setLeftTwips(main->cmdClose(), app::widthTwips(main->Bottom()) - 300);
+    app::setWidthTwips(main->txtClib(), OW - 2000);
+    app::setLeftTwips(main->cmdSave(), app::leftTwips(main->cmdClose()) - 1300);
+    app::setLeftTwips(main->cmdClear(), app::leftTwips(main->cmdClose()) - 1300);
+}
+
+void frmDocument::Syntax() {
+    static const char* const tags[] = {
+        "<A ",  "<A href", "<A name",     "<Applet", "<Blockquote", "<Body",
+        "<Div", "<Font",   "<Form",       "<Frame",  "<Img src=''", "<li",
+        "<ol",  "<p>",     "<p Align=''", "<strong", "<Style",      "<Table",
+        "<td",  "<th",     "<tr",         "<ul",
+    };
+    for (const char* t : tags)
+        CoSyn->addItem(QString::fromLatin1(t));
+    // Nothing is picked until the user picks it.
+    CoSyn->setCurrentIndex(-1);
+    frmFrontEdit::ShowChooser();
+}
+
+void frmDocument::CoSyn_DblClick() {
+    rtfText->setSelText(CoSyn->currentText());
+}
+
+void frmDocument::TabV_E_Click() {
+    QString reason;
+    if (!editor::WritePreviewFile(rtfText->text(), &reason)) {
+        // Without the file there is nothing to preview; the window stays as it is.
+        platform::MsgBox(QStringLiteral("The preview file could not be written:\n%1\n\n%2")
+                             .arg(QDir::toNativeSeparators(editor::PreviewFilePath()), reason),
+                         platform::vbExclamation, QString::fromLatin1(frmMain::AppTitle), this);
+        return;
+    }
+    if (!View->isHidden()) {
+        View->hide();
+    } else {
+        View->show();
+        View->Navigate(editor::PreviewFilePath());
+    }
+}
+
+bool frmDocument::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick &&
+        (watched == CoSyn || watched == CoSyn->view()->viewport()))
+        CoSyn_DblClick();
+    else if (event->type() == QEvent::Wheel && watched == TabV_E->tabBar())
+        return true;
+    return QWidget::eventFilter(watched, event);
+}

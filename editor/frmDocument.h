@@ -1,0 +1,56 @@
+#pragma once
+// A document window: the HTML source in a rich text control, the Edit/View tab strip that
+// switches to a browser preview, the tag list and the colouring pass's progress bar.
+
+#include <QString>
+#include <QWidget>
+
+class QComboBox;
+class QTabWidget;
+
+namespace platform {
+class ProgressBar;
+class RichTextBox;
+} // namespace platform
+
+namespace editor {
+class BrowserView;
+}
+
+class frmDocument : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmDocument(QWidget* parent = nullptr);
+    ~frmDocument() override;
+
+    // Controls, from the top of the stacking order to the bottom.
+    platform::ProgressBar* PrgBar = nullptr;
+    QComboBox* CoSyn = nullptr;
+    editor::BrowserView* View = nullptr;
+    platform::RichTextBox* rtfText = nullptr;
+    QTabWidget* TabV_E = nullptr;
+
+    // Load: the resize layout, then Syntax. Run once, by whoever creates the window.
+    void Form_Load();
+    // The resize layout; runs on every change of the window's size.
+    void Form_Resize();
+    // Fills the tag list, then shows the template chooser.
+    void Syntax();
+    // The preview toggle, on every click of the tab strip.
+    void TabV_E_Click();
+    // Puts the tag list's text in place of the selection.
+    void CoSyn_DblClick();
+
+    // The text control's events (editing keys, caret colour, format display).
+    void rtfText_KeyDown(int& KeyCode, int Shift);
+    void rtfText_KeyPress(int& KeyAscii);
+    void rtfText_KeyUp(int KeyCode, int Shift);
+    void rtfText_MouseDown(int Button, int Shift, int x, int y);
+    void rtfText_SelChange();
+    // Moves the caret back by count characters after an insertion, selecting nothing.
+    void PlaceCursor(const QString& text, int count);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};

@@ -1,0 +1,241 @@
+// The document window's editing keys, typed characters and clicks, driven through real key
+// and mouse events on a started main window.
+
+#include "../app/ShellSupport.h"
+#include "TestMain.h"
+#include "colour/ColorCode.h"
+#include "platform/ProgressBar.h"
+#include "platform/RichTextBox.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QMdiArea>
+
+namespace {
+constexpr int Black = 0, Tag = 10485760, Value = 8388736, Comment = 8421440;
+
+QList<int> colours(const platform::RichTextBox& rtf) {
+    QList<int> out;
+    for (int i = 0; i < rtf.textLength(); ++i)
+        out << rtf.colorAt(i);
+    return out;
+}
+
+QList<int> run(std::initializer_list<std::pair<int, int>> spans) {
+    QList<int> out;
+    for (const auto& [count, colour] : spans)
+        for (int i = 0; i < count; ++i)
+            out << colour;
+    return out;
+}
+} // namespace
+
+class TestKeys : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<frmMain> main;
+    frmDocument* doc = nullptr;
+    platform::RichTextBox* rtf = nullptr;
+
+private slots:
+    void init();
+    void cleanup();
+    void headingKeys_data();
+    void headingKeys();
+    void headingReplacesSelection();
+    void lineBreakKeys_data();
+    void lineBreakKeys();
+    void nonBreakingSpace();
+    void pasteColoursAndPastesOnce_data();
+    void pasteColoursAndPastesOnce();
+    void typingColoursEachCharacter();
+    void controlAloneRefreshesTheCaretColour();
+    void mouseDownRefreshesTheCaretColour();
+};
+
+void TestKeys::init() {
+    shell::clearSettings();
+    ColorCode::ColorState = {};
+    ColorCode::ResetPalette();
+    main = shell::startMain();
+    shell::closeChooser();
+    doc = main->activeDocument();
+    QVERIFY(doc);
+    rtf = doc->rtfText;
+    rtf->setText(QString());
+    rtf->setFocus();
+}
+
+void TestKeys::cleanup() {
+    main.reset();
+    shell::closeChooser();
+}
+
+void TestKeys::headingKeys_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("caret");
+    QTest::newRow("ctrl+3") << int(Qt::Key_3) << int(Qt::ControlModifier) << "<H3></H3>" << 4;
+    QTest::newRow("ctrl+1") << int(Qt::Key_1) << int(Qt::ControlModifier) << "<H1></H1>" << 4;
+    QTest::newRow("ctrl+6") << int(Qt::Key_6) << int(Qt::ControlModifier) << "<H6></H6>" << 4;
+    QTest::newRow("ctrl+shift+2") << int(Qt::Key_At)
+                                  << int(Qt::ControlModifier | Qt::ShiftModifier) << "<H2></H2>"
+                                  << 4;
+    QTest::newRow("ctrl+alt+1") << int(Qt::Key_1) << int(Qt::ControlModifier | Qt::AltModifier)
+                                << "<H1></H1>" << 4;
+    QTest::newRow("ctrl+7 nothing") << int(Qt::Key_7) << int(Qt::ControlModifier) << "" << 0;
+    QTest::newRow("ctrl+0 nothing") << int(Qt::Key_0) << int(Qt::ControlModifier) << "" << 0;
+    QTest::newRow("ctrl+keypad 1 nothing")
+        << int(Qt::Key_1) << int(Qt::ControlModifier | Qt::KeypadModifier) << "" << 0;
+}
+
+void TestKeys::headingKeys() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, text);
+    QFETCH(int, caret);
+    QTest::keyClick(rtf, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(rtf->text(), text);
+    QCOMPARE(rtf->selStart(), caret);
+    QCOMPARE(rtf->selLength(), 0);
+    if (text.isEmpty())
+        return;
+    QCOMPARE(colours(*rtf), run({{9, Tag}}));
+    // With no tag left open by typing, the next character is black.
+    QTest::keyClicks(rtf, "x");
+    QCOMPARE(rtf->text(), text.left(4) + "x" + text.mid(4));
+    QCOMPARE(rtf->colorAt(4), Black);
+    QVERIFY(!doc->PrgBar->isVisible());
+    QVERIFY(rtf->isVisible());
+}
+
+void TestKeys::headingReplacesSelection() {
+    rtf->setText("abc def");
+    rtf->setSelStart(4);
+    rtf->setSelLength(3);
+    QTest::keyClick(rtf, Qt::Key_1, Qt::ControlModifier);
+    QCOMPARE(rtf->text(), QString("abc <H1></H1>"));
+    QCOMPARE(rtf->selStart(), 8);
+}
+
+void TestKeys::lineBreakKeys_data() {
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("caret");
+    QTest::newRow("shift+enter mid-line") << int(Qt::ShiftModifier) << "ab<BR>\r\ncd" << 8;
+    QTest::newRow("ctrl+enter") << int(Qt::ControlModifier) << "ab<P>\r\ncd" << 7;
+    QTest::newRow("ctrl+shift+enter is a paragraph")
+        << int(Qt::ControlModifier | Qt::ShiftModifier) << "ab<P>\r\ncd" << 7;
+    QTest::newRow("enter alone") << 0 << "ab\r\ncd" << 4;
+}
+
+void TestKeys::lineBreakKeys() {
+    QFETCH(int, modifiers);
+    QFETCH(QString, text);
+    QFETCH(int, caret);
+    rtf->setText("abcd");
+    rtf->setSelStart(2);
+    QTest::keyClick(rtf, Qt::Key_Return, Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(rtf->text(), text);
+    QCOMPARE(rtf->selStart(), caret);
+    const int open = int(text.indexOf('<'));
+    if (open >= 0) {
+        const int close = int(text.indexOf('>'));
+        for (int i = open; i <= close; ++i)
+            QCOMPARE(rtf->colorAt(i), Tag);
+    }
+    QTest::keyClicks(rtf, "z");
+    QCOMPARE(rtf->colorAt(caret), Black);
+}
+
+void TestKeys::nonBreakingSpace() {
+    rtf->setText("<b>xy");
+    ColorCode::ColorDocument(*rtf, doc->PrgBar);
+    // A selection about to be replaced turns black first; the key's blank follows the entity.
+    rtf->setSelStart(1);
+    rtf->setSelLength(1);
+    QTest::keyClick(rtf, Qt::Key_Space, Qt::ControlModifier);
+    QCOMPARE(rtf->text(), QString("<&nbsp; >xy"));
+    for (int i = 1; i <= 7; ++i)
+        QCOMPARE(rtf->colorAt(i), Black);
+    QCOMPARE(rtf->selStart(), 8);
+}
+
+void TestKeys::pasteColoursAndPastesOnce_data() {
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<bool>("hasText");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("expected");
+    QTest::newRow("tag pasted over a selection")
+        << "<B>bold" << true << "a<B>boldd" << run({{1, Black}, {3, Tag}, {5, Black}});
+    QTest::newRow("value in a pasted tag")
+        << "<a href=\"x\">" << true << "a<a href=\"x\">d"
+        << run({{1, Black}, {8, Tag}, {3, Value}, {1, Tag}, {1, Black}});
+    QTest::newRow("comment") << "<!-- c -->" << true << "a<!-- c -->d"
+                             << run({{1, Black}, {10, Comment}, {1, Black}});
+    QTest::newRow("nothing on the clipboard")
+        << "" << false << "ad" << run({{2, Black}});
+}
+
+void TestKeys::pasteColoursAndPastesOnce() {
+    QFETCH(QString, clipboard);
+    QFETCH(bool, hasText);
+    QFETCH(QString, text);
+    QFETCH(QList<int>, expected);
+    if (hasText)
+        QApplication::clipboard()->setText(clipboard);
+    else
+        QApplication::clipboard()->clear();
+    rtf->setText("abcd");
+    rtf->setSelStart(1);
+    rtf->setSelLength(2);
+    // Edit > Paste has the same shortcut; one press must paste once.
+    QAction* menuPaste = main->findChild<QAction*>("mnuEditPaste");
+    QVERIFY(menuPaste);
+    QSignalSpy menuPastes(menuPaste, &QAction::triggered);
+    QTest::keyClick(rtf, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(rtf->text(), text);
+    QCOMPARE(colours(*rtf), expected);
+    QCOMPARE(menuPastes.count(), 0);
+    QCOMPARE(rtf->selStart(), int(text.size()) - 1);
+}
+
+void TestKeys::typingColoursEachCharacter() {
+    QTest::keyClicks(rtf, "<a href=\"x.htm\">Home");
+    QCOMPARE(rtf->text(), QString("<a href=\"x.htm\">Home"));
+    QCOMPARE(colours(*rtf), run({{8, Tag}, {7, Value}, {1, Tag}, {4, Black}}));
+    // "<" then "!" completes the comment opener.
+    QTest::keyClicks(rtf, " <!x>y");
+    QCOMPARE(rtf->text(), QString("<a href=\"x.htm\">Home <!--x>y"));
+    QCOMPARE(colours(*rtf).mid(20), run({{1, Black}, {6, Comment}, {1, Black}}));
+}
+
+void TestKeys::controlAloneRefreshesTheCaretColour() {
+    rtf->setText("<a href=\"x\">");
+    ColorCode::ColorDocument(*rtf, doc->PrgBar);
+    rtf->setSelStart(5); // inside the tag: ">" follows, "<" does not
+    ColorCode::DefaultColor = "0";
+    QTest::keyPress(rtf, Qt::Key_Control);
+    QCOMPARE(ColorCode::DefaultColor, QString::number(Tag));
+    rtf->setSelStart(0);
+    QTest::keyRelease(rtf, Qt::Key_Control);
+    QCOMPARE(ColorCode::DefaultColor, QString("0"));
+    QCOMPARE(rtf->text(), QString("<a href=\"x\">"));
+    QVERIFY(rtf->hasFocus());
+}
+
+void TestKeys::mouseDownRefreshesTheCaretColour() {
+    rtf->setText("<b>");
+    ColorCode::ColorDocument(*rtf, doc->PrgBar);
+    rtf->setSelStart(2);
+    ColorCode::DefaultColor = "0";
+    // A click at the caret's own place leaves it between "b" and ">".
+    const QRect r = rtf->cursorRect();
+    QTest::mouseClick(rtf->viewport(), Qt::LeftButton, {}, r.center());
+    QCOMPARE(rtf->selStart(), 2);
+    QCOMPARE(ColorCode::DefaultColor, QString::number(Tag));
+}
+
+NORDIG_TEST_MAIN(TestKeys)
+#include "tst_keys.moc"
