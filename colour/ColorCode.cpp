@@ -1,21 +1,113 @@
 #include "colour/ColorCode.h"
 
-// Placeholder bodies; the colouring procedures are being written.
+// The palette and the typing state, shared by every document window, and the colouring of each
+// typed character.
 namespace ColorCode {
+
 QString DefaultColor = QStringLiteral("0");
 QString ValueColor = QStringLiteral("8388736");
 QString TagColor = QStringLiteral("10485760");
 QString CommentColor = QStringLiteral("8421440");
 QString ScriptColor = QStringLiteral("128");
+
 ColorStateType ColorState;
-void ResetPalette() {}
-int ColorKey(platform::ITextControl&, int keyAscii) { return keyAscii; }
-void ColorDocument(platform::ITextControl&, platform::IProgressBar*) {}
-void ColorTags(platform::ITextControl&, platform::IProgressBar*, int, int, qint16) {}
-void ColorAttributes(platform::ITextControl&, const QString&, int, int) {}
-void ColorScripts(platform::ITextControl&, int, int) {}
-void ReColor(platform::ITextControl&, platform::IProgressBar*) {}
-void InsertColored(platform::ITextControl&, platform::IProgressBar*, const QString&, qint16) {}
-void UpdateDefaultColor(platform::ITextControl&) {}
-int InStrFromEnd(const QString&, const QString&, int, int) { return 0; }
+
+void ResetPalette() {
+    DefaultColor = QStringLiteral("0");
+    ValueColor = QStringLiteral("8388736");
+    TagColor = QStringLiteral("10485760");
+    CommentColor = QStringLiteral("8421440");
+    ScriptColor = QStringLiteral("128");
+}
+
+namespace {
+
+constexpr qint16 True = -1;
+constexpr qint16 False = 0;
+
+// Sets the selection's colour (the typing colour when nothing is selected) from palette text;
+// text that is not a number sets nothing.
+void setColour(platform::ITextControl& rtf, const QString& colour) {
+    bool ok = false;
+    const int n = colour.toInt(&ok);
+    if (ok)
+        rtf.setSelColor(n);
+}
+
+// Replaces the "<" just before the caret by an opener painted in its own colour.
+void completeOpener(platform::ITextControl& rtf, const QString& opener, const QString& colour) {
+    rtf.setSelStart(rtf.selStart() - 1);
+    rtf.setSelLength(1);
+    setColour(rtf, colour);
+    rtf.setSelText(opener);
+}
+
+} // namespace
+
+int ColorKey(platform::ITextControl& rtf, int keyAscii) {
+    ColorStateType& st = ColorState;
+    const QChar c(char16_t(keyAscii & 0xffff));
+    int code = keyAscii;
+
+    if (!st.InTag && !st.InValue && !st.InComment && !st.InScript)
+        setColour(rtf, DefaultColor);
+    if (st.InTag && (st.InValue || st.InQuote))
+        setColour(rtf, ValueColor);
+    if (c == u'<') {
+        setColour(rtf, TagColor);
+        st.InTag = True;
+        st.TagOpen = True;
+    }
+    if (c == u'=' && st.InTag)
+        st.InValue = True;
+    if (c == u'"') {
+        if (st.InQuote && st.InValue) {
+            st.InQuote = False;
+            st.InValue = False;
+        } else if (!st.InQuote && st.InValue) {
+            st.InQuote = True;
+        }
+    }
+    if (c == u' ' && !st.InQuote && st.InTag) {
+        setColour(rtf, TagColor);
+        st.InValue = False;
+    }
+    // Read only the one character before the caret: typing must not cost the page's length.
+    const bool opener = c == u'!' || c == u'%';
+    const int caret = opener ? rtf.selStart() : 0;
+    const bool afterLt = caret > 0 && rtf.charAt(caret - 1) == u'<';
+    if (c == u'!' && afterLt) {
+        completeOpener(rtf, QStringLiteral("<!--"), CommentColor);
+        st.InTag = False;
+        st.InValue = False;
+        st.InScript = False;
+        st.InComment = True;
+        code = 0;
+    }
+    if (c == u'%' && afterLt) {
+        completeOpener(rtf, QStringLiteral("<%"), ScriptColor);
+        st.InTag = False;
+        st.InValue = False;
+        st.InComment = False;
+        st.InScript = True;
+        code = 0;
+    }
+    if (c == u'>') {
+        if (st.InScript && !st.InComment)
+            setColour(rtf, ScriptColor);
+        else if (st.InComment && !st.InScript)
+            setColour(rtf, CommentColor);
+        else if (!st.InScript && !st.InComment)
+            setColour(rtf, TagColor);
+        st.InTag = False;
+        st.InScript = False;
+        st.InComment = False;
+        st.TagOpen = False;
+        // A tag always ends its value too, so text after <a href=x> is plain again.
+        st.InValue = False;
+        st.InQuote = False;
+    }
+    return code;
+}
+
 } // namespace ColorCode

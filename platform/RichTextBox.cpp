@@ -73,6 +73,10 @@ QString RichTextBox::fromDocumentForm(const QString& raw) {
 
 RichTextBox::RichTextBox(QWidget* parent) : QPlainTextEdit(parent) {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // A scroll bar that comes and goes with the wrapping can make a narrow control relayout
+    // forever; keep the vertical one and never need the horizontal one.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(document(), &QTextDocument::contentsChange, this, [this](int, int, int) {
         if (!m_applyingFormats)
             invalidateCaches();
@@ -498,14 +502,19 @@ void RichTextBox::setRightMargin(int twips) {
 }
 
 void RichTextBox::applyWrapMargin() {
+    // Changing the margins resizes the viewport and can come back here; apply each value once.
+    if (m_applyingMargin)
+        return;
     int pad = 0;
-    if (m_rightMarginTwips > 0) {
-        const int wrapPx = twips::toPixelsX(m_rightMarginTwips);
-        const int available = width() - 2 * frameWidth() -
-                              (verticalScrollBar()->isVisible() ? verticalScrollBar()->width() : 0);
-        pad = std::max(0, available - wrapPx);
-    }
+    if (m_rightMarginTwips > 0)
+        pad = std::max(0, width() - 2 * frameWidth() - verticalScrollBar()->sizeHint().width() -
+                              twips::toPixelsX(m_rightMarginTwips));
+    if (pad == m_marginPad)
+        return;
+    m_applyingMargin = true;
+    m_marginPad = pad;
     setViewportMargins(0, 0, pad, 0);
+    m_applyingMargin = false;
 }
 
 void RichTextBox::resizeEvent(QResizeEvent* e) {

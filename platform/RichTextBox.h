@@ -102,6 +102,8 @@ private:
     bool m_applyingFormats = false;
     QTextCursor m_editCursor;
     int m_rightMarginTwips = 0;
+    int m_marginPad = 0;
+    bool m_applyingMargin = false;
     int m_lastAnchor = 0;
     int m_lastPosition = 0;
 };

@@ -4,6 +4,7 @@
 #include "platform/KeyCodes.h"
 #include "platform/RichTextBox.h"
 #include "platform/TextCodec.h"
+#include "platform/Twips.h"
 
 #include <QClipboard>
 #include <QTextDocument>
@@ -32,6 +33,7 @@ private slots:
     void keyCodeZeroSuppressesOwnAction();
     void keyAsciiZeroSwallows();
     void bytesSurviveLoadAndEncode();
+    void wrapMarginAtAnyWidth();
 };
 
 void TestRichTextBox::textRoundTrip_data() {
@@ -329,6 +331,22 @@ void TestRichTextBox::bytesSurviveLoadAndEncode() {
     QVERIFY(!error.isEmpty());
     QCOMPARE(platform::encode8Bit(rtf.text()), bytes);
     QCOMPARE(platform::encode8Bit(QString::fromUtf16(u"a\u20ac\U0001F600")), QByteArray("a&#8364;&#128512;"));
+}
+
+void TestRichTextBox::wrapMarginAtAnyWidth() {
+    // Narrow controls with wrapped text once relayouted forever; they must settle at any width.
+    RichTextBox rtf;
+    rtf.setText("Notes Library ... and a longer line that wraps in a narrow control");
+    rtf.show();
+    for (int w = 60; w >= 0; --w) {
+        rtf.setRightMargin(std::max(0, platform::twips::fromPixelsX(w) - 400));
+        rtf.resize(w, 57);
+        QCoreApplication::processEvents();
+    }
+    rtf.setRightMargin(1440);
+    rtf.resize(400, 100);
+    QCoreApplication::processEvents();
+    QCOMPARE(rtf.viewport()->width(), platform::twips::toPixelsX(1440));
 }
 
 NORDIG_TEST_MAIN(TestRichTextBox)

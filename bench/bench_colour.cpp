@@ -1,0 +1,299 @@
+// Colouring speed on a real page and on pages built by repeating it: the whole-document pass,
+// one typed character at the end of the text, and inserted text.
+//
+// NORDIG_PAGE names the page (gzip-compressed or plain); without it the benchmarks are skipped.
+
+#include "colour/ColorCode.h"
+#include "platform/ProgressBar.h"
+#include "platform/RichTextBox.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QVBoxLayout>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+namespace CC = ColorCode;
+using platform::RichTextBox;
+
+namespace {
+
+constexpr int KB = 1024;
+constexpr int MB = 1024 * 1024;
+
+QString g_page;   // the page as read, in CR LF form
+QString g_error;
+
+QString readPage(const QString& path) {
+    QByteArray bytes;
+    if (path.endsWith(QLatin1String(".gz"))) {
+        QProcess gzip;
+        gzip.start(QStringLiteral("gzip"), {QStringLiteral("-dc"), path});
+        if (!gzip.waitForFinished(60000) || gzip.exitCode() != 0) {
+            g_error = QStringLiteral("cannot decompress ") + path;
+            return {};
+        }
+        bytes = gzip.readAllStandardOutput();
+    } else {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            g_error = QStringLiteral("cannot read ") + path;
+            return {};
+        }
+        bytes = f.readAll();
+    }
+    QString text = QString::fromLatin1(bytes);
+    // A page saved on this platform ends its lines in CR LF; make sure the control sees lines.
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(u'\n', QLatin1String("\r\n"));
+    return text;
+}
+
+// The page repeated (and cut) to the given size.
+QString pageOfSize(int size, bool lfOnly = false) {
+    QString out;
+    out.reserve(size + g_page.size());
+    while (out.size() < size)
+        out += g_page;
+    out.truncate(size);
+    if (lfOnly)
+        out.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return out;
+}
+
+// A small page: the start of the real one, cut at a line end.
+QString smallPage(int size) {
+    QString out = g_page.left(size);
+    const qsizetype end = out.lastIndexOf(QLatin1String("\r\n"));
+    if (end > 0)
+        out.truncate(end + 2);
+    return out;
+}
+
+bool skipIfNoPage(benchmark::State& state) {
+    if (!g_page.isEmpty())
+        return false;
+    state.SkipWithError(qPrintable(g_error.isEmpty() ? QStringLiteral("no page") : g_error));
+    return true;
+}
+
+// The control inside a shown window, as a document window holds it.
+struct Host {
+    QWidget window;
+    RichTextBox* rtf = nullptr;
+    platform::ProgressBar* bar = nullptr;
+};
+
+std::unique_ptr<Host> makeHost(const QString& text) {
+    auto host = std::make_unique<Host>();
+    host->rtf = new RichTextBox(&host->window);
+    auto* layout = new QVBoxLayout(&host->window);
+    layout->addWidget(host->rtf);
+    host->bar = new platform::ProgressBar(&host->window);
+    layout->addWidget(host->bar);
+    host->bar->hide();
+    host->window.resize(900, 700);
+    host->window.show();
+    host->rtf->setText(text);
+    host->rtf->setFocus();
+    QCoreApplication::processEvents();
+    return host;
+}
+
+int sizeArg(const benchmark::State& state) { return int(state.range(0)); }
+
+// ---- whole-document pass --------------------------------------------------------------------
+
+void BM_ColorDocumentFirstPass(benchmark::State& state) {
+    if (skipIfNoPage(state))
+        return;
+    const QString text = pageOfSize(sizeArg(state), state.range(1) != 0);
+    auto host = makeHost(QString());
+    for (auto _ : state) {
+        state.PauseTiming();
+        host->rtf->setText(text);
+        CC::ResetPalette();
+        state.ResumeTiming();
+        CC::ColorDocument(*host->rtf, nullptr);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
+}
+
+void BM_ColorDocumentSecondPass(benchmark::State& state) {
+    if (skipIfNoPage(state))
+        return;
+    const QString text = pageOfSize(sizeArg(state), state.range(1) != 0);
+    auto host = makeHost(text);
+    CC::ResetPalette();
+    CC::ColorDocument(*host->rtf, nullptr);
+    for (auto _ : state)
+        CC::ColorDocument(*host->rtf, nullptr);
+    state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
+}
+
+// The first pass with the window's progress bar shown and stepped once per search, as the
+// document window runs it.
+void BM_ColorDocumentWithBar(benchmark::State& state) {
+    if (skipIfNoPage(state))
+        return;
+    const QString text = pageOfSize(sizeArg(state));
+    auto host = makeHost(QString());
+    for (auto _ : state) {
+        state.PauseTiming();
+        host->rtf->setText(text);
+        state.ResumeTiming();
+        CC::ColorDocument(*host->rtf, host->bar);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
+}
+
+// ---- typing ---------------------------------------------------------------------------------
+
+// What the key-down, key-press and key-up handlers run for one character.
+void typeOne(RichTextBox& rtf, QChar ch) {
+    CC::UpdateDefaultColor(rtf);
+    const int code = CC::ColorKey(rtf, ch.unicode());
+    if (code != 0)
+        rtf.setSelText(QString(QChar(char16_t(code))));
+    CC::UpdateDefaultColor(rtf);
+}
+
+platform::IProgressBar* barFor(const benchmark::State& state, Host& host) {
+    return state.range(1) != 0 ? host.bar : nullptr;
+}
+
+QString pageFor(const benchmark::State& state) {
+    const int size = sizeArg(state);
+    return size < 64 * KB ? smallPage(size) : pageOfSize(size);
+}
+
+// Types a short piece of markup at the end of the page, one character per iteration.
+void BM_TypeAtEnd(benchmark::State& state) {
+    if (skipIfNoPage(state))
+        return;
+    auto host = makeHost(pageFor(state));
+    CC::ResetPalette();
+    CC::ColorDocument(*host->rtf, nullptr);
+    CC::ColorState = {};
+    host->rtf->setSelStart(host->rtf->textLength());
+    const QString keys = QStringLiteral("<a href=\"x.htm\">Home</a> text <!x>\r");
+    qsizetype i = 0;
+    for (auto _ : state) {
+        typeOne(*host->rtf, keys.at(i));
+        i = (i + 1) % keys.size();
+    }
+}
+
+// The same, with the widget repainting after each key as it would on screen.
+void BM_TypeAtEndWithRepaint(benchmark::State& state) {
+    if (skipIfNoPage(state))
+        return;
+    auto host = makeHost(pageFor(state));
+    CC::ResetPalette();
+    CC::ColorDocument(*host->rtf, nullptr);
+    CC::ColorState = {};
+    host->rtf->setSelStart(host->rtf->textLength());
+    host->rtf->ensureCursorVisible();
+    const QString keys = QStringLiteral("<a href=\"x.htm\">Home</a> text <!x>\r");
+    qsizetype i = 0;
+    for (auto _ : state) {
+        typeOne(*host->rtf, keys.at(i));
+        host->rtf->ensureCursorVisible();
+        host->rtf->viewport()->repaint();
+        i = (i + 1) % keys.size();
+    }
+}
+
+// ---- inserted text --------------------------------------------------------------------------
+
+void BM_InsertColoredAtEnd(benchmark::State& state) {
+    if (skipIfNoPage(state))
+        return;
+    auto host = makeHost(pageFor(state));
+    CC::ResetPalette();
+    CC::ColorDocument(*host->rtf, nullptr);
+    host->rtf->setSelStart(host->rtf->textLength());
+    for (auto _ : state) {
+        // Each insertion on a line of its own, as the editing keys are used.
+        state.PauseTiming();
+        host->rtf->setSelText(QStringLiteral("\r\n"));
+        state.ResumeTiming();
+        CC::InsertColored(*host->rtf, barFor(state, *host), QStringLiteral("<H2></H2>"), -1);
+    }
+}
+
+// A paste-sized range near the start, scripts included: the script scan searches on to the
+// first "<%" after the range.
+void BM_ColorTagsRangeNearStart(benchmark::State& state) {
+    if (skipIfNoPage(state))
+        return;
+    auto host = makeHost(pageFor(state));
+    CC::ResetPalette();
+    CC::ColorDocument(*host->rtf, nullptr);
+    const int start = 1000;
+    for (auto _ : state)
+        CC::ColorTags(*host->rtf, barFor(state, *host), start, start + 2 * KB, 0);
+}
+
+void registerAll() {
+    const std::pair<const char*, void (*)(benchmark::State&)> passes[] = {
+        {"ColorDocument/first", &BM_ColorDocumentFirstPass},
+        {"ColorDocument/second", &BM_ColorDocumentSecondPass}};
+    for (auto [name, fn] : passes)
+        benchmark::RegisterBenchmark((std::string(name) + "/crlf").c_str(), fn)
+            ->Args({2 * MB, 0})
+            ->Args({8 * MB, 0})
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+    // The page as stored, lines ending in a lone LF: the whole page is one line of the control,
+    // and the cost grows with the square of its size, so only small pages.
+    for (auto [name, fn] : passes)
+        benchmark::RegisterBenchmark((std::string(name) + "/lf").c_str(), fn)
+            ->Args({64 * KB, 1})
+            ->Args({128 * KB, 1})
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+
+    benchmark::RegisterBenchmark("ColorDocument/first/crlf/with-bar", &BM_ColorDocumentWithBar)
+        ->Args({256 * KB, 0})
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+
+    const std::pair<const char*, void (*)(benchmark::State&)> edits[] = {
+        {"TypeAtEnd", &BM_TypeAtEnd},
+        {"TypeAtEndRepaint", &BM_TypeAtEndWithRepaint},
+        {"InsertColoredAtEnd", &BM_InsertColoredAtEnd},
+        {"ColorTagsRangeNearStart", &BM_ColorTagsRangeNearStart}};
+    // Second argument: 1 when the progress bar is passed (and shown) as the window passes it.
+    for (auto [name, fn] : edits) {
+        auto* b = benchmark::RegisterBenchmark(name, fn)
+                      ->Args({2 * KB, 0})
+                      ->Args({8 * MB, 0})
+                      ->Unit(benchmark::kMicrosecond)
+                      ->MinTime(0.5);
+        if (fn == &BM_InsertColoredAtEnd || fn == &BM_ColorTagsRangeNearStart)
+            b->Args({2 * KB, 1})->Args({8 * MB, 1});
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QByteArray env = qgetenv("NORDIG_PAGE");
+    const QString path = env.isEmpty() ? QStringLiteral("/work/shared/pages/rust-book-print.html.gz")
+                                       : QString::fromLocal8Bit(env);
+    if (QFile::exists(path))
+        g_page = readPage(path);
+    else
+        g_error = QStringLiteral("page not found: ") + path;
+    registerAll();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
