@@ -49,7 +49,7 @@ int toInt(float v) {
 frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     s_instance = this;
     setObjectName(QStringLiteral("frmMain"));
-    setWindowTitle(QString::fromLatin1(AppTitle));
+    setCaption(QString::fromLatin1(AppTitle));
     buildToolBar();
     buildStatusBar();
     buildPanels();
@@ -124,7 +124,7 @@ void frmMain::Form_Load() {
     ColorDocument();
 
     // 10. The caption the window keeps from now on.
-    setWindowTitle(QStringLiteral("Nordig HTML: Untitled"));
+    setCaption(QStringLiteral("Nordig HTML: Untitled"));
 
     // 11. The first document's text control is shown and reachable with Tab.
     if (frmDocument* doc = activeDocument()) {
@@ -137,6 +137,19 @@ void frmMain::Form_Load() {
 
     // 13. The chooser, already on screen from Document 1's load, stays the one chooser.
     frmFrontEdit::ShowChooser();
+}
+
+void frmMain::setCaption(const QString& caption) {
+    m_caption = caption;
+    setWindowTitle(caption);
+}
+
+void frmMain::changeEvent(QEvent* event) {
+    // A maximised document window writes its own caption into the main window's; the main
+    // window keeps the caption it was given.
+    if (event->type() == QEvent::WindowTitleChange && windowTitle() != m_caption)
+        setWindowTitle(m_caption);
+    QMainWindow::changeEvent(event);
 }
 
 void frmMain::OpenExistingHandOver(const QString& path, const QString& text) {

@@ -140,11 +140,14 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     QMenu* createPopupMenu() override { return nullptr; }
 
 private:
+    void setCaption(const QString& caption);
+    QString m_caption;
     void buildPanels();
     // Places the bottom panel, the side panel, the right-hand strip and the document area.
     void arrangeRegions();

@@ -336,9 +336,7 @@ void RichTextBox::setSelText(const QString& text) {
     QTextCursor c = textCursor();
     QTextCharFormat fmt;
     if (c.hasSelection()) {
-        QTextCursor first(document());
-        first.setPosition(c.selectionStart() + 1);
-        fmt = first.charFormat();
+        fmt = formatAt(c.selectionStart());
     } else {
         fmt = c.charFormat();
     }
@@ -352,12 +350,51 @@ void RichTextBox::setSelText(const QString& text) {
 
 int RichTextBox::typingColor() const { return toNumber(textCursor().charFormat()); }
 
+QTextCharFormat RichTextBox::formatAt(int pos) const {
+    const QTextBlock b = document()->findBlock(pos);
+    if (pos < b.position() + b.length() - 1) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (pos >= f.position() && pos < f.position() + f.length())
+                return f.charFormat();
+        }
+    }
+    // A block's break character carries the format the next block reports as its own.
+    const QTextBlock next = b.next();
+    return next.isValid() ? next.charFormat() : b.charFormat();
+}
+
+int RichTextBox::rangeColor(int from, int to) const {
+    int found = NoColor;
+    auto see = [&found](int n) {
+        if (found != NoColor && found != n)
+            return false;
+        found = n;
+        return true;
+    };
+    for (QTextBlock b = document()->findBlock(from); b.isValid() && b.position() < to;
+         b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (f.position() + f.length() <= from || f.position() >= to)
+                continue;
+            if (!see(toNumber(f.charFormat())))
+                return MixedColors;
+        }
+        const int breakPos = b.position() + b.length() - 1;
+        if (breakPos >= from && breakPos < to && b.next().isValid() &&
+            !see(toNumber(b.next().charFormat())))
+            return MixedColors;
+    }
+    return found;
+}
+
 int RichTextBox::colorAt(int offset) const {
     if (coloring())
         const_cast<RichTextBox*>(this)->flushPaint();
-    QTextCursor c(document());
-    c.setPosition(std::min(toDocPosition(offset) + 1, document()->characterCount() - 1));
-    return toNumber(c.charFormat());
+    const BlockInfo b = blockAtOffset(offset);
+    const int col = std::min(std::clamp(offset, 0, textLength()) - b.start, b.length);
+    return toNumber(formatAt(b.block.position() + col));
 }
 
 std::optional<int> RichTextBox::selColor() const {
@@ -371,21 +408,10 @@ std::optional<int> RichTextBox::selColor() const {
         c.setPosition(toDocPosition(start));
         return toNumber(c.charFormat());
     }
-    const int from = toDocPosition(start), to = toDocPosition(start + length);
-    std::optional<int> found;
-    for (QTextBlock b = document()->findBlock(from); b.isValid() && b.position() < to;
-         b = b.next()) {
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextFragment f = it.fragment();
-            if (f.position() + f.length() <= from || f.position() >= to)
-                continue;
-            const int n = toNumber(f.charFormat());
-            if (found && *found != n)
-                return std::nullopt;
-            found = n;
-        }
-    }
-    return found ? found : std::optional<int>(typingColor());
+    const int found = rangeColor(toDocPosition(start), toDocPosition(start + length));
+    if (found == MixedColors)
+        return std::nullopt;
+    return found == NoColor ? typingColor() : found;
 }
 
 void RichTextBox::setSelColor(int color) {
@@ -443,20 +469,7 @@ void RichTextBox::flushPaint() {
         }
         const int ds = toDocPosition(s), de = toDocPosition(e);
         // Leave ranges that already carry the colour alone: no change, no relayout.
-        bool same = true;
-        for (QTextBlock b = document()->findBlock(ds); same && b.isValid() && b.position() < de;
-             b = b.next()) {
-            for (auto f = b.begin(); !f.atEnd(); ++f) {
-                const QTextFragment fr = f.fragment();
-                if (fr.position() + fr.length() <= ds || fr.position() >= de)
-                    continue;
-                if (toNumber(fr.charFormat()) != color) {
-                    same = false;
-                    break;
-                }
-            }
-        }
-        if (same)
+        if (rangeColor(ds, de) == color)
             continue;
         c.setPosition(ds);
         c.setPosition(de, QTextCursor::KeepAnchor);

@@ -89,6 +89,10 @@ private:
     void flushPaint();
     void applySelection(int start, int length);
     int typingColor() const;
+    QTextCharFormat formatAt(int docPosition) const;
+    // The one colour of a document range, or NoColor when it is empty, MixedColors when several.
+    static constexpr int NoColor = -1, MixedColors = -2;
+    int rangeColor(int from, int to) const;
 
     mutable BlockInfo m_cache;
     mutable bool m_cacheValid = false;
