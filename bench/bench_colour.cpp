@@ -13,7 +13,6 @@
 #include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 
 namespace CC = ColorCode;
@@ -170,7 +169,8 @@ QString pageFor(const benchmark::State& state) {
     return size < 64 * KB ? smallPage(size) : pageOfSize(size);
 }
 
-// Types a short piece of markup at the end of the page, one character per iteration.
+// Types a short piece of markup at the end of the page, one character per iteration, through
+// what the key handlers run.
 void BM_TypeAtEnd(benchmark::State& state) {
     if (skipIfNoPage(state))
         return;
@@ -225,8 +225,8 @@ void BM_InsertColoredAtEnd(benchmark::State& state) {
     }
 }
 
-// A paste-sized range near the start, scripts included: the script scan searches on to the
-// first "<%" after the range.
+// A pasted range of 500 characters near the start, scripts included (as the paste key colours
+// it): the script scan searches on to the first "<%" after the range, on this page the end.
 void BM_ColorTagsRangeNearStart(benchmark::State& state) {
     if (skipIfNoPage(state))
         return;
@@ -235,7 +235,7 @@ void BM_ColorTagsRangeNearStart(benchmark::State& state) {
     CC::ColorDocument(*host->rtf, nullptr);
     const int start = 1000;
     for (auto _ : state)
-        CC::ColorTags(*host->rtf, barFor(state, *host), start, start + 2 * KB, 0);
+        CC::ColorTags(*host->rtf, barFor(state, *host), start, start + 500, 0);
 }
 
 void registerAll() {
@@ -248,17 +248,16 @@ void registerAll() {
             ->Args({8 * MB, 0})
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3);
-    // The page as stored, lines ending in a lone LF: the whole page is one line of the control,
-    // and the cost grows with the square of its size, so only small pages.
+    // The page as stored, lines ending in a lone LF.
     for (auto [name, fn] : passes)
         benchmark::RegisterBenchmark((std::string(name) + "/lf").c_str(), fn)
-            ->Args({64 * KB, 1})
-            ->Args({128 * KB, 1})
+            ->Args({2 * MB, 1})
+            ->Args({8 * MB, 1})
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(1);
+            ->Iterations(3);
 
     benchmark::RegisterBenchmark("ColorDocument/first/crlf/with-bar", &BM_ColorDocumentWithBar)
-        ->Args({256 * KB, 0})
+        ->Args({2 * MB, 0})
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);
 
@@ -285,7 +284,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QByteArray env = qgetenv("NORDIG_PAGE");
-    const QString path = env.isEmpty() ? QStringLiteral("/work/shared/pages/rust-book-print.html.gz")
+    const QString path = env.isEmpty() ? QStringLiteral(NORDIG_DEFAULT_PAGE)
                                        : QString::fromLocal8Bit(env);
     if (QFile::exists(path))
         g_page = readPage(path);

@@ -3,7 +3,8 @@
 #include <algorithm>
 
 // Colouring over a range or the whole text: tags, attribute values, comments and script blocks,
-// found by plain forward search. Positions named L, G and P are 1-based; offsets are 0-based.
+// found by plain forward search. In the scans l and g are 0-based offsets and p a 1-based
+// position; StartPos, EndPos and ColorAttributes' L and G are 1-based positions.
 namespace ColorCode {
 
 namespace {
@@ -33,6 +34,9 @@ class ControlText {
 public:
     explicit ControlText(const platform::ITextControl& rtf) : m_rtf(rtf) {}
     int find(const QString& needle, int from) const { return m_rtf.find(needle, from); }
+    int findBefore(const QString& needle, int from, int end) const {
+        return m_rtf.findBefore(needle, from, end);
+    }
     QChar at(int offset) const { return m_rtf.charAt(offset); }
     QString mid(int from, int length) const { return m_rtf.textRange(from, length); }
 
@@ -45,6 +49,10 @@ class StringText {
 public:
     explicit StringText(QString text) : m_text(std::move(text)) {}
     int find(const QString& needle, int from) const { return int(m_text.indexOf(needle, from)); }
+    int findBefore(const QString& needle, int from, int end) const {
+        const int i = find(needle, from);
+        return i < end ? i : -1;
+    }
     QChar at(int offset) const {
         return offset >= 0 && offset < m_text.size() ? m_text.at(offset) : QChar();
     }
@@ -65,7 +73,8 @@ void scanTags(platform::ITextControl& rtf, platform::IProgressBar* bar, const Te
             counter = 0;
         if (bar)
             bar->setProgressValue(counter);
-        const int l = t.find(kLt, p - 1);
+        // Only a tag that starts inside the range; a range pass then costs what the range does.
+        const int l = t.findBefore(kLt, p - 1, endPos);
         if (l < 0)
             break;
         int g = t.find(kGt, l);
@@ -99,7 +108,7 @@ void scanScripts(platform::ITextControl& rtf, const Text& t, int startPos, int e
     rtf.setColoring(true);
     int p = startPos;
     for (;;) {
-        const int l = t.find(kScriptOpen, p - 1);
+        const int l = t.findBefore(kScriptOpen, p - 1, endPos);
         if (l < 0)
             break;
         const int g = t.find(kScriptClose, l);

@@ -1,11 +1,10 @@
 #include "platform/RichTextBox.h"
 
 #include "platform/KeyCodes.h"
-#include "platform/TextCodec.h"
 #include "platform/Twips.h"
 
-#include <QFile>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTextDocument>
 #include <algorithm>
@@ -17,9 +16,6 @@ int colorNumber(int red, int green, int blue) {
 }
 
 namespace {
-
-constexpr QChar kParagraph = QChar::ParagraphSeparator; // U+2029, a block break in raw text
-constexpr QChar kLineSep = QChar::LineSeparator;        // U+2028, a lone LF inside its line
 
 QColor toQColor(int n) { return QColor(n & 0xff, (n >> 8) & 0xff, (n >> 16) & 0xff); }
 
@@ -38,49 +34,13 @@ QTextCharFormat colorFormat(int n) {
 
 } // namespace
 
-QString RichTextBox::toDocumentForm(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    const int n = int(text.size());
-    for (int i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c == u'\r') {
-            out += u'\n';
-            if (i + 1 < n && text.at(i + 1) == u'\n')
-                ++i;
-        } else if (c == u'\n') {
-            out += kLineSep;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-QString RichTextBox::fromDocumentForm(const QString& raw) {
-    QString out;
-    out.reserve(raw.size() + raw.size() / 32);
-    for (const QChar c : raw) {
-        if (c == kParagraph || c == u'\n')
-            out += u"\r\n";
-        else if (c == kLineSep)
-            out += u'\n';
-        else
-            out += c;
-    }
-    return out;
-}
-
 RichTextBox::RichTextBox(QWidget* parent) : QPlainTextEdit(parent) {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     // A scroll bar that comes and goes with the wrapping can make a narrow control relayout
     // forever; keep the vertical one and never need the horizontal one.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    connect(document(), &QTextDocument::contentsChange, this, [this](int, int, int) {
-        if (!m_applyingFormats)
-            invalidateCaches();
-    });
+    connect(document(), &QTextDocument::contentsChange, this, &RichTextBox::onContentsChange);
     // The control reports each change of caret or selection once.
     auto notify = [this] {
         const QTextCursor c = textCursor();
@@ -93,186 +53,6 @@ RichTextBox::RichTextBox(QWidget* parent) : QPlainTextEdit(parent) {
     };
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, notify);
     connect(this, &QPlainTextEdit::selectionChanged, this, notify);
-}
-
-void RichTextBox::invalidateCaches() {
-    m_cacheValid = false;
-    m_textBlockNumber = -1;
-    m_textCache.clear();
-}
-
-// ---- offsets --------------------------------------------------------------------------------
-
-int RichTextBox::textLength() const {
-    const QTextDocument* d = document();
-    return d->characterCount() - 1 + d->blockCount() - 1;
-}
-
-RichTextBox::BlockInfo RichTextBox::infoFor(const QTextBlock& block, int number) const {
-    return {block, number, block.position() + number, block.length() - 1};
-}
-
-RichTextBox::BlockInfo RichTextBox::blockAtOffset(int offset) const {
-    offset = std::clamp(offset, 0, textLength());
-    auto inside = [offset](const BlockInfo& b) {
-        return offset >= b.start && offset <= b.start + b.length + 1;
-    };
-    if (m_cacheValid && m_cache.block.isValid()) {
-        if (inside(m_cache))
-            return m_cache;
-        // Scans move forward a few lines at a time; walk instead of searching.
-        BlockInfo b = m_cache;
-        for (int step = 0; step < 64 && offset > b.start + b.length + 1; ++step) {
-            const QTextBlock next = b.block.next();
-            if (!next.isValid())
-                break;
-            b = infoFor(next, b.number + 1);
-            if (inside(b)) {
-                m_cache = b;
-                return b;
-            }
-        }
-    }
-    const QTextDocument* d = document();
-    int lo = 0, hi = d->blockCount() - 1;
-    while (lo < hi) {
-        const int mid = (lo + hi + 1) / 2;
-        if (d->findBlockByNumber(mid).position() + mid <= offset)
-            lo = mid;
-        else
-            hi = mid - 1;
-    }
-    m_cache = infoFor(d->findBlockByNumber(lo), lo);
-    m_cacheValid = true;
-    return m_cache;
-}
-
-int RichTextBox::toDocPosition(int offset) const {
-    const BlockInfo b = blockAtOffset(offset);
-    const int col = std::clamp(offset, 0, textLength()) - b.start;
-    if (col <= b.length)
-        return b.block.position() + col;
-    return b.block.position() + b.block.length(); // between CR and LF: after the break
-}
-
-int RichTextBox::toOffset(int pos) const {
-    if (m_cacheValid && m_cache.block.isValid() && pos >= m_cache.block.position() &&
-        pos < m_cache.block.position() + m_cache.block.length())
-        return pos + m_cache.number;
-    const QTextBlock b = document()->findBlock(pos);
-    return pos + (b.isValid() ? b.blockNumber() : document()->blockCount() - 1);
-}
-
-const QString& RichTextBox::blockText(const BlockInfo& info) const {
-    if (m_textBlockNumber != info.number) {
-        m_textCache = info.block.text();
-        m_textCache.replace(kLineSep, u'\n');
-        m_textBlockNumber = info.number;
-    }
-    return m_textCache;
-}
-
-// ---- text -----------------------------------------------------------------------------------
-
-QString RichTextBox::text() const { return fromDocumentForm(document()->toRawText()); }
-
-void RichTextBox::setText(const QString& text) {
-    m_paint.clear();
-    invalidateCaches();
-    document()->setPlainText(toDocumentForm(text));
-    invalidateCaches();
-    if (coloring()) {
-        m_vStart = 0;
-        m_vLength = 0;
-    }
-}
-
-QChar RichTextBox::charAt(int offset) const {
-    if (offset < 0 || offset >= textLength())
-        return {};
-    const BlockInfo b = blockAtOffset(offset);
-    const int col = offset - b.start;
-    if (col < b.length) {
-        const QChar c = document()->characterAt(b.block.position() + col);
-        return c == kLineSep ? QChar(u'\n') : c;
-    }
-    return col == b.length ? QChar(u'\r') : QChar(u'\n');
-}
-
-int RichTextBox::find(const QString& needle, int from) const {
-    if (needle.isEmpty())
-        return -1;
-    from = std::max(from, 0);
-    if (from >= textLength())
-        return -1;
-    if (needle.contains(u'\r') || needle.contains(u'\n')) {
-        const int i = int(text().indexOf(needle, from));
-        return i;
-    }
-    // A needle without line-break characters never spans a break: search line by line.
-    BlockInfo b = blockAtOffset(from);
-    int col = std::max(0, from - b.start);
-    for (;;) {
-        if (col < b.length) {
-            const int i = int(blockText(b).indexOf(needle, col));
-            if (i >= 0)
-                return b.start + i;
-        }
-        const QTextBlock next = b.block.next();
-        if (!next.isValid())
-            return -1;
-        b = infoFor(next, b.number + 1);
-        col = 0;
-    }
-}
-
-QString RichTextBox::textRange(int from, int length) const {
-    QString out;
-    from = std::max(from, 0);
-    const int end = std::min(from + std::max(length, 0), textLength());
-    if (from >= end)
-        return out;
-    out.reserve(end - from);
-    BlockInfo b = blockAtOffset(from);
-    int pos = from;
-    while (pos < end) {
-        const int col = pos - b.start;
-        if (col < b.length) {
-            const int take = std::min(b.length - col, end - pos);
-            out += QStringView(blockText(b)).mid(col, take);
-            pos += take;
-            continue;
-        }
-        if (col == b.length) {
-            out += u'\r';
-            ++pos;
-            continue;
-        }
-        out += u'\n';
-        ++pos;
-        const QTextBlock next = b.block.next();
-        if (!next.isValid())
-            break;
-        b = infoFor(next, b.number + 1);
-    }
-    return out;
-}
-
-bool RichTextBox::loadFile(const QString& path, QString* error) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    setText(decode8Bit(bytes));
-    return true;
 }
 
 // ---- selection ------------------------------------------------------------------------------
@@ -340,7 +120,7 @@ void RichTextBox::setSelText(const QString& text) {
     } else {
         fmt = c.charFormat();
     }
-    c.insertText(toDocumentForm(text), fmt);
+    insertConverted(c, text, fmt);
     setTextCursor(c);
     if (coloring()) {
         m_vStart = toOffset(c.position());
@@ -455,27 +235,68 @@ void RichTextBox::setSelColor(int color) {
 void RichTextBox::flushPaint() {
     if (m_paint.empty())
         return;
-    m_applyingFormats = true;
-    QTextCursor c(document());
-    auto it = m_paint.begin();
-    while (it != m_paint.end()) {
+    // Adjacent ranges of one colour become one run, in document positions.
+    struct Run {
+        int from, to, color;
+    };
+    std::vector<Run> runs;
+    runs.reserve(m_paint.size());
+    for (auto it = m_paint.begin(); it != m_paint.end();) {
         const int s = it->first;
         int e = it->second.first;
         const int color = it->second.second;
-        ++it;
-        while (it != m_paint.end() && it->first == e && it->second.second == color) {
+        for (++it; it != m_paint.end() && it->first == e && it->second.second == color; ++it)
             e = it->second.first;
-            ++it;
-        }
-        const int ds = toDocPosition(s), de = toDocPosition(e);
-        // Leave ranges that already carry the colour alone: no change, no relayout.
-        if (rangeColor(ds, de) == color)
-            continue;
-        c.setPosition(ds);
-        c.setPosition(de, QTextCursor::KeepAnchor);
-        c.mergeCharFormat(colorFormat(color));
+        runs.push_back({toDocPosition(s), toDocPosition(e), color});
     }
     m_paint.clear();
+
+    // One forward walk over blocks and fragments finds the runs that change anything; runs
+    // that already carry their colour cost no change and no relayout.
+    std::vector<Run> changes;
+    QTextBlock block = document()->findBlock(runs.front().from);
+    QTextBlock::iterator frag = block.begin();
+    for (const Run& r : runs) {
+        while (block.isValid() && block.position() + block.length() <= r.from) {
+            block = block.next();
+            frag = block.begin();
+        }
+        bool same = true;
+        QTextBlock b = block;
+        QTextBlock::iterator f = frag;
+        while (same && b.isValid() && b.position() < r.to) {
+            for (; !f.atEnd(); ++f) {
+                const QTextFragment fr = f.fragment();
+                if (fr.position() + fr.length() <= r.from) {
+                    if (b == block)
+                        frag = f;
+                    continue;
+                }
+                if (fr.position() >= r.to)
+                    break;
+                if (toNumber(fr.charFormat()) != r.color) {
+                    same = false;
+                    break;
+                }
+            }
+            const int sep = b.position() + b.length() - 1;
+            const QTextBlock next = b.next();
+            if (same && sep >= r.from && sep < r.to && next.isValid() &&
+                toNumber(next.charFormat()) != r.color)
+                same = false;
+            b = next;
+            f = b.isValid() ? b.begin() : QTextBlock::iterator();
+        }
+        if (!same)
+            changes.push_back(r);
+    }
+    m_applyingFormats = true;
+    QTextCursor c(document());
+    for (const Run& r : changes) {
+        c.setPosition(r.from);
+        c.setPosition(r.to, QTextCursor::KeepAnchor);
+        c.mergeCharFormat(colorFormat(r.color));
+    }
     m_applyingFormats = false;
 }
 
@@ -539,10 +360,14 @@ void RichTextBox::resizeEvent(QResizeEvent* e) {
 
 void RichTextBox::insertTyped(const QString& chars) {
     QTextCursor c = textCursor();
-    if (chars == u"\r")
-        c.insertBlock();
-    else
+    if (chars == u"\r") {
+        // A typed break is CR LF, whatever the format it inherits says.
+        QTextCharFormat f = c.charFormat();
+        f.clearProperty(LfBreakProperty);
+        c.insertBlock(c.blockFormat(), f);
+    } else {
         c.insertText(chars);
+    }
     setTextCursor(c);
     ensureCursorVisible();
 }
@@ -615,6 +440,12 @@ void RichTextBox::keyReleaseEvent(QKeyEvent* e) {
     if (onKeyUp)
         onKeyUp(keyCodeOf(e), shiftStateOf(e->modifiers()));
     QPlainTextEdit::keyReleaseEvent(e);
+}
+
+void RichTextBox::insertFromMimeData(const QMimeData* source) {
+    // Pasted and dropped text follows the control's own rules for line breaks.
+    if (source && source->hasText())
+        setSelText(source->text());
 }
 
 void RichTextBox::mousePressEvent(QMouseEvent* e) {

@@ -2,8 +2,9 @@
 // The rich text control: a QPlainTextEdit (its layout stays fast on multi-megabyte pages)
 // that keeps character colours in its document and speaks ITextControl's CR LF offsets.
 //
-// Document model: each CR LF (or lone CR) is a block break; a lone LF is a U+2028 line
-// separator inside its block, shown as a break and read back as LF.
+// Document model: every line break is a block break, so Qt lays out one line at a time. A CR LF
+// (or lone CR) reads back as CR LF and counts two; a lone LF keeps its kind in a property of
+// its break character, reads back as LF and counts one.
 
 #include "platform/TextControl.h"
 
@@ -11,6 +12,7 @@
 #include <QTextBlock>
 #include <functional>
 #include <map>
+#include <vector>
 
 namespace platform {
 
@@ -33,6 +35,7 @@ public:
     int textLength() const override;
     QChar charAt(int offset) const override;
     int find(const QString& needle, int from) const override;
+    int findBefore(const QString& needle, int from, int end) const override;
     QString textRange(int from, int length) const override;
     int selStart() const override;
     void setSelStart(int offset) override;
@@ -63,23 +66,28 @@ public:
     int toDocPosition(int offset) const;
     int toOffset(int docPosition) const;
 
-    // Converts text in CR LF form to the document's own form, and back.
-    static QString toDocumentForm(const QString& text);
-    static QString fromDocumentForm(const QString& text);
+    // The property of a break character that marks a lone LF.
+    static constexpr int LfBreakProperty = QTextFormat::UserProperty + 1;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
+    void insertFromMimeData(const QMimeData* source) override;
     void resizeEvent(QResizeEvent* e) override;
 
 private:
     struct BlockInfo {
         QTextBlock block;
         int number = 0;
-        int start = 0; // CR LF offset of the block's first character
-        int length = 0; // characters of the block without its break
+        int start = 0;      // CR LF offset of the block's first character
+        int length = 0;     // characters of the block without its break
+        int breakWidth = 0; // 2 for CR LF, 1 for a lone LF, 0 after the last line
     };
+    bool isLfBreak(const QTextBlock& block) const;
+    int crlfBreaksBefore(int blockNumber) const;
+    void insertConverted(QTextCursor& cursor, const QString& text, QTextCharFormat format);
+    void onContentsChange(int position, int removed, int added);
     BlockInfo blockAtOffset(int offset) const;
     BlockInfo infoFor(const QTextBlock& block, int number) const;
     const QString& blockText(const BlockInfo& info) const;
@@ -94,6 +102,11 @@ private:
     static constexpr int NoColor = -1, MixedColors = -2;
     int rangeColor(int from, int to) const;
 
+    // Lone LF breaks: while there are none, CR LF breaks before block n are simply n.
+    bool m_mayHaveLf = false;
+    mutable std::vector<int> m_crlfPrefix; // CR LF breaks before each block, when valid
+    mutable bool m_prefixValid = false;
+    mutable int m_length = -1;
     mutable BlockInfo m_cache;
     mutable bool m_cacheValid = false;
     mutable int m_textBlockNumber = -1;

@@ -27,6 +27,8 @@ public:
     // 0-based offset of the first occurrence of needle at or after from, or -1. Scans only as
     // far as it must.
     virtual int find(const QString& needle, int from) const = 0;
+    // The same, for a match that starts before offset end: the scan stops there.
+    virtual int findBefore(const QString& needle, int from, int end) const = 0;
     // The part of text() from offset `from`, `length` characters long.
     virtual QString textRange(int from, int length) const = 0;
 

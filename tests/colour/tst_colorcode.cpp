@@ -258,6 +258,7 @@ void TestColorCode::colorDocument_data() {
     QTest::newRow("comment opener without >") << "a <!- x" << "D7";
     QTest::newRow("tag across a line break") << "<a\r\nhref=x>" << "T2..T5V1T1";
     QTest::newRow("tags on two lines") << "<p>\r\n<b>x</b>" << "T3..T3D1T4";
+    QTest::newRow("tag across a lone LF") << "<a\nhref=x>" << "T2.T5V1T1";
     QTest::newRow("plain text") << "hello" << "D5";
 }
 
@@ -301,6 +302,11 @@ void TestColorCode::rangeColoursTagsFromStartToPastEnd() {
     // the last one coloured.
     CC::ColorTags(rtf, nullptr, 2, 10, 0);
     QCOMPARE(colours(rtf), expand("D4T4D1T3D14"));
+    // Nothing that starts after the range is touched: neither the next tag nor a script block,
+    // so a pass over a pasted stretch costs what the stretch does.
+    rtf.setText(QStringLiteral("ab <b> <% x %>"));
+    CC::ColorTags(rtf, nullptr, 1, 2, 0);
+    QCOMPARE(colours(rtf), expand("D14"));
 }
 
 void TestColorCode::passRestoresSelection() {

@@ -34,6 +34,8 @@ private slots:
     void keyAsciiZeroSwallows();
     void bytesSurviveLoadAndEncode();
     void wrapMarginAtAnyWidth();
+    void lineBreakKindsSurviveEditing_data();
+    void lineBreakKindsSurviveEditing();
 };
 
 void TestRichTextBox::textRoundTrip_data() {
@@ -42,9 +44,11 @@ void TestRichTextBox::textRoundTrip_data() {
     QTest::addColumn<int>("blocks");
     QTest::newRow("crlf") << "a\r\nb" << "a\r\nb" << 2;
     QTest::newRow("lone cr is a line break") << "a\rb" << "a\r\nb" << 2;
-    QTest::newRow("lone lf stays in its line") << "a\nb" << "a\nb" << 1;
+    QTest::newRow("lone lf shows as a break, reads back as lf") << "a\nb" << "a\nb" << 2;
+    QTest::newRow("mostly lf") << "a\nb\nc\r\nd\n" << "a\nb\nc\r\nd\n" << 5;
+    QTest::newRow("mostly crlf") << "a\r\nb\nc\r\nd\r\n" << "a\r\nb\nc\r\nd\r\n" << 5;
     QTest::newRow("trailing crlf") << "x\r\n" << "x\r\n" << 2;
-    QTest::newRow("cr then lf pair then lf") << "\r\r\n\n" << "\r\n\r\n\n" << 3;
+    QTest::newRow("cr then lf pair then lf") << "\r\r\n\n" << "\r\n\r\n\n" << 4;
     QTest::newRow("nbsp kept") << QString::fromUtf16(u"a\u00a0b") << QString::fromUtf16(u"a\u00a0b") << 1;
     QTest::newRow("empty") << "" << "" << 1;
 }
@@ -103,8 +107,13 @@ void TestRichTextBox::findAndRange() {
     const QString t = "<a>\r\nxy\nz<b\r\n>-\r\n->";
     rtf.setText(t);
     for (const QString needle : {"<", ">", "->", "<b", "z", "-"})
-        for (int from = 0; from <= t.size(); ++from)
-            QCOMPARE(rtf.find(needle, from), int(t.indexOf(needle, from)));
+        for (int from = 0; from <= t.size(); ++from) {
+            const int at = int(t.indexOf(needle, from));
+            QCOMPARE(rtf.find(needle, from), at);
+            // A bounded search finds only what starts before its end.
+            for (int end = from; end <= t.size() + 1; ++end)
+                QCOMPARE(rtf.findBefore(needle, from, end), at >= 0 && at < end ? at : -1);
+        }
     QCOMPARE(rtf.find("\r\n-", 0), int(t.indexOf("\r\n-")));
     for (int from = 0; from < t.size(); ++from)
         for (int len = 0; from + len <= t.size(); ++len)
@@ -347,6 +356,54 @@ void TestRichTextBox::wrapMarginAtAnyWidth() {
     rtf.resize(400, 100);
     QCoreApplication::processEvents();
     QCOMPARE(rtf.viewport()->width(), platform::twips::toPixelsX(1440));
+}
+
+void TestRichTextBox::lineBreakKindsSurviveEditing_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QString>("keys"); // R Enter, B Backspace, D Delete, U undo, P paste "x\ny"
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("enter inside an lf line") << "ab\ncd" << 1 << "R" << "a\r\nb\ncd";
+    QTest::newRow("enter on an empty line after lf") << "a\n\nb" << 2 << "R" << "a\n\r\n\nb";
+    QTest::newRow("enter at the end of an lf line") << "ab\ncd" << 2 << "R" << "ab\r\n\ncd";
+    QTest::newRow("backspace over lf") << "a\nb\r\nc" << 2 << "B" << "ab\r\nc";
+    QTest::newRow("delete the crlf") << "a\nb\r\nc" << 3 << "D" << "a\nbc";
+    QTest::newRow("undo an enter") << "ab\ncd" << 1 << "RU" << "ab\ncd";
+    QTest::newRow("undo a backspace over lf") << "a\nb" << 2 << "BU" << "a\nb";
+    QTest::newRow("paste lf text into crlf text") << "a\r\nb" << 1 << "P" << "ax\ny\r\nb";
+    QTest::newRow("type after the last lf") << "a\n" << 2 << "R" << "a\n\r\n";
+}
+
+void TestRichTextBox::lineBreakKindsSurviveEditing() {
+    QFETCH(QString, text);
+    QFETCH(int, caret);
+    QFETCH(QString, keys);
+    QFETCH(QString, expected);
+    RichTextBox rtf;
+    rtf.show();
+    rtf.setText(text);
+    rtf.setSelStart(caret);
+    QApplication::clipboard()->setText("x\ny");
+    for (const QChar k : keys) {
+        if (k == 'R')
+            QTest::keyClick(&rtf, Qt::Key_Return);
+        else if (k == 'B')
+            QTest::keyClick(&rtf, Qt::Key_Backspace);
+        else if (k == 'D')
+            QTest::keyClick(&rtf, Qt::Key_Delete);
+        else if (k == 'U')
+            rtf.undo();
+        else if (k == 'P')
+            rtf.paste();
+    }
+    QCOMPARE(rtf.text(), expected);
+    QCOMPARE(rtf.textLength(), int(expected.size()));
+    for (int i = 0; i < expected.size(); ++i)
+        QCOMPARE(rtf.charAt(i), expected.at(i));
+    for (int i = 0; i <= expected.size(); ++i) {
+        QCOMPARE(rtf.textRange(i, int(expected.size())), expected.mid(i));
+        QCOMPARE(rtf.find("\n", i) >= 0, expected.indexOf('\n', i) >= 0);
+    }
 }
 
 NORDIG_TEST_MAIN(TestRichTextBox)
