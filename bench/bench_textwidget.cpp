@@ -14,7 +14,8 @@ template <class W> double typeCost(const QString& text, int keys) {
     W w;
     w.resize(800, 600);
     w.show();
-    QTest::qWaitForWindowExposed(&w);
+    if (!QTest::qWaitForWindowExposed(&w))
+        std::fprintf(stderr, "window not exposed\n");
     w.setPlainText(text);
     { // colour every tag, as a colouring pass leaves the page
         QTextCursor k(w.document());
