@@ -37,6 +37,25 @@ QList<int> colours(const platform::RichTextBox& rtf) {
     return out;
 }
 
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+    QFile f(dir.filePath(name));
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qFatal("cannot write the fixture");
+    return f.fileName();
+}
+
+// Answers every dialog by choosing path, and records what was asked.
+void chooseFileInDialogs(const QString& path, QList<platform::DialogRequest>* requests = nullptr) {
+    platform::setDialogResponder([path, requests](const platform::DialogRequest& q) {
+        if (requests)
+            *requests << q;
+        platform::DialogReply r;
+        r.accepted = true;
+        r.fileName = path;
+        return r;
+    });
+}
+
 void pressButton(QWidget* parent, const char* name) {
     auto* b = parent->findChild<QPushButton*>(name);
     QVERIFY2(b, name);
@@ -162,22 +181,12 @@ void TestStartup::refreshCommandsRecolour() {
 
 void TestStartup::openExistingFillsTheActiveDocument() {
     QTemporaryDir dir;
-    const QString path = dir.filePath("page.htm");
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("<p>caf\xe9</p>\r\n<!-- n -->\r\n");
-    f.close();
+    const QString path = writeFile(dir, "page.htm", "<p>caf\xe9</p>\r\n<!-- n -->\r\n");
     auto w = startMain();
     w->NewDocument();
     frmDocument* doc = w->activeDocument();
     QList<platform::DialogRequest> requests;
-    platform::setDialogResponder([&](const platform::DialogRequest& q) {
-        requests << q;
-        platform::DialogReply r;
-        r.accepted = true;
-        r.fileName = path;
-        return r;
-    });
+    chooseFileInDialogs(path, &requests);
     frmFrontEdit* chooser = frmFrontEdit::current();
     QVERIFY(chooser);
     pressButton(chooser, "Command2");
@@ -194,20 +203,11 @@ void TestStartup::openExistingFillsTheActiveDocument() {
 
 void TestStartup::openExistingWithNoDocumentMakesOne() {
     QTemporaryDir dir;
-    const QString path = dir.filePath("notes.txt");
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("plain");
-    f.close();
+    const QString path = writeFile(dir, "notes.txt", "plain");
     auto w = startMain();
     w->findChild<QAction*>("mnuFileClose")->trigger();
     QVERIFY(w->documents().isEmpty());
-    platform::setDialogResponder([&](const platform::DialogRequest&) {
-        platform::DialogReply r;
-        r.accepted = true;
-        r.fileName = path;
-        return r;
-    });
+    chooseFileInDialogs(path);
     pressButton(frmFrontEdit::current(), "Command2");
     QCOMPARE(w->documents().size(), 1);
     QCOMPARE(w->activeDocument()->rtfText->text(), QString("plain"));
