@@ -170,25 +170,8 @@ QString pageFor(const benchmark::State& state) {
 }
 
 // Types a short piece of markup at the end of the page, one character per iteration, through
-// what the key handlers run.
-void BM_TypeAtEnd(benchmark::State& state) {
-    if (skipIfNoPage(state))
-        return;
-    auto host = makeHost(pageFor(state));
-    CC::ResetPalette();
-    CC::ColorDocument(*host->rtf, nullptr);
-    CC::ColorState = {};
-    host->rtf->setSelStart(host->rtf->textLength());
-    const QString keys = QStringLiteral("<a href=\"x.htm\">Home</a> text <!x>\r");
-    qsizetype i = 0;
-    for (auto _ : state) {
-        typeOne(*host->rtf, keys.at(i));
-        i = (i + 1) % keys.size();
-    }
-}
-
-// The same, with the widget repainting after each key as it would on screen.
-void BM_TypeAtEndWithRepaint(benchmark::State& state) {
+// what the key handlers run; with repaint, the widget also repaints after each key as on screen.
+void typeAtEnd(benchmark::State& state, bool repaint) {
     if (skipIfNoPage(state))
         return;
     auto host = makeHost(pageFor(state));
@@ -201,11 +184,16 @@ void BM_TypeAtEndWithRepaint(benchmark::State& state) {
     qsizetype i = 0;
     for (auto _ : state) {
         typeOne(*host->rtf, keys.at(i));
-        host->rtf->ensureCursorVisible();
-        host->rtf->viewport()->repaint();
+        if (repaint) {
+            host->rtf->ensureCursorVisible();
+            host->rtf->viewport()->repaint();
+        }
         i = (i + 1) % keys.size();
     }
 }
+
+void BM_TypeAtEnd(benchmark::State& state) { typeAtEnd(state, false); }
+void BM_TypeAtEndWithRepaint(benchmark::State& state) { typeAtEnd(state, true); }
 
 // ---- inserted text --------------------------------------------------------------------------
 
