@@ -252,40 +252,48 @@ void RichTextBox::flushPaint() {
     m_paint.clear();
 
     // One forward walk over blocks and fragments finds the runs that change anything; runs
-    // that already carry their colour cost no change and no relayout.
+    // that already carry their colour cost no change and no relayout. Positions are summed
+    // along the walk, since asking a block or fragment for its position costs a tree search.
     std::vector<Run> changes;
     QTextBlock block = document()->findBlock(runs.front().from);
+    int blockPos = block.position();
     QTextBlock::iterator frag = block.begin();
+    int fragPos = blockPos;
     for (const Run& r : runs) {
-        while (block.isValid() && block.position() + block.length() <= r.from) {
+        while (block.isValid() && blockPos + block.length() <= r.from) {
+            blockPos += block.length();
             block = block.next();
             frag = block.begin();
+            fragPos = blockPos;
+        }
+        // Skip the fragments of this block that end before the run.
+        while (!frag.atEnd() && fragPos + frag.fragment().length() <= r.from) {
+            fragPos += frag.fragment().length();
+            ++frag;
         }
         bool same = true;
         QTextBlock b = block;
+        int bPos = blockPos;
         QTextBlock::iterator f = frag;
-        while (same && b.isValid() && b.position() < r.to) {
-            for (; !f.atEnd(); ++f) {
+        int fPos = fragPos;
+        while (same && b.isValid() && bPos < r.to) {
+            for (; !f.atEnd() && fPos < r.to; ++f) {
                 const QTextFragment fr = f.fragment();
-                if (fr.position() + fr.length() <= r.from) {
-                    if (b == block)
-                        frag = f;
-                    continue;
-                }
-                if (fr.position() >= r.to)
-                    break;
                 if (toNumber(fr.charFormat()) != r.color) {
                     same = false;
                     break;
                 }
+                fPos += fr.length();
             }
-            const int sep = b.position() + b.length() - 1;
+            const int sep = bPos + b.length() - 1;
             const QTextBlock next = b.next();
             if (same && sep >= r.from && sep < r.to && next.isValid() &&
                 toNumber(next.charFormat()) != r.color)
                 same = false;
+            bPos += b.length();
             b = next;
             f = b.isValid() ? b.begin() : QTextBlock::iterator();
+            fPos = bPos;
         }
         if (!same)
             changes.push_back(r);
