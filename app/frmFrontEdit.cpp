@@ -11,6 +11,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QStyle>
+#include <QFontMetrics>
 #include <QToolButton>
 
 namespace {
@@ -95,6 +96,12 @@ QToolButton* frmFrontEdit::addPictureButton(const char* name, const QString& cap
     b->setText(caption);
     b->setIcon(style()->standardIcon(QStyle::StandardPixmap(icon)));
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    // The captions must fit the design width; shrink the font until the longest does.
+    QFont f = b->font();
+    const int room = platform::twips::toPixelsX(PictureWidth) - 6;
+    while (f.pointSizeF() > 6 && QFontMetrics(f).horizontalAdvance(caption) > room)
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+    b->setFont(f);
     // The picture buttons' face takes the title-bar text colour, white in the usual schemes.
     QPalette pal = b->palette();
     pal.setColor(QPalette::Button, pal.color(QPalette::HighlightedText));
