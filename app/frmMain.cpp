@@ -95,12 +95,12 @@ void frmMain::Form_Load() {
     // 2. Lay out the panels once from the sizes now in force.
     const int mainW = fromPixelsX(frameGeometry().width());
     const int mainH = fromPixelsY(frameGeometry().height());
-    app::setHeightTwips(m_SSTab, app::heightTwips(m_picB));
-    app::setHeightTwips(m_filFileName, mainH - 5300 - app::heightTwips(m_Bottom));
-    app::setLeftTwips(m_cmdClose, app::widthTwips(m_Bottom) - 300);
-    app::setWidthTwips(m_txtClib, mainW - 2000);
-    app::setLeftTwips(m_cmdSave, app::leftTwips(m_cmdClose) - 1300);
-    app::setLeftTwips(m_cmdClear, app::leftTwips(m_cmdClose) - 1300);
+    platform::twips::setHeightTwips(m_SSTab, platform::twips::heightTwips(m_picB));
+    platform::twips::setHeightTwips(m_filFileName, mainH - 5300 - platform::twips::heightTwips(m_Bottom));
+    platform::twips::setLeftTwips(m_cmdClose, platform::twips::widthTwips(m_Bottom) - 300);
+    platform::twips::setWidthTwips(m_txtClib, mainW - 2000);
+    platform::twips::setLeftTwips(m_cmdSave, platform::twips::leftTwips(m_cmdClose) - 1300);
+    platform::twips::setLeftTwips(m_cmdClear, platform::twips::leftTwips(m_cmdClose) - 1300);
 
     // 3. The code clipboard's first text.
     m_txtClib->setText(QStringLiteral("Notes Library ..."));

@@ -26,16 +26,6 @@ namespace platform {
 class RichTextBox;
 }
 
-namespace app {
-// Sizes in twips for controls placed by hand. A negative width or height is refused: the
-// control keeps its size and the call returns false, as the toolkit of the original did.
-bool setLeftTwips(QWidget* w, int left);
-bool setWidthTwips(QWidget* w, int width);
-bool setHeightTwips(QWidget* w, int height);
-int leftTwips(const QWidget* w);
-int widthTwips(const QWidget* w);
-int heightTwips(const QWidget* w);
-} // namespace app
 
 class frmMain : public QMainWindow {
     Q_OBJECT

@@ -17,37 +17,6 @@
 
 using platform::twips::place;
 
-namespace app {
-
-bool setLeftTwips(QWidget* w, int left) {
-    w->move(platform::twips::toPixelsX(left), w->y());
-    return true;
-}
-
-bool setWidthTwips(QWidget* w, int width) {
-    if (width < 0) return false;
-    w->resize(platform::twips::toPixelsX(width), w->height());
-    return true;
-}
-
-bool setHeightTwips(QWidget* w, int height) {
-    if (height < 0) return false;
-    w->resize(w->width(), platform::twips::toPixelsY(height));
-    return true;
-}
-
-int leftTwips(const QWidget* w) {
-    return platform::twips::fromPixelsX(w->x());
-}
-int widthTwips(const QWidget* w) {
-    return platform::twips::fromPixelsX(w->width());
-}
-int heightTwips(const QWidget* w) {
-    return platform::twips::fromPixelsY(w->height());
-}
-
-} // namespace app
-
 namespace {
 
 QFont smallButtonFont() {
@@ -281,17 +250,17 @@ void frmMain::cmdClose_Click() {
     // values then replace theirs.
     settleLayout();
     const int mainH = platform::twips::fromPixelsY(frameGeometry().height());
-    app::setHeightTwips(m_filFileName, mainH - 5300);
-    app::setHeightTwips(m_SSTab, app::heightTwips(m_picB) - 770);
+    platform::twips::setHeightTwips(m_filFileName, mainH - 5300);
+    platform::twips::setHeightTwips(m_SSTab, platform::twips::heightTwips(m_picB) - 770);
 }
 
 void frmMain::mnuCaps_Click() {
     m_Bottom->show();
     settleLayout();
     const int mainH = platform::twips::fromPixelsY(frameGeometry().height());
-    const int bottomH = app::heightTwips(m_Bottom);
-    app::setHeightTwips(m_filFileName, mainH - bottomH - 5300);
-    app::setHeightTwips(m_SSTab, app::heightTwips(m_picB) - 770 + bottomH - 270);
+    const int bottomH = platform::twips::heightTwips(m_Bottom);
+    platform::twips::setHeightTwips(m_filFileName, mainH - bottomH - 5300);
+    platform::twips::setHeightTwips(m_SSTab, platform::twips::heightTwips(m_picB) - 770 + bottomH - 270);
 }
 
 void frmMain::cmdFullView_Click() {

@@ -75,21 +75,16 @@ int ColorKey(platform::ITextControl& rtf, int keyAscii) {
     // Read only the one character before the caret: typing must not cost the page's length.
     const bool opener = c == u'!' || c == u'%';
     const int caret = opener ? rtf.selStart() : 0;
-    const bool afterLt = caret > 0 && rtf.charAt(caret - 1) == u'<';
-    if (c == u'!' && afterLt) {
-        completeOpener(rtf, QStringLiteral("<!--"), CommentColor);
+    const bool afterLt = opener && caret > 0 && rtf.charAt(caret - 1) == u'<';
+    if (afterLt) {
+        // "<!" becomes the comment opener, "<%" the script opener.
+        const bool comment = c == u'!';
+        completeOpener(rtf, comment ? QStringLiteral("<!--") : QStringLiteral("<%"),
+                       comment ? CommentColor : ScriptColor);
         st.InTag = False;
         st.InValue = False;
-        st.InScript = False;
-        st.InComment = True;
-        code = 0;
-    }
-    if (c == u'%' && afterLt) {
-        completeOpener(rtf, QStringLiteral("<%"), ScriptColor);
-        st.InTag = False;
-        st.InValue = False;
-        st.InComment = False;
-        st.InScript = True;
+        st.InComment = comment ? True : False;
+        st.InScript = comment ? False : True;
         code = 0;
     }
     if (c == u'>') {

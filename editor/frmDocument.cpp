@@ -103,12 +103,13 @@ void frmDocument::Form_Resize() {
     // Each step stands alone: one that would need a negative size is left out and the
     // controls keep their place, the rest still run.
     // 1. The text control, 50 twips past the right edge and 100 above the bottom.
-    if (W - 200 >= 0 && H - 350 >= 0) place(rtfText, 250, 250, W - 200, H - 350);
+    const bool textFits = W - 200 >= 0 && H - 350 >= 0;
+    if (textFits) place(rtfText, 250, 250, W - 200, H - 350);
     // 2. Wrapping width.
-    if (const int margin = app::widthTwips(rtfText) - 400; margin >= 0)
+    if (const int margin = platform::twips::widthTwips(rtfText) - 400; margin >= 0)
         rtfText->setRightMargin(margin);
     // 3. The browser over the same rectangle.
-    if (W - 200 >= 0 && H - 350 >= 0) place(View, 250, 250, W - 200, H - 350);
+    if (textFits) place(View, 250, 250, W - 200, H - 350);
     // 4. The tab strip fills the window.
     place(TabV_E, 0, 0, W, H);
 
@@ -116,11 +117,11 @@ void frmDocument::Form_Resize() {
     frmMain* main = qobject_cast<frmMain*>(window());
     if (!main) main = frmMain::instance();
     if (!main) return;
-    app::setHeightTwips(main->filFileName(), OH - 4300 - app::heightTwips(main->Bottom()));
-    app::setLeftTwips(main->cmdClose(), app::widthTwips(main->Bottom()) - 300);
-    app::setWidthTwips(main->txtClib(), OW - 2000);
-    app::setLeftTwips(main->cmdSave(), app::leftTwips(main->cmdClose()) - 1300);
-    app::setLeftTwips(main->cmdClear(), app::leftTwips(main->cmdClose()) - 1300);
+    platform::twips::setHeightTwips(main->filFileName(), OH - 4300 - platform::twips::heightTwips(main->Bottom()));
+    platform::twips::setLeftTwips(main->cmdClose(), platform::twips::widthTwips(main->Bottom()) - 300);
+    platform::twips::setWidthTwips(main->txtClib(), OW - 2000);
+    platform::twips::setLeftTwips(main->cmdSave(), platform::twips::leftTwips(main->cmdClose()) - 1300);
+    platform::twips::setLeftTwips(main->cmdClear(), platform::twips::leftTwips(main->cmdClose()) - 1300);
 }
 
 void frmDocument::Syntax() {

@@ -47,7 +47,7 @@ public:
     void setSelColor(int color) override;
     void setColoring(bool on) override;
     bool coloring() const override { return m_coloringDepth > 0; }
-    bool controlVisible() const override { return isVisible() || !isHidden(); }
+    bool controlVisible() const override { return !isHidden(); }
     void setControlVisible(bool visible) override { setVisible(visible); }
     void setControlFocus() override;
 

@@ -27,6 +27,29 @@ void place(QWidget* w, int left, int top, int width, int height) {
     w->setGeometry(toPixelsX(left), toPixelsY(top), toPixelsX(width), toPixelsY(height));
 }
 
+bool setLeftTwips(QWidget* w, int left) {
+    w->move(toPixelsX(left), w->y());
+    return true;
+}
+
+bool setWidthTwips(QWidget* w, int width) {
+    if (width < 0)
+        return false;
+    w->resize(toPixelsX(width), w->height());
+    return true;
+}
+
+bool setHeightTwips(QWidget* w, int height) {
+    if (height < 0)
+        return false;
+    w->resize(w->width(), toPixelsY(height));
+    return true;
+}
+
+int leftTwips(const QWidget* w) { return fromPixelsX(w->x()); }
+int widthTwips(const QWidget* w) { return fromPixelsX(w->width()); }
+int heightTwips(const QWidget* w) { return fromPixelsY(w->height()); }
+
 QRect geometryOf(const QWidget* w) {
     const QRect g = w->geometry();
     return {fromPixelsX(g.x()), fromPixelsY(g.y()), fromPixelsX(g.width()), fromPixelsY(g.height())};

@@ -20,6 +20,15 @@ int fromPixelsY(int pixels);
 
 // Places a widget inside its parent at a rectangle given in twips.
 void place(QWidget* widget, int left, int top, int width, int height);
+// One side of a widget's place or size, in twips. A negative width or height is refused: the
+// widget keeps its size and the call returns false.
+bool setLeftTwips(QWidget* w, int left);
+bool setWidthTwips(QWidget* w, int width);
+bool setHeightTwips(QWidget* w, int height);
+int leftTwips(const QWidget* w);
+int widthTwips(const QWidget* w);
+int heightTwips(const QWidget* w);
+
 // A widget's geometry inside its parent, in twips.
 QRect geometryOf(const QWidget* widget);
 

@@ -12,9 +12,9 @@
 #include <QToolBar>
 
 using namespace shell;
-using app::heightTwips;
-using app::leftTwips;
-using app::widthTwips;
+using platform::twips::heightTwips;
+using platform::twips::leftTwips;
+using platform::twips::widthTwips;
 
 namespace {
 int mainHeight(const frmMain& w) {

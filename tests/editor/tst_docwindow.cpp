@@ -169,7 +169,7 @@ void TestDocWindow::resizeLayout() {
             QCOMPARE_TWIPS(g.width(), W - 200);
             QCOMPARE_TWIPS(g.height(), H - 350);
         }
-        QCOMPARE(doc->rtfText->rightMargin(), app::widthTwips(doc->rtfText) - 400);
+        QCOMPARE(doc->rtfText->rightMargin(), platform::twips::widthTwips(doc->rtfText) - 400);
     }
     const QRect tabs = geometryOf(doc->TabV_E);
     QCOMPARE(tabs.topLeft(), QPoint(0, 0));
@@ -177,19 +177,19 @@ void TestDocWindow::resizeLayout() {
     QCOMPARE_TWIPS(tabs.height(), H);
 
     // Steps 5 to 8 run whatever happened before; a negative size among them is refused too.
-    const int listHeight = OH - 4300 - app::heightTwips(w->Bottom());
+    const int listHeight = OH - 4300 - platform::twips::heightTwips(w->Bottom());
     if (listHeight >= 0)
-        QCOMPARE_TWIPS(app::heightTwips(w->filFileName()), listHeight);
+        QCOMPARE_TWIPS(platform::twips::heightTwips(w->filFileName()), listHeight);
     else
         QCOMPARE(w->filFileName()->height(), 7);
     if (OW - 2000 >= 0)
-        QCOMPARE_TWIPS(app::widthTwips(w->txtClib()), OW - 2000);
+        QCOMPARE_TWIPS(platform::twips::widthTwips(w->txtClib()), OW - 2000);
     else
         QCOMPARE(w->txtClib()->width(), 50);
-    const int closeLeft = app::widthTwips(w->Bottom()) - 300;
-    QCOMPARE_TWIPS(app::leftTwips(w->cmdClose()), closeLeft);
-    QCOMPARE_TWIPS(app::leftTwips(w->cmdSave()), closeLeft - 1300);
-    QCOMPARE_TWIPS(app::leftTwips(w->cmdClear()), closeLeft - 1300);
+    const int closeLeft = platform::twips::widthTwips(w->Bottom()) - 300;
+    QCOMPARE_TWIPS(platform::twips::leftTwips(w->cmdClose()), closeLeft);
+    QCOMPARE_TWIPS(platform::twips::leftTwips(w->cmdSave()), closeLeft - 1300);
+    QCOMPARE_TWIPS(platform::twips::leftTwips(w->cmdClear()), closeLeft - 1300);
     QVERIFY(listHeight >= 0 || OW - 2000 >= 0);
 }
 
