@@ -201,9 +201,7 @@ void frmMain::tbToolBar_ButtonClick(QAction* Button) {
     // Exact, case-sensitive keys; buttons without a branch here do nothing yet.
     const QString key = Button->property("key").toString();
     if (key == QLatin1String("New")) {
-        NewDocument();
-        HTMLTemplate();
-        ColorDocument();
+        mnuWindowNewWindow_Click(); // the same three steps
     } else if (key == QLatin1String("RefreshCol")) {
         ColorDocument();
     } else if (key == QLatin1String("FullSize")) {
