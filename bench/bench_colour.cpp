@@ -149,6 +149,23 @@ void BM_ColorDocumentWithBar(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
 }
 
+// The first pass and the repaint that shows it: what the user waits for after opening a page.
+void BM_ColorDocumentAndPaint(benchmark::State& state) {
+    if (skipIfNoPage(state))
+        return;
+    const QString text = pageOfSize(sizeArg(state));
+    auto host = makeHost(QString());
+    for (auto _ : state) {
+        state.PauseTiming();
+        host->rtf->setText(text);
+        host->rtf->viewport()->repaint();
+        state.ResumeTiming();
+        CC::ColorDocument(*host->rtf, host->bar);
+        host->rtf->viewport()->repaint();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
+}
+
 // ---- typing ---------------------------------------------------------------------------------
 
 // What the key-down, key-press and key-up handlers run for one character.
@@ -248,6 +265,13 @@ void registerAll() {
         ->Args({2 * MB, 0})
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);
+
+    benchmark::RegisterBenchmark("ColorDocument/first/crlf/with-bar/painted",
+                                 &BM_ColorDocumentAndPaint)
+        ->Args({2 * MB, 0})
+        ->Args({8 * MB, 0})
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
 
     const std::pair<const char*, void (*)(benchmark::State&)> edits[] = {
         {"TypeAtEnd", &BM_TypeAtEnd},

@@ -16,22 +16,27 @@ public:
         setValue(0);
         m_sincePaint.start();
     }
-    // The value is always exact; the bar repaints at most every 30 ms, since a pass sets it
-    // once per tag and painting each step would cost more than the pass.
+    // A pass sets the value once per tag; the bar takes it and repaints at most every 30 ms
+    // (and when shown), since even an unpainted step of the widget costs more than a tag.
     void setProgressValue(int value) override {
-        setUpdatesEnabled(false);
-        setValue(value);
-        setUpdatesEnabled(true);
+        m_value = value;
         if (isVisible() && m_sincePaint.elapsed() >= 30) {
+            setValue(value);
             repaint();
             m_sincePaint.restart();
         }
     }
-    void setProgressVisible(bool visible) override { setVisible(visible); }
+    // The value last set, which the bar shows at its next paint.
+    int progressValue() const { return m_value; }
+    void setProgressVisible(bool visible) override {
+        if (visible && m_value != value()) setValue(m_value);
+        setVisible(visible);
+    }
     bool progressVisible() const override { return !isHidden(); }
 
 private:
     QElapsedTimer m_sincePaint;
+    int m_value = 0;
 };
 
 } // namespace platform

@@ -11,45 +11,22 @@
 
 namespace platform {
 
-int colorNumber(int red, int green, int blue) {
-    return (red & 0xff) | ((green & 0xff) << 8) | ((blue & 0xff) << 16);
-}
-
-namespace {
-
-QColor toQColor(int n) { return QColor(n & 0xff, (n >> 8) & 0xff, (n >> 16) & 0xff); }
-
-int toNumber(const QTextCharFormat& f) {
-    if (!f.hasProperty(QTextFormat::ForegroundBrush))
-        return 0;
-    const QColor c = f.foreground().color();
-    return colorNumber(c.red(), c.green(), c.blue());
-}
-
-QTextCharFormat colorFormat(int n) {
-    QTextCharFormat f;
-    f.setForeground(toQColor(n));
-    return f;
-}
-
-} // namespace
-
 RichTextBox::RichTextBox(QWidget* parent) : QPlainTextEdit(parent) {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     // A scroll bar that comes and goes with the wrapping can make a narrow control relayout
     // forever; keep the vertical one and never need the horizontal one.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    resetColors();
     connect(document(), &QTextDocument::contentsChange, this, &RichTextBox::onContentsChange);
     // The control reports each change of caret or selection once.
     auto notify = [this] {
         const QTextCursor c = textCursor();
-        if (c.anchor() == m_lastAnchor && c.position() == m_lastPosition)
-            return;
+        if (c.anchor() == m_lastAnchor && c.position() == m_lastPosition) return;
         m_lastAnchor = c.anchor();
         m_lastPosition = c.position();
-        if (!coloring() && onSelChange)
-            onSelChange();
+        m_typingColor.reset();
+        if (!coloring() && onSelChange) onSelChange();
     };
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, notify);
     connect(this, &QPlainTextEdit::selectionChanged, this, notify);
@@ -58,14 +35,12 @@ RichTextBox::RichTextBox(QWidget* parent) : QPlainTextEdit(parent) {
 // ---- selection ------------------------------------------------------------------------------
 
 int RichTextBox::selStart() const {
-    if (coloring())
-        return m_vStart;
+    if (coloring()) return m_vStart;
     return toOffset(textCursor().selectionStart());
 }
 
 int RichTextBox::selLength() const {
-    if (coloring())
-        return m_vLength;
+    if (coloring()) return m_vLength;
     const QTextCursor c = textCursor();
     return toOffset(c.selectionEnd()) - toOffset(c.selectionStart());
 }
@@ -73,11 +48,9 @@ int RichTextBox::selLength() const {
 void RichTextBox::applySelection(int start, int length) {
     QTextCursor c(document());
     c.setPosition(toDocPosition(start));
-    if (length > 0)
-        c.setPosition(toDocPosition(start + length), QTextCursor::KeepAnchor);
+    if (length > 0) c.setPosition(toDocPosition(start + length), QTextCursor::KeepAnchor);
     const QTextCursor cur = textCursor();
-    if (cur.anchor() == c.anchor() && cur.position() == c.position())
-        return;
+    if (cur.anchor() == c.anchor() && cur.position() == c.position()) return;
     setTextCursor(c);
 }
 
@@ -91,6 +64,7 @@ void RichTextBox::setSelStart(int offset) {
     QTextCursor c(document());
     c.setPosition(toDocPosition(offset));
     setTextCursor(c);
+    m_typingColor.reset();
 }
 
 void RichTextBox::setSelLength(int length) {
@@ -104,9 +78,12 @@ void RichTextBox::setSelLength(int length) {
     c.setPosition(toDocPosition(start));
     c.setPosition(toDocPosition(start + length), QTextCursor::KeepAnchor);
     setTextCursor(c);
+    m_typingColor.reset();
 }
 
-QString RichTextBox::selText() const { return textRange(selStart(), selLength()); }
+QString RichTextBox::selText() const {
+    return textRange(selStart(), selLength());
+}
 
 void RichTextBox::setSelText(const QString& text) {
     if (coloring()) {
@@ -114,198 +91,19 @@ void RichTextBox::setSelText(const QString& text) {
         applySelection(m_vStart, m_vLength);
     }
     QTextCursor c = textCursor();
-    QTextCharFormat fmt;
-    if (c.hasSelection()) {
-        fmt = formatAt(c.selectionStart());
-    } else {
-        fmt = c.charFormat();
-    }
-    insertConverted(c, text, fmt);
+    m_insertColor = c.hasSelection() ? firstSelectedColor() : typingColor();
+    // Inside a pass the edit joins the pass's one undo step.
+    const bool join = coloring() && (c.hasSelection() || !text.isEmpty());
+    if (join) beginEdit(c);
+    insertConverted(c, text, QTextCharFormat());
+    if (join) c.endEditBlock();
+    m_insertColor.reset();
     setTextCursor(c);
+    m_typingColor.reset();
     if (coloring()) {
         m_vStart = toOffset(c.position());
         m_vLength = 0;
     }
-}
-
-int RichTextBox::typingColor() const { return toNumber(textCursor().charFormat()); }
-
-QTextCharFormat RichTextBox::formatAt(int pos) const {
-    const QTextBlock b = document()->findBlock(pos);
-    if (pos < b.position() + b.length() - 1) {
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextFragment f = it.fragment();
-            if (pos >= f.position() && pos < f.position() + f.length())
-                return f.charFormat();
-        }
-    }
-    // A block's break character carries the format the next block reports as its own.
-    const QTextBlock next = b.next();
-    return next.isValid() ? next.charFormat() : b.charFormat();
-}
-
-int RichTextBox::rangeColor(int from, int to) const {
-    int found = NoColor;
-    auto see = [&found](int n) {
-        if (found != NoColor && found != n)
-            return false;
-        found = n;
-        return true;
-    };
-    for (QTextBlock b = document()->findBlock(from); b.isValid() && b.position() < to;
-         b = b.next()) {
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextFragment f = it.fragment();
-            if (f.position() + f.length() <= from || f.position() >= to)
-                continue;
-            if (!see(toNumber(f.charFormat())))
-                return MixedColors;
-        }
-        const int breakPos = b.position() + b.length() - 1;
-        if (breakPos >= from && breakPos < to && b.next().isValid() &&
-            !see(toNumber(b.next().charFormat())))
-            return MixedColors;
-    }
-    return found;
-}
-
-int RichTextBox::colorAt(int offset) const {
-    if (coloring())
-        const_cast<RichTextBox*>(this)->flushPaint();
-    const BlockInfo b = blockAtOffset(offset);
-    const int col = std::min(std::clamp(offset, 0, textLength()) - b.start, b.length);
-    return toNumber(formatAt(b.block.position() + col));
-}
-
-std::optional<int> RichTextBox::selColor() const {
-    if (coloring())
-        const_cast<RichTextBox*>(this)->flushPaint();
-    const int start = selStart(), length = selLength();
-    if (length == 0) {
-        if (!coloring())
-            return typingColor();
-        QTextCursor c(document());
-        c.setPosition(toDocPosition(start));
-        return toNumber(c.charFormat());
-    }
-    const int found = rangeColor(toDocPosition(start), toDocPosition(start + length));
-    if (found == MixedColors)
-        return std::nullopt;
-    return found == NoColor ? typingColor() : found;
-}
-
-void RichTextBox::setSelColor(int color) {
-    if (coloring()) {
-        if (m_vLength <= 0) {
-            flushPaint();
-            applySelection(m_vStart, 0);
-            mergeCurrentCharFormat(colorFormat(color));
-            return;
-        }
-        const int s = m_vStart, e = m_vStart + m_vLength;
-        // Later paints win: cut what they cover out of earlier ones.
-        auto it = m_paint.lower_bound(s);
-        if (it != m_paint.begin()) {
-            auto prev = std::prev(it);
-            if (prev->second.first > s) {
-                const auto [pend, pcol] = prev->second;
-                prev->second.first = s;
-                if (pend > e)
-                    m_paint.emplace(e, std::make_pair(pend, pcol));
-            }
-        }
-        it = m_paint.lower_bound(s);
-        while (it != m_paint.end() && it->first < e) {
-            if (it->second.first > e) {
-                const auto rest = it->second;
-                m_paint.erase(it);
-                m_paint.emplace(e, rest);
-                break;
-            }
-            it = m_paint.erase(it);
-        }
-        m_paint.emplace(s, std::make_pair(e, color));
-        return;
-    }
-    m_applyingFormats = true;
-    mergeCurrentCharFormat(colorFormat(color));
-    m_applyingFormats = false;
-}
-
-void RichTextBox::flushPaint() {
-    if (m_paint.empty())
-        return;
-    // Adjacent ranges of one colour become one run, in document positions.
-    struct Run {
-        int from, to, color;
-    };
-    std::vector<Run> runs;
-    runs.reserve(m_paint.size());
-    for (auto it = m_paint.begin(); it != m_paint.end();) {
-        const int s = it->first;
-        int e = it->second.first;
-        const int color = it->second.second;
-        for (++it; it != m_paint.end() && it->first == e && it->second.second == color; ++it)
-            e = it->second.first;
-        runs.push_back({toDocPosition(s), toDocPosition(e), color});
-    }
-    m_paint.clear();
-
-    // One forward walk over blocks and fragments finds the runs that change anything; runs
-    // that already carry their colour cost no change and no relayout. Positions are summed
-    // along the walk, since asking a block or fragment for its position costs a tree search.
-    std::vector<Run> changes;
-    QTextBlock block = document()->findBlock(runs.front().from);
-    int blockPos = block.position();
-    QTextBlock::iterator frag = block.begin();
-    int fragPos = blockPos;
-    for (const Run& r : runs) {
-        while (block.isValid() && blockPos + block.length() <= r.from) {
-            blockPos += block.length();
-            block = block.next();
-            frag = block.begin();
-            fragPos = blockPos;
-        }
-        // Skip the fragments of this block that end before the run.
-        while (!frag.atEnd() && fragPos + frag.fragment().length() <= r.from) {
-            fragPos += frag.fragment().length();
-            ++frag;
-        }
-        bool same = true;
-        QTextBlock b = block;
-        int bPos = blockPos;
-        QTextBlock::iterator f = frag;
-        int fPos = fragPos;
-        while (same && b.isValid() && bPos < r.to) {
-            for (; !f.atEnd() && fPos < r.to; ++f) {
-                const QTextFragment fr = f.fragment();
-                if (toNumber(fr.charFormat()) != r.color) {
-                    same = false;
-                    break;
-                }
-                fPos += fr.length();
-            }
-            const int sep = bPos + b.length() - 1;
-            const QTextBlock next = b.next();
-            if (same && sep >= r.from && sep < r.to && next.isValid() &&
-                toNumber(next.charFormat()) != r.color)
-                same = false;
-            bPos += b.length();
-            b = next;
-            f = b.isValid() ? b.begin() : QTextBlock::iterator();
-            fPos = bPos;
-        }
-        if (!same)
-            changes.push_back(r);
-    }
-    m_applyingFormats = true;
-    QTextCursor c(document());
-    for (const Run& r : changes) {
-        c.setPosition(r.from);
-        c.setPosition(r.to, QTextCursor::KeepAnchor);
-        c.mergeCharFormat(colorFormat(r.color));
-    }
-    m_applyingFormats = false;
 }
 
 void RichTextBox::setColoring(bool on) {
@@ -314,16 +112,13 @@ void RichTextBox::setColoring(bool on) {
             m_vStart = toOffset(textCursor().selectionStart());
             m_vLength = toOffset(textCursor().selectionEnd()) - m_vStart;
             m_paint.clear();
-            m_editCursor = QTextCursor(document());
-            m_editCursor.beginEditBlock();
+            m_passEdited = false;
         }
         return;
     }
-    if (m_coloringDepth == 0)
-        return;
+    if (m_coloringDepth == 0) return;
     if (m_coloringDepth == 1) {
         flushPaint();
-        m_editCursor.endEditBlock();
         m_coloringDepth = 0;
         applySelection(m_vStart, m_vLength);
         return;
@@ -332,8 +127,7 @@ void RichTextBox::setColoring(bool on) {
 }
 
 void RichTextBox::setControlFocus() {
-    if (isVisible() && isEnabled())
-        setFocus(Qt::OtherFocusReason);
+    if (isVisible() && isEnabled()) setFocus(Qt::OtherFocusReason);
 }
 
 // ---- wrapping -------------------------------------------------------------------------------
@@ -345,14 +139,12 @@ void RichTextBox::setRightMargin(int twips) {
 
 void RichTextBox::applyWrapMargin() {
     // Changing the margins resizes the viewport and can come back here; apply each value once.
-    if (m_applyingMargin)
-        return;
+    if (m_applyingMargin) return;
     int pad = 0;
     if (m_rightMarginTwips > 0)
         pad = std::max(0, width() - 2 * frameWidth() - verticalScrollBar()->sizeHint().width() -
                               twips::toPixelsX(m_rightMarginTwips));
-    if (pad == m_marginPad)
-        return;
+    if (pad == m_marginPad) return;
     m_applyingMargin = true;
     m_marginPad = pad;
     setViewportMargins(0, 0, pad, 0);
@@ -368,6 +160,7 @@ void RichTextBox::resizeEvent(QResizeEvent* e) {
 
 void RichTextBox::insertTyped(const QString& chars) {
     QTextCursor c = textCursor();
+    m_insertColor = c.hasSelection() ? firstSelectedColor() : typingColor();
     if (chars == u"\r") {
         // A typed break is CR LF, whatever the format it inherits says.
         QTextCharFormat f = c.charFormat();
@@ -376,6 +169,7 @@ void RichTextBox::insertTyped(const QString& chars) {
     } else {
         c.insertText(chars);
     }
+    m_insertColor.reset();
     setTextCursor(c);
     ensureCursorVisible();
 }
@@ -390,8 +184,7 @@ void RichTextBox::keyPressEvent(QKeyEvent* e) {
         shift |= CtrlMask;
     else if (code == vbKeyMenu)
         shift |= AltMask;
-    if (onKeyDown)
-        onKeyDown(code, shift);
+    if (onKeyDown) onKeyDown(code, shift);
 
     // The character this key produces. Ctrl alone yields only Enter's and Space's.
     const bool ctrl = e->modifiers() & Qt::ControlModifier;
@@ -420,18 +213,14 @@ void RichTextBox::keyPressEvent(QKeyEvent* e) {
     } else if (!alt && printable) {
         chars = t;
     }
-    if (isReadOnly())
-        chars.clear();
+    if (isReadOnly()) chars.clear();
     if (!chars.isEmpty()) {
         e->accept();
         if (chars.size() == 1) {
             int ascii = chars.at(0).unicode();
-            if (ascii == u'\r')
-                ascii = vbKeyReturn;
-            if (onKeyPress)
-                onKeyPress(ascii);
-            if (ascii == 0)
-                return;
+            if (ascii == u'\r') ascii = vbKeyReturn;
+            if (onKeyPress) onKeyPress(ascii);
+            if (ascii == 0) return;
             chars = ascii == vbKeyReturn ? QStringLiteral("\r") : QString(QChar(char16_t(ascii)));
         }
         insertTyped(chars);
@@ -445,15 +234,13 @@ void RichTextBox::keyPressEvent(QKeyEvent* e) {
 }
 
 void RichTextBox::keyReleaseEvent(QKeyEvent* e) {
-    if (onKeyUp)
-        onKeyUp(keyCodeOf(e), shiftStateOf(e->modifiers()));
+    if (onKeyUp) onKeyUp(keyCodeOf(e), shiftStateOf(e->modifiers()));
     QPlainTextEdit::keyReleaseEvent(e);
 }
 
 void RichTextBox::insertFromMimeData(const QMimeData* source) {
     // Pasted and dropped text follows the control's own rules for line breaks.
-    if (source && source->hasText())
-        setSelText(source->text());
+    if (source && source->hasText()) setSelText(source->text());
 }
 
 void RichTextBox::mousePressEvent(QMouseEvent* e) {

@@ -1,17 +1,19 @@
 #pragma once
 // The rich text control: a QPlainTextEdit (its layout stays fast on multi-megabyte pages)
-// that keeps character colours in its document and speaks ITextControl's CR LF offsets.
+// that speaks ITextControl's CR LF offsets. Character colours live in a ColorStore beside the
+// document and reach the layouts of the lines on screen as they are painted.
 //
 // Document model: every line break is a block break, so Qt lays out one line at a time. A CR LF
 // (or lone CR) reads back as CR LF and counts two; a lone LF keeps its kind in a property of
 // its break character, reads back as LF and counts one.
 
+#include "platform/ColorStore.h"
 #include "platform/TextControl.h"
 
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <functional>
-#include <map>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -66,6 +68,9 @@ public:
     int toDocPosition(int offset) const;
     int toOffset(int docPosition) const;
 
+    // Whether every line's colours match the document's lines, for tests.
+    bool colorsInStep() const;
+
     // The property of a break character that marks a lone LF.
     static constexpr int LfBreakProperty = QTextFormat::UserProperty + 1;
 
@@ -75,6 +80,7 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void insertFromMimeData(const QMimeData* source) override;
     void resizeEvent(QResizeEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
 
 private:
     struct BlockInfo {
@@ -96,11 +102,25 @@ private:
     void applyWrapMargin();
     void flushPaint();
     void applySelection(int start, int length);
+
+    // Colours (RichTextBox_color.cpp).
+    friend class ColorUndo;
+    void updateColors(int position, int removed, int added);
+    void resetColors();
+    // Colour runs in CR LF offsets as document positions, and the line the first one is on.
+    std::vector<ColorStore::Run> toDocRuns(const std::vector<ColorStore::Run>& runs, int* line,
+                                           int* lineStart) const;
+    void paintRuns(const std::vector<ColorStore::Run>& runs, int line, int lineStart);
+    void exchangeColors(std::vector<ColorStore::Saved>& saved);
+    void showColors();
+    int storedColor(int docPosition) const;
+    // The colour typed text takes at a position: the character's before it, or at the start
+    // of a line that has text, the first character's.
+    int inheritedColor(int docPosition) const;
     int typingColor() const;
-    QTextCharFormat formatAt(int docPosition) const;
-    // The one colour of a document range, or NoColor when it is empty, MixedColors when several.
-    static constexpr int NoColor = -1, MixedColors = -2;
-    int rangeColor(int from, int to) const;
+    int firstSelectedColor() const;
+    // Groups a pass's edits and colour changes into one undo step.
+    void beginEdit(QTextCursor& cursor);
 
     // Lone LF breaks: while there are none, CR LF breaks before block n are simply n.
     bool m_mayHaveLf = false;
@@ -113,11 +133,22 @@ private:
     mutable QString m_textCache;
 
     int m_coloringDepth = 0;
-    int m_vStart = 0;  // selection while colouring, CR LF offsets
+    int m_vStart = 0; // selection while colouring, CR LF offsets
     int m_vLength = 0;
-    std::map<int, std::pair<int, int>> m_paint; // start -> (end, colour) while colouring
+    PaintLayers m_paint;       // a pass's paints, CR LF offsets
+    bool m_passEdited = false; // the pass has opened its undo step
     bool m_applyingFormats = false;
-    QTextCursor m_editCursor;
+    bool m_resetting = false;
+
+    ColorStore m_colors;
+    // The colour of the text our own edit is inserting.
+    std::optional<int> m_insertColor;
+    // The typing colour set with nothing selected, until the caret moves.
+    struct TypingColor {
+        int position;
+        int color;
+    };
+    std::optional<TypingColor> m_typingColor;
     int m_rightMarginTwips = 0;
     int m_marginPad = 0;
     bool m_applyingMargin = false;

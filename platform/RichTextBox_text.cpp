@@ -53,6 +53,7 @@ void RichTextBox::invalidateCaches() {
 void RichTextBox::onContentsChange(int position, int removed, int added) {
     if (m_applyingFormats) return;
     invalidateCaches();
+    if (!m_resetting) updateColors(position, removed, added);
     // Only a change that adds or removes line breaks moves the count of breaks before a line.
     if (m_prefixValid && (int(m_crlfPrefix.size()) != document()->blockCount() + 1 ||
                           document()->findBlock(position) !=
@@ -149,37 +150,36 @@ const QString& RichTextBox::blockText(const BlockInfo& info) const {
 }
 
 QString RichTextBox::text() const {
-    if (!m_mayHaveLf) {
-        // Every break is CR LF: widen the raw text in one sized pass.
-        const QString raw = document()->toRawText();
-        const char16_t* in = reinterpret_cast<const char16_t*>(raw.constData());
-        const qsizetype n = raw.size();
-        const qsizetype breaks = std::count(in, in + n, char16_t(QChar::ParagraphSeparator));
-        QString out(n + breaks, Qt::Uninitialized);
-        char16_t* o = reinterpret_cast<char16_t*>(out.data());
-        for (qsizetype i = 0; i < n; ++i) {
-            if (in[i] == QChar::ParagraphSeparator) {
-                *o++ = u'\r';
-                *o++ = u'\n';
-            } else {
-                *o++ = in[i];
-            }
+    // The raw text in one sized pass, each break widened to its own kind: CR LF unless the
+    // break table says the line ends in a lone LF.
+    const QString raw = document()->toRawText();
+    const char16_t* in = reinterpret_cast<const char16_t*>(raw.constData());
+    const qsizetype n = raw.size();
+    QString out(textLength(), Qt::Uninitialized);
+    char16_t* o = reinterpret_cast<char16_t*>(out.data());
+    char16_t* const outEnd = o + out.size();
+    int line = 0;
+    for (qsizetype i = 0; i < n && o < outEnd; ++i) {
+        if (in[i] != QChar::ParagraphSeparator) {
+            *o++ = in[i];
+            continue;
         }
-        return out;
-    }
-    QString out;
-    out.reserve(textLength());
-    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
-        out += b.text();
-        if (b.next().isValid()) out += isLfBreak(b) ? QStringView(u"\n") : QStringView(u"\r\n");
+        ++line;
+        if (!m_mayHaveLf || crlfBreaksBefore(line) != crlfBreaksBefore(line - 1))
+            *o++ = u'\r';
+        if (o < outEnd)
+            *o++ = u'\n';
     }
     return out;
 }
 
 void RichTextBox::setText(const QString& text) {
     m_paint.clear();
+    m_typingColor.reset();
     const Lines lines = toLines(text);
+    m_resetting = true;
     document()->setPlainText(lines.text);
+    m_resetting = false;
     const qsizetype lfCount = std::count(lines.lf.begin(), lines.lf.end(), true);
     m_mayHaveLf = lfCount > 0;
     m_prefixValid = false;
@@ -203,11 +203,8 @@ void RichTextBox::setText(const QString& text) {
                 const int sep = b.position() + b.length() - 1;
                 c.setPosition(sep);
                 c.setPosition(sep + 1, QTextCursor::KeepAnchor);
-                QTextCharFormat f = formatAt(sep);
-                if (lf)
-                    f.setProperty(LfBreakProperty, true);
-                else
-                    f.clearProperty(LfBreakProperty);
+                QTextCharFormat f;
+                if (lf) f.setProperty(LfBreakProperty, true);
                 c.setCharFormat(f);
             }
             b = b.next();
@@ -216,6 +213,7 @@ void RichTextBox::setText(const QString& text) {
         d->setUndoRedoEnabled(true);
     }
     invalidateCaches();
+    resetColors();
     if (coloring()) {
         m_vStart = 0;
         m_vLength = 0;

@@ -7,6 +7,7 @@
 #include "platform/Twips.h"
 
 #include <QClipboard>
+#include <QRandomGenerator>
 #include <QTextDocument>
 
 using platform::RichTextBox;
@@ -36,6 +37,11 @@ private slots:
     void wrapMarginAtAnyWidth();
     void lineBreakKindsSurviveEditing_data();
     void lineBreakKindsSurviveEditing();
+    void coloursFollowEdits_data();
+    void coloursFollowEdits();
+    void coloursMatchAModelThroughRandomEdits();
+    void randomKeysAndUndoKeepColoursInStep();
+    void coloursReachTheScreen();
 };
 
 void TestRichTextBox::textRoundTrip_data() {
@@ -404,6 +410,210 @@ void TestRichTextBox::lineBreakKindsSurviveEditing() {
         QCOMPARE(rtf.textRange(i, int(expected.size())), expected.mid(i));
         QCOMPARE(rtf.find("\n", i) >= 0, expected.indexOf('\n', i) >= 0);
     }
+}
+
+namespace {
+
+// Each character's colour as a letter: b Blue, r Red, p Purple, . colour 0.
+QString colourLetters(const RichTextBox& rtf) {
+    QString out;
+    for (int i = 0; i < rtf.textLength(); ++i) {
+        const int c = rtf.colorAt(i);
+        out += c == Blue ? u'b' : c == Red ? u'r' : c == Purple ? u'p' : c == 0 ? u'.' : u'?';
+    }
+    return out;
+}
+
+void paintOffsets(RichTextBox& rtf, int from, int to, int colour) {
+    rtf.setSelStart(from);
+    rtf.setSelLength(to - from);
+    rtf.setSelColor(colour);
+}
+
+} // namespace
+
+void TestRichTextBox::coloursFollowEdits_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("paints"); // from-to:colour letter, comma separated
+    QTest::addColumn<int>("selStart");
+    QTest::addColumn<int>("selLength");
+    QTest::addColumn<QString>("keys"); // R Enter, B Backspace, D Delete, x types x, T "x\r\ny"
+    QTest::addColumn<QString>("expectedText");
+    QTest::addColumn<QString>("expectedColours");
+    QTest::newRow("enter splits a coloured line")
+        << "abcd" << "0-4:b" << 2 << 0 << "R" << "ab\r\ncd" << "bbbbbb";
+    QTest::newRow("backspace joins lines, each side keeps its colour")
+        << "ab\r\ncd" << "0-2:b,4-6:r" << 4 << 0 << "B" << "abcd" << "bbrr";
+    QTest::newRow("typing on the next line leaves this one")
+        << "ab\r\ncd" << "0-2:b" << 6 << 0 << "x" << "ab\r\ncdx" << "bb.....";
+    QTest::newRow("delete across lines keeps both ends")
+        << "ab\r\ncd\r\nef" << "0-2:b,4-6:r,8-10:p" << 1 << 8 << "D" << "af" << "bp";
+    QTest::newRow("typed over a selection: first replaced character's colour")
+        << "ab\r\ncd" << "0-1:p,1-6:r" << 0 << 5 << "x" << "xd" << "pr";
+    QTest::newRow("inserted lines take the typing colour")
+        << "ab" << "0-2:b" << 1 << 0 << "T" << "ax\r\nyb" << "bbbbbb";
+    QTest::newRow("lines after an edit keep their colours")
+        << "a\r\nb\nc" << "3-4:r,5-6:p" << 0 << 0 << "RR" << "\r\n\r\na\r\nb\nc"
+        << ".......r.p";
+}
+
+void TestRichTextBox::coloursFollowEdits() {
+    QFETCH(QString, text);
+    QFETCH(QString, paints);
+    QFETCH(int, selStart);
+    QFETCH(int, selLength);
+    QFETCH(QString, keys);
+    QFETCH(QString, expectedText);
+    QFETCH(QString, expectedColours);
+    RichTextBox rtf;
+    rtf.show();
+    rtf.setText(text);
+    for (const QString& p : paints.split(u',')) {
+        const QStringList parts = p.split(QRegularExpression("[-:]"));
+        const QChar c = parts.at(2).at(0);
+        paintOffsets(rtf, parts.at(0).toInt(), parts.at(1).toInt(),
+                     c == u'b' ? Blue : c == u'r' ? Red : Purple);
+    }
+    rtf.setSelStart(selStart);
+    rtf.setSelLength(selLength);
+    for (const QChar k : keys) {
+        if (k == u'R')
+            QTest::keyClick(&rtf, Qt::Key_Return);
+        else if (k == u'B')
+            QTest::keyClick(&rtf, Qt::Key_Backspace);
+        else if (k == u'D')
+            QTest::keyClick(&rtf, Qt::Key_Delete);
+        else if (k == u'T')
+            rtf.setSelText("x\r\ny");
+        else
+            QTest::keyClick(&rtf, k.toLatin1());
+    }
+    QCOMPARE(rtf.text(), expectedText);
+    QCOMPARE(colourLetters(rtf), expectedColours);
+    QVERIFY(rtf.colorsInStep());
+}
+
+// Paints and replacements of random ranges, checked after every step against a plain list of
+// each document character's colour; then everything undone and redone.
+void TestRichTextBox::coloursMatchAModelThroughRandomEdits() {
+    QRandomGenerator random(20261222);
+    RichTextBox rtf;
+    const QString original = "<p>one</p>\r\n<a href=x>two</a>\nthree\r\n\r\n<b>four</b>\nend";
+    rtf.setText(original);
+    // The model counts a line break as the one document character it is.
+    std::vector<int> model(rtf.document()->characterCount() - 1, 0);
+    const QStringList inserts = {"x", "yz", "p\r\nq", "\r\n", "m\nn"};
+    const int colours[] = {Blue, Red, Purple, 0};
+    QStringList texts = {rtf.text()};
+    for (int step = 0; step < 300; ++step) {
+        const int size = int(model.size());
+        const bool grow = size < 16; // replacements shrink the text on the whole
+        const int a = random.bounded(size - 1);
+        const int b = grow ? a + 1 : a + 1 + random.bounded(std::min(size - a - 1, 12));
+        rtf.setSelStart(rtf.toOffset(a));
+        rtf.setSelLength(rtf.toOffset(b) - rtf.toOffset(a));
+        if (!grow && random.bounded(2) == 0) {
+            const int c = colours[random.bounded(4)];
+            rtf.setSelColor(c);
+            std::fill(model.begin() + a, model.begin() + b, c);
+        } else {
+            const QString t = grow ? inserts.at(2) : inserts.at(random.bounded(int(inserts.size())));
+            const int first = model[a];
+            rtf.setSelText(t);
+            const int docLength = int(t.size()) - int(t.count("\r\n"));
+            model.erase(model.begin() + a, model.begin() + b);
+            model.insert(model.begin() + a, docLength, first);
+        }
+        texts << rtf.text();
+        QVERIFY2(rtf.colorsInStep(), qPrintable(QString("step %1").arg(step)));
+        QCOMPARE(int(model.size()), rtf.document()->characterCount() - 1);
+        for (int p = 0; p < int(model.size()); ++p)
+            QVERIFY2(rtf.colorAt(rtf.toOffset(p)) == model[p],
+                     qPrintable(QString("step %1, character %2").arg(step).arg(p)));
+    }
+    // Undo and redo walk the same texts back and forth, the colours always line for line.
+    for (qsizetype i = texts.size() - 1; i > 0 && rtf.document()->isUndoAvailable(); --i) {
+        const QString now = rtf.text();
+        while (rtf.text() == now && rtf.document()->isUndoAvailable())
+            rtf.undo();
+        QVERIFY(rtf.colorsInStep());
+    }
+    QCOMPARE(rtf.text(), original);
+    while (rtf.document()->isRedoAvailable()) {
+        rtf.redo();
+        QVERIFY(rtf.colorsInStep());
+    }
+    QCOMPARE(rtf.text(), texts.last());
+}
+
+void TestRichTextBox::randomKeysAndUndoKeepColoursInStep() {
+    QRandomGenerator random(7);
+    RichTextBox rtf;
+    rtf.resize(300, 200);
+    rtf.show();
+    rtf.setText("<html>\r\n<body bgcolor=x>\n<p>text</p>\r\n\r\n</body>\n</html>");
+    paintOffsets(rtf, 0, rtf.textLength(), Blue);
+    const Qt::Key keys[] = {Qt::Key_Return, Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_A,
+                            Qt::Key_Less,   Qt::Key_Left,      Qt::Key_Down};
+    for (int step = 0; step < 400; ++step) {
+        const int action = random.bounded(10);
+        if (action == 0) {
+            rtf.undo();
+        } else if (action == 1) {
+            rtf.redo();
+        } else if (action == 2) {
+            const int from = random.bounded(rtf.textLength() + 1);
+            paintOffsets(rtf, from, std::min(rtf.textLength(), from + 5), Red);
+        } else {
+            if (random.bounded(3) == 0) {
+                const int at = random.bounded(rtf.textLength() + 1);
+                rtf.setSelStart(at);
+                rtf.setSelLength(random.bounded(4));
+            }
+            QTest::keyClick(&rtf, keys[random.bounded(7)]);
+        }
+        QVERIFY2(rtf.colorsInStep(), qPrintable(QString("step %1").arg(step)));
+    }
+}
+
+void TestRichTextBox::coloursReachTheScreen() {
+    RichTextBox rtf;
+    rtf.resize(400, 200);
+    rtf.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rtf));
+    QString text;
+    for (int i = 0; i < 60; ++i)
+        text += "MMMMMMMM MMMMMMMM\r\n";
+    rtf.setText(text);
+    constexpr int PureRed = 0x0000ff, PureBlue = 0xff0000;
+    auto count = [&rtf](QRgb want) {
+        const QImage image = rtf.viewport()->grab().toImage();
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                const QColor w(want);
+                n += std::abs(c.red() - w.red()) < 60 && std::abs(c.green() - w.green()) < 60 &&
+                     std::abs(c.blue() - w.blue()) < 60;
+            }
+        return n;
+    };
+    QCOMPARE(count(qRgb(255, 0, 0)), 0);
+    paintOffsets(rtf, 0, 8, PureRed);
+    rtf.setSelStart(0);
+    QVERIFY(count(qRgb(255, 0, 0)) > 0);
+    // A pass colours lines off screen; they show once scrolled to.
+    rtf.setColoring(true);
+    paintOffsets(rtf, rtf.textLength() - 19, rtf.textLength() - 2, PureBlue);
+    rtf.setColoring(false);
+    QCOMPARE(count(qRgb(0, 0, 255)), 0);
+    rtf.setSelStart(rtf.textLength());
+    rtf.ensureCursorVisible();
+    QVERIFY(count(qRgb(0, 0, 255)) > 0);
+    QCOMPARE(count(qRgb(255, 0, 0)), 0);
+    // Taking the pass back takes its colour off the screen.
+    rtf.undo();
+    QCOMPARE(count(qRgb(0, 0, 255)), 0);
 }
 
 NORDIG_TEST_MAIN(TestRichTextBox)

@@ -1,0 +1,92 @@
+#pragma once
+// Character colours of a text, kept line by line beside the text rather than in its character
+// formats: colouring a multi-megabyte page is then a walk over its lines, and only the lines on
+// screen ever reach the text layout.
+//
+// Positions are document positions; a line's length counts its break character.
+
+#include <vector>
+
+namespace platform {
+
+class ColorStore {
+public:
+    static constexpr int Unpainted = -1; // never coloured: drawn in the control's text colour
+    static constexpr int NoColor = -2;   // an empty range has no colour
+    static constexpr int Mixed = -3;     // a range of more than one colour
+
+    // From `start` (within the line) up to the next span or the line's end.
+    struct Span {
+        int start;
+        int color;
+        bool operator==(const Span&) const = default;
+    };
+    using Spans = std::vector<Span>;
+    // A range of the whole text, `to` excluded.
+    struct Run {
+        int from, to, color;
+    };
+    // A line's earlier colours, kept to take a change back.
+    struct Saved {
+        int line;
+        int length;
+        Spans spans;
+    };
+
+    // One unpainted line of each length.
+    void reset(const std::vector<int>& lengths);
+
+    int lineCount() const { return int(m_lines.size()); }
+    int lineLength(int line) const { return m_lines[line].length; }
+    int totalLength() const { return m_total; }
+    // Empty for a line that is all unpainted.
+    const Spans& spans(int line) const { return m_lines[line].spans; }
+
+    // Whether the line's colours have reached its layout since they last changed.
+    bool shown(int line) const { return m_lines[line].shown; }
+    void markShown(int line) { m_lines[line].shown = true; }
+
+    int colorAt(int line, int column) const;
+    // The colour of [from, to), walking from `line`, which starts at lineStart; unpainted text
+    // counts as colour 0 there, as it reads.
+    int rangeColor(int line, int lineStart, int from, int to) const;
+
+    // The text [pos, pos + removed) became [pos, pos + added), the new text in `color`. `line`
+    // holds pos and starts at lineStart; newLengths are the lengths of the lines that now hold
+    // the change, from `line` on. False, changing nothing, when they do not add up.
+    bool replace(int line, int lineStart, int pos, int removed, int added, int color,
+                 const std::vector<int>& newLengths);
+
+    // Paints runs sorted by position and not overlapping, walking from `line`, which starts at
+    // lineStart; the line holding the first run or one before it. Returns the earlier colours
+    // of the lines that changed.
+    std::vector<Saved> paint(int line, int lineStart, const std::vector<Run>& runs);
+
+    // Exchanges the lines' colours with the saved ones: once to take a paint back, again to
+    // redo it. A line whose length no longer matches is left alone.
+    void exchange(std::vector<Saved>& saved);
+
+private:
+    struct Line {
+        int length = 0;
+        bool shown = false;
+        Spans spans;
+    };
+    std::vector<Line> m_lines;
+    int m_total = 0;
+};
+
+// Paints collected in the order a pass makes them. A paint after the latest one joins its
+// layer; one further back starts a new layer, and later layers win where they overlap.
+class PaintLayers {
+public:
+    void add(int from, int to, int color);
+    bool empty() const { return m_layers.empty(); }
+    void clear() { m_layers.clear(); }
+    const std::vector<std::vector<ColorStore::Run>>& layers() const { return m_layers; }
+
+private:
+    std::vector<std::vector<ColorStore::Run>> m_layers;
+};
+
+} // namespace platform

@@ -1,0 +1,275 @@
+// The rich text control's colours: kept in a ColorStore beside the document, carried along by
+// its edits, changed by passes (each change one undo step of the document's), and handed to
+// the layouts of the lines on screen just before they are painted.
+
+#include "platform/RichTextBox.h"
+
+#include <QPointer>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <algorithm>
+
+namespace platform {
+
+int colorNumber(int red, int green, int blue) {
+    return (red & 0xff) | ((green & 0xff) << 8) | ((blue & 0xff) << 16);
+}
+
+namespace {
+
+QColor toQColor(int n) {
+    return QColor(n & 0xff, (n >> 8) & 0xff, (n >> 16) & 0xff);
+}
+
+// Text never coloured reads as colour 0.
+int asNumber(int stored) {
+    return std::max(stored, 0);
+}
+
+} // namespace
+
+// A colour change on the document's undo stack. Undo and redo both exchange the lines' colours
+// with the saved ones; the stack's order guarantees the text is as it was at the change.
+class ColorUndo : public QAbstractUndoItem {
+public:
+    ColorUndo(RichTextBox* box, std::vector<ColorStore::Saved> saved)
+        : m_box(box), m_saved(std::move(saved)) {}
+    void undo() override {
+        if (m_box) m_box->exchangeColors(m_saved);
+    }
+    void redo() override { undo(); }
+
+private:
+    QPointer<RichTextBox> m_box;
+    std::vector<ColorStore::Saved> m_saved;
+};
+
+void RichTextBox::resetColors() {
+    std::vector<int> lengths;
+    lengths.reserve(document()->blockCount());
+    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
+        lengths.push_back(b.length());
+    m_colors.reset(lengths);
+}
+
+bool RichTextBox::colorsInStep() const {
+    const QTextDocument* d = document();
+    if (m_colors.lineCount() != d->blockCount() || m_colors.totalLength() != d->characterCount())
+        return false;
+    int n = 0;
+    for (QTextBlock b = d->begin(); b.isValid(); b = b.next(), ++n)
+        if (m_colors.lineLength(n) != b.length()) return false;
+    return true;
+}
+
+void RichTextBox::updateColors(int pos, int removed, int added) {
+    QTextDocument* d = document();
+    const int oldTotal = m_colors.totalLength(), newTotal = d->characterCount();
+    if (m_colors.lineCount() == 0 || oldTotal < 1) {
+        resetColors();
+        return;
+    }
+    // The counts reported can take in the document's closing separator on one side only; widen
+    // the change until the text after it is the same length before and after.
+    pos = std::clamp(pos, 0, std::min(oldTotal, newTotal) - 1);
+    int r = std::clamp(removed, 0, oldTotal - pos), a = std::clamp(added, 0, newTotal - pos);
+    const int suffix = std::min(oldTotal - pos - r, newTotal - pos - a);
+    r = oldTotal - pos - suffix;
+    a = newTotal - pos - suffix;
+
+    int color = ColorStore::Unpainted;
+    if (m_insertColor)
+        color = *m_insertColor;
+    else if (m_typingColor && m_typingColor->position == pos)
+        color = m_typingColor->color;
+    else if (pos > 0)
+        color = storedColor(pos - 1); // text before pos is unchanged, and so are its lines
+
+    const QTextBlock first = d->findBlock(pos);
+    const QTextBlock last = pos + a < newTotal ? d->findBlock(pos + a) : d->lastBlock();
+    std::vector<int> lengths;
+    for (QTextBlock b = first; b.isValid(); b = b.next()) {
+        lengths.push_back(b.length());
+        if (b == last) break;
+    }
+    if (!m_colors.replace(first.blockNumber(), first.position(), pos, r, a, color, lengths)) {
+        qWarning("RichTextBox: colours out of step with the text; colours cleared");
+        resetColors();
+    }
+}
+
+int RichTextBox::storedColor(int pos) const {
+    const QTextBlock b = document()->findBlock(pos);
+    return m_colors.colorAt(b.blockNumber(), pos - b.position());
+}
+
+int RichTextBox::inheritedColor(int pos) const {
+    const QTextBlock b = document()->findBlock(pos);
+    const int at = pos == b.position() && b.length() > 1 ? pos : pos - 1;
+    return at < 0 ? ColorStore::Unpainted : storedColor(at);
+}
+
+int RichTextBox::typingColor() const {
+    const QTextCursor c = textCursor();
+    if (m_typingColor && !c.hasSelection() && m_typingColor->position == c.position())
+        return m_typingColor->color;
+    return inheritedColor(c.position());
+}
+
+int RichTextBox::firstSelectedColor() const {
+    return storedColor(textCursor().selectionStart());
+}
+
+int RichTextBox::colorAt(int offset) const {
+    if (coloring()) const_cast<RichTextBox*>(this)->flushPaint();
+    const BlockInfo b = blockAtOffset(offset);
+    const int col = std::min(std::clamp(offset, 0, textLength()) - b.start, b.length);
+    return asNumber(m_colors.colorAt(b.number, col));
+}
+
+std::optional<int> RichTextBox::selColor() const {
+    if (coloring()) const_cast<RichTextBox*>(this)->flushPaint();
+    const int start = selStart(), length = selLength();
+    if (length == 0)
+        return asNumber(coloring() ? inheritedColor(toDocPosition(start)) : typingColor());
+    const int from = toDocPosition(start), to = toDocPosition(start + length);
+    const QTextBlock b = document()->findBlock(from);
+    const int found = m_colors.rangeColor(b.blockNumber(), b.position(), from, to);
+    if (found == ColorStore::Mixed) return std::nullopt;
+    return asNumber(found == ColorStore::NoColor ? typingColor() : found);
+}
+
+void RichTextBox::setSelColor(int color) {
+    if (coloring()) {
+        if (m_vLength <= 0) {
+            flushPaint();
+            applySelection(m_vStart, 0);
+            m_typingColor = TypingColor{textCursor().position(), color};
+            return;
+        }
+        m_paint.add(m_vStart, m_vStart + m_vLength, color);
+        return;
+    }
+    const QTextCursor c = textCursor();
+    if (!c.hasSelection()) {
+        m_typingColor = TypingColor{c.position(), color};
+        return;
+    }
+    const QTextBlock b = document()->findBlock(c.selectionStart());
+    paintRuns({{c.selectionStart(), c.selectionEnd(), color}}, b.blockNumber(), b.position());
+}
+
+void RichTextBox::flushPaint() {
+    if (m_paint.empty()) return;
+    for (const auto& layer : m_paint.layers()) {
+        if (layer.empty()) continue;
+        int line = 0, lineStart = 0;
+        const std::vector<ColorStore::Run> runs = toDocRuns(layer, &line, &lineStart);
+        paintRuns(runs, line, lineStart);
+    }
+    m_paint.clear();
+}
+
+std::vector<ColorStore::Run> RichTextBox::toDocRuns(const std::vector<ColorStore::Run>& runs,
+                                                    int* line, int* lineStart) const {
+    std::vector<ColorStore::Run> out;
+    out.reserve(runs.size());
+    const int length = textLength();
+    const BlockInfo first = blockAtOffset(runs.front().from);
+    *line = first.number;
+    *lineStart = first.block.position();
+    // One forward walk over the lines: offsets grow by a line's text and its break's width.
+    const int lastLine = m_colors.lineCount() - 1;
+    auto breakWidth = [&](int j) {
+        if (j >= lastLine) return 0;
+        return crlfBreaksBefore(j + 1) - crlfBreaksBefore(j) == 1 ? 2 : 1;
+    };
+    int j = first.number, docStart = first.block.position(), offsetStart = first.start;
+    int chars = m_colors.lineLength(j) - 1, width = breakWidth(j);
+    auto convert = [&](int o) {
+        o = std::clamp(o, 0, length);
+        while (j < lastLine && o >= offsetStart + chars + width) {
+            offsetStart += chars + width;
+            docStart += chars + 1;
+            ++j;
+            chars = m_colors.lineLength(j) - 1;
+            width = breakWidth(j);
+        }
+        const int col = o - offsetStart;
+        return col <= chars ? docStart + col : docStart + chars + 1;
+    };
+    for (const ColorStore::Run& r : runs) {
+        const int from = convert(r.from);
+        out.push_back({from, convert(r.to), r.color});
+    }
+    return out;
+}
+
+void RichTextBox::paintRuns(const std::vector<ColorStore::Run>& runs, int line, int lineStart) {
+    std::vector<ColorStore::Saved> saved = m_colors.paint(line, lineStart, runs);
+    if (saved.empty()) return;
+    viewport()->update();
+    QTextDocument* d = document();
+    if (!d->isUndoRedoEnabled()) return;
+    auto* item = new ColorUndo(this, std::move(saved));
+    if (coloring()) {
+        QTextCursor c(d);
+        beginEdit(c);
+        d->appendUndoItem(item);
+        c.endEditBlock();
+    } else {
+        d->appendUndoItem(item);
+    }
+}
+
+void RichTextBox::exchangeColors(std::vector<ColorStore::Saved>& saved) {
+    m_colors.exchange(saved);
+    viewport()->update();
+}
+
+void RichTextBox::beginEdit(QTextCursor& cursor) {
+    if (coloring() && m_passEdited) {
+        cursor.joinPreviousEditBlock();
+        return;
+    }
+    cursor.beginEditBlock();
+    if (coloring()) m_passEdited = true;
+}
+
+void RichTextBox::showColors() {
+    QTextDocument* d = document();
+    if (m_colors.lineCount() != d->blockCount()) return;
+    const QPointF offset = contentOffset();
+    const qreal bottom = viewport()->height();
+    QTextBlock b = firstVisibleBlock();
+    for (int n = b.isValid() ? b.blockNumber() : 0; b.isValid(); b = b.next(), ++n) {
+        if (blockBoundingGeometry(b).translated(offset).top() > bottom) break;
+        if (m_colors.shown(n)) continue;
+        m_colors.markShown(n);
+        const ColorStore::Spans& spans = m_colors.spans(n);
+        const int chars = b.length() - 1;
+        QList<QTextLayout::FormatRange> ranges;
+        for (size_t i = 0; i < spans.size(); ++i) {
+            const int from = spans[i].start;
+            const int to = std::min(i + 1 < spans.size() ? spans[i + 1].start : chars, chars);
+            if (spans[i].color == ColorStore::Unpainted || from >= to) continue;
+            QTextLayout::FormatRange range;
+            range.start = from;
+            range.length = to - from;
+            range.format.setForeground(toQColor(spans[i].color));
+            ranges.append(range);
+        }
+        QTextLayout* layout = b.layout();
+        if (ranges.isEmpty() && layout->formats().isEmpty()) continue;
+        // Colours change no metrics, but a layout given formats must be laid out again.
+        layout->setFormats(ranges);
+        d->markContentsDirty(b.position(), b.length());
+    }
+}
+
+void RichTextBox::paintEvent(QPaintEvent* e) {
+    showColors();
+    QPlainTextEdit::paintEvent(e);
+}
+
+} // namespace platform
