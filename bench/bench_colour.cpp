@@ -212,6 +212,23 @@ void typeAtEnd(benchmark::State& state, bool repaint) {
 void BM_TypeAtEnd(benchmark::State& state) { typeAtEnd(state, false); }
 void BM_TypeAtEndWithRepaint(benchmark::State& state) { typeAtEnd(state, true); }
 
+// A line broken near the start of the page and joined again: every later line moves down one
+// and back, in the text and in the colours kept beside it.
+void BM_BreakAndJoinNearStart(benchmark::State& state) {
+    if (skipIfNoPage(state))
+        return;
+    auto host = makeHost(pageFor(state));
+    CC::ResetPalette();
+    CC::ColorDocument(*host->rtf, nullptr);
+    for (auto _ : state) {
+        host->rtf->setSelStart(10);
+        host->rtf->setSelText(QStringLiteral("\r\n"));
+        host->rtf->setSelStart(10);
+        host->rtf->setSelLength(2);
+        host->rtf->setSelText(QString());
+    }
+}
+
 // ---- inserted text --------------------------------------------------------------------------
 
 void BM_InsertColoredAtEnd(benchmark::State& state) {
@@ -276,6 +293,7 @@ void registerAll() {
     const std::pair<const char*, void (*)(benchmark::State&)> edits[] = {
         {"TypeAtEnd", &BM_TypeAtEnd},
         {"TypeAtEndRepaint", &BM_TypeAtEndWithRepaint},
+        {"BreakAndJoinNearStart", &BM_BreakAndJoinNearStart},
         {"InsertColoredAtEnd", &BM_InsertColoredAtEnd},
         {"ColorTagsRangeNearStart", &BM_ColorTagsRangeNearStart}};
     // Second argument: 1 when the progress bar is passed (and shown) as the window passes it.

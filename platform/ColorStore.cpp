@@ -47,18 +47,56 @@ void normalise(Spans& spans, int length) {
 
 } // namespace
 
-void ColorStore::reset(const std::vector<int>& lengths) {
-    m_lines.assign(lengths.size(), Line{});
-    m_total = 0;
-    for (size_t i = 0; i < lengths.size(); ++i) {
-        m_lines[i].length = lengths[i];
-        m_total += lengths[i];
+ColorStore::~ColorStore() {
+    clear();
+}
+
+void ColorStore::clear() {
+    for (Spans* s : m_spans)
+        delete s;
+    m_spans.clear();
+}
+
+const ColorStore::Spans& ColorStore::spans(int line) const {
+    static const Spans none;
+    const Spans* s = m_spans[line];
+    return s ? *s : none;
+}
+
+void ColorStore::setSpans(int line, Spans spans) {
+    Spans*& s = m_spans[line];
+    if (spans.empty()) {
+        delete s;
+        s = nullptr;
+    } else if (s) {
+        *s = std::move(spans);
+    } else {
+        s = new Spans(std::move(spans));
     }
+    m_shown[line] = 0;
+}
+
+ColorStore::Spans ColorStore::takeSpans(int line) {
+    Spans out;
+    if (Spans* s = m_spans[line]) {
+        out = std::move(*s);
+        delete s;
+        m_spans[line] = nullptr;
+    }
+    return out;
+}
+
+void ColorStore::reset(const std::vector<int>& lengths) {
+    clear();
+    m_length = lengths;
+    m_shown.assign(lengths.size(), 0);
+    m_spans.assign(lengths.size(), nullptr);
+    m_total = std::accumulate(lengths.begin(), lengths.end(), 0);
 }
 
 int ColorStore::colorAt(int line, int column) const {
     if (line < 0 || line >= lineCount()) return Unpainted;
-    const Spans& s = m_lines[line].spans;
+    const Spans& s = spans(line);
     auto it = std::upper_bound(s.begin(), s.end(), column,
                                [](int p, const Span& sp) { return p < sp.start; });
     return it == s.begin() ? Unpainted : std::prev(it)->color;
@@ -67,12 +105,11 @@ int ColorStore::colorAt(int line, int column) const {
 int ColorStore::rangeColor(int line, int lineStart, int from, int to) const {
     int found = NoColor;
     for (int j = line, start = lineStart; j < lineCount() && start < to;
-         start += m_lines[j].length, ++j) {
-        const int end = start + m_lines[j].length;
+         start += m_length[j], ++j) {
+        const int end = start + m_length[j];
         if (end <= from) continue;
         Spans part;
-        appendRange(part, m_lines[j].spans, std::max(from, start) - start,
-                    std::min(to, end) - start, 0);
+        appendRange(part, spans(j), std::max(from, start) - start, std::min(to, end) - start, 0);
         for (const Span& s : part) {
             const int c = std::max(s.color, 0);
             if (found != NoColor && found != c) return Mixed;
@@ -84,51 +121,57 @@ int ColorStore::rangeColor(int line, int lineStart, int from, int to) const {
 
 bool ColorStore::replace(int line, int lineStart, int pos, int removed, int added, int color,
                          const std::vector<int>& newLengths) {
-    if (line < 0 || line >= lineCount() || pos < lineStart ||
-        pos >= lineStart + m_lines[line].length)
+    if (line < 0 || line >= lineCount() || pos < lineStart || pos >= lineStart + m_length[line])
         return false;
     // The old lines the change covers end with the one holding the first character after it.
     const int end = pos + removed;
     int last = line, lastStart = lineStart;
-    while (last + 1 < lineCount() && lastStart + m_lines[last].length <= end) {
-        lastStart += m_lines[last].length;
+    while (last + 1 < lineCount() && lastStart + m_length[last] <= end) {
+        lastStart += m_length[last];
         ++last;
     }
     const int head = pos - lineStart;
     const int tail = end - lastStart; // the column of `last` where the unchanged text resumes
-    const Line& z = m_lines[last];
-    if (tail < 0 || tail > z.length) return false;
-    const int regionLength = head + added + (z.length - tail);
+    const int lastLength = m_length[last];
+    if (tail < 0 || tail > lastLength) return false;
+    const int regionLength = head + added + (lastLength - tail);
     if (std::accumulate(newLengths.begin(), newLengths.end(), 0) != regionLength) return false;
 
     // The region's colours as one line, then cut at the new line ends.
     Spans flat;
-    appendRange(flat, m_lines[line].spans, 0, head, 0);
+    appendRange(flat, spans(line), 0, head, 0);
     if (added > 0) push(flat, head, color);
-    appendRange(flat, z.spans, tail, z.length, head + added - tail);
+    appendRange(flat, spans(last), tail, lastLength, head + added - tail);
 
-    std::vector<Line> fresh(newLengths.size());
+    std::vector<Spans*> fresh(newLengths.size(), nullptr);
     size_t k = 0;
+    Spans cut;
     for (size_t i = 0, start = 0; i < newLengths.size(); start += newLengths[i], ++i) {
-        Line& l = fresh[i];
-        l.length = newLengths[i];
-        const int s = int(start), e = s + l.length;
+        const int s = int(start), e = s + newLengths[i];
         while (k + 1 < flat.size() && flat[k + 1].start <= s)
             ++k;
+        cut.clear();
         for (size_t j = k; j < flat.size() && flat[j].start < e; ++j)
-            push(l.spans, std::max(flat[j].start, s) - s, flat[j].color);
-        normalise(l.spans, l.length);
+            push(cut, std::max(flat[j].start, s) - s, flat[j].color);
+        normalise(cut, newLengths[i]);
+        if (!cut.empty()) fresh[i] = new Spans(cut);
     }
 
     const int oldCount = last - line + 1;
-    const int common = std::min(oldCount, int(fresh.size()));
-    std::move(fresh.begin(), fresh.begin() + common, m_lines.begin() + line);
-    if (int(fresh.size()) > oldCount)
-        m_lines.insert(m_lines.begin() + line + common,
-                       std::make_move_iterator(fresh.begin() + common),
-                       std::make_move_iterator(fresh.end()));
-    else if (int(fresh.size()) < oldCount)
-        m_lines.erase(m_lines.begin() + line + common, m_lines.begin() + line + oldCount);
+    const int newCount = int(fresh.size());
+    for (int j = line; j <= last; ++j)
+        delete m_spans[j];
+    auto replaceRange = [&](auto& v, const auto& values) {
+        const int common = std::min(oldCount, newCount);
+        std::copy(values.begin(), values.begin() + common, v.begin() + line);
+        if (newCount > oldCount)
+            v.insert(v.begin() + line + common, values.begin() + common, values.end());
+        else if (newCount < oldCount)
+            v.erase(v.begin() + line + common, v.begin() + line + oldCount);
+    };
+    replaceRange(m_spans, fresh);
+    replaceRange(m_length, newLengths);
+    replaceRange(m_shown, std::vector<unsigned char>(newCount, 0));
     m_total += added - removed;
     return true;
 }
@@ -141,9 +184,10 @@ std::vector<ColorStore::Saved> ColorStore::paint(int line, int lineStart,
     while (r < runs.size() && runs[r].from >= runs[r].to)
         ++r;
     for (int j = std::max(line, 0), start = lineStart; j < lineCount() && r < runs.size();
-         start += m_lines[j].length, ++j) {
-        Line& l = m_lines[j];
-        const int end = start + l.length;
+         start += m_length[j], ++j) {
+        const Spans& old = spans(j);
+        const int length = m_length[j];
+        const int end = start + length;
         if (runs[r].from >= end) continue;
         next.clear();
         int column = 0;
@@ -151,16 +195,15 @@ std::vector<ColorStore::Saved> ColorStore::paint(int line, int lineStart,
             if (runs[k].from >= runs[k].to) continue;
             const int a = std::max(runs[k].from, start) - start;
             const int b = std::min(runs[k].to, end) - start;
-            appendRange(next, l.spans, column, a, 0);
+            appendRange(next, old, column, a, 0);
             push(next, a, runs[k].color);
             column = b;
         }
-        appendRange(next, l.spans, column, l.length, 0);
-        normalise(next, l.length);
-        if (next != l.spans) {
-            saved.push_back({j, l.length, std::move(l.spans)});
-            l.spans = next;
-            l.shown = false;
+        appendRange(next, old, column, length, 0);
+        normalise(next, length);
+        if (next != old) {
+            saved.push_back({j, length, takeSpans(j)});
+            setSpans(j, next);
         }
         while (r < runs.size() && runs[r].to <= end)
             ++r;
@@ -170,9 +213,10 @@ std::vector<ColorStore::Saved> ColorStore::paint(int line, int lineStart,
 
 void ColorStore::exchange(std::vector<Saved>& saved) {
     for (Saved& s : saved) {
-        if (s.line < 0 || s.line >= lineCount() || m_lines[s.line].length != s.length) continue;
-        std::swap(m_lines[s.line].spans, s.spans);
-        m_lines[s.line].shown = false;
+        if (s.line < 0 || s.line >= lineCount() || m_length[s.line] != s.length) continue;
+        Spans current = takeSpans(s.line);
+        setSpans(s.line, std::move(s.spans));
+        s.spans = std::move(current);
     }
 }
 

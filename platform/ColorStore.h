@@ -33,18 +33,23 @@ public:
         Spans spans;
     };
 
+    ColorStore() = default;
+    ~ColorStore();
+    ColorStore(const ColorStore&) = delete;
+    ColorStore& operator=(const ColorStore&) = delete;
+
     // One unpainted line of each length.
     void reset(const std::vector<int>& lengths);
 
-    int lineCount() const { return int(m_lines.size()); }
-    int lineLength(int line) const { return m_lines[line].length; }
+    int lineCount() const { return int(m_length.size()); }
+    int lineLength(int line) const { return m_length[line]; }
     int totalLength() const { return m_total; }
     // Empty for a line that is all unpainted.
-    const Spans& spans(int line) const { return m_lines[line].spans; }
+    const Spans& spans(int line) const;
 
     // Whether the line's colours have reached its layout since they last changed.
-    bool shown(int line) const { return m_lines[line].shown; }
-    void markShown(int line) { m_lines[line].shown = true; }
+    bool shown(int line) const { return m_shown[line] != 0; }
+    void markShown(int line) { m_shown[line] = 1; }
 
     int colorAt(int line, int column) const;
     // The colour of [from, to), walking from `line`, which starts at lineStart; unpainted text
@@ -67,12 +72,15 @@ public:
     void exchange(std::vector<Saved>& saved);
 
 private:
-    struct Line {
-        int length = 0;
-        bool shown = false;
-        Spans spans;
-    };
-    std::vector<Line> m_lines;
+    void setSpans(int line, Spans spans);
+    Spans takeSpans(int line);
+    void clear();
+
+    // One entry per line in each, kept to plain values so that adding or removing a line near
+    // the start of a long page moves memory rather than objects.
+    std::vector<int> m_length;
+    std::vector<unsigned char> m_shown;
+    std::vector<Spans*> m_spans; // owned; null for an all-unpainted line
     int m_total = 0;
 };
 
