@@ -81,6 +81,11 @@ public:
     void cmdFullView_Click();
     void cmdOpenDoc_Click();
     void cmdColorEdit_Click() {}
+    void mnuRplace_Click();
+    void Command6_Click();
+    void mnuHelpContents_Click();
+    void mnuHelpSearchForHelpOn_Click();
+    void mnuHelpAbout_Click();
 
     // Applies pending layout now, so that the document windows' resize step has run when this
     // returns (panel toggles compute their sizes right after a visibility change).

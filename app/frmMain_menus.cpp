@@ -2,6 +2,8 @@
 
 #include "app/frmMain.h"
 
+#include "commands/frmReplace.h"
+
 #include "platform/Twips.h"
 
 #include <QAction>
@@ -70,7 +72,8 @@ void frmMain::buildMenus() {
     QMenu* edit = addMenu(bar, "mnuEdit", QStringLiteral("&Edit"));
     addItem(edit, "mnuEditUndo", QStringLiteral("&Undo"));
     addBar(edit, "mnuEditBar0");
-    addItem(edit, "mnuRplace", QStringLiteral("Replace"));
+    connect(addItem(edit, "mnuRplace", QStringLiteral("Replace")), &QAction::triggered, this,
+            &frmMain::mnuRplace_Click);
     addItem(edit, "mnuFind", QStringLiteral("Find"));
     addItem(edit, "mnuEditCut", QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X));
     addItem(edit, "mnuEditCopy", QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
@@ -123,10 +126,13 @@ void frmMain::buildMenus() {
     });
 
     QMenu* help = addMenu(bar, "mnuHelp", QStringLiteral("&Help"));
-    addItem(help, "mnuHelpContents", QStringLiteral("&Contents"));
-    addItem(help, "mnuHelpSearchForHelpOn", QStringLiteral("&Search For Help On..."));
+    connect(addItem(help, "mnuHelpContents", QStringLiteral("&Contents")), &QAction::triggered,
+            this, &frmMain::mnuHelpContents_Click);
+    connect(addItem(help, "mnuHelpSearchForHelpOn", QStringLiteral("&Search For Help On...")),
+            &QAction::triggered, this, &frmMain::mnuHelpSearchForHelpOn_Click);
     addBar(help, "mnuHelpBar0");
-    addItem(help, "mnuHelpAbout", QStringLiteral("&About "));
+    connect(addItem(help, "mnuHelpAbout", QStringLiteral("&About ")), &QAction::triggered, this,
+            &frmMain::mnuHelpAbout_Click);
 }
 
 void frmMain::buildToolBar() {
@@ -250,3 +256,7 @@ void frmMain::mnuViewStatusBar_Click() {
     m_sbStatusBar->setVisible(m_mnuViewStatusBar->isChecked());
     settleLayout();
 }
+
+void frmMain::mnuRplace_Click() { frmReplace::ShowReplace(this); }
+
+void frmMain::Command6_Click() { frmReplace::ShowReplace(this); }

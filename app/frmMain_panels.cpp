@@ -183,6 +183,7 @@ void frmMain::buildRightStrip(QWidget* client) {
     m_Command6 =
         smallButton(m_Picture2, "Command6", QStringLiteral("f"), QStringLiteral("Find & Replace"));
     place(m_Command6, 120, 600, 200, 205);
+    connect(m_Command6, &QPushButton::clicked, this, &frmMain::Command6_Click);
 
     m_cmdOpenDoc =
         smallButton(m_Picture2, "cmdOpenDoc", QString(), QStringLiteral("Open Documents"));

@@ -1,0 +1,3 @@
+#include "commands/frmReplace.h"
+
+void frmReplace::ShowReplace(frmMain*) {}
