@@ -4,6 +4,7 @@
 #include "app/frmFrontEdit.h"
 #include "colour/ColorCode.h"
 #include "editor/frmDocument.h"
+#include "platform/FileLists.h"
 #include "platform/ProgressBar.h"
 #include "platform/RichTextBox.h"
 #include "platform/Settings.h"

@@ -23,8 +23,11 @@ class QStatusBar;
 class frmDocument;
 
 namespace platform {
+class DirListBox;
+class DriveListBox;
+class FileListBox;
 class RichTextBox;
-}
+} // namespace platform
 
 
 class frmMain : public QMainWindow {
@@ -81,6 +84,13 @@ public:
     void cmdFullView_Click();
     void cmdOpenDoc_Click();
     void cmdColorEdit_Click() {}
+    void mnuFileOpen_Click();
+    void mnuFileSave_Click();
+    void mnuFileSaveAs_Click();
+    void mnuFileSaveAll_Click();
+    void drvDrive_Change();
+    void DirDirectory_Change();
+    void filFileName_DblClick();
     void mnuRplace_Click();
     void Command6_Click();
     void mnuHelpContents_Click();
@@ -102,9 +112,9 @@ public:
     QWidget* Picture2() const { return m_Picture2; }
     QPushButton* Command1() const { return m_Command1; }
     QTabWidget* SSTab() const { return m_SSTab; }
-    QComboBox* drvDrive() const { return m_drvDrive; }
-    QListWidget* DirDirectory() const { return m_DirDirectory; }
-    QListWidget* filFileName() const { return m_filFileName; }
+    platform::DriveListBox* drvDrive() const { return m_drvDrive; }
+    platform::DirListBox* DirDirectory() const { return m_DirDirectory; }
+    platform::FileListBox* filFileName() const { return m_filFileName; }
     QListWidget* JavaList() const { return m_JavaList; }
     QPushButton* Command4() const { return m_Command4; }
     QComboBox* CoSnip() const { return m_CoSnip; }
@@ -179,9 +189,9 @@ private:
     QPushButton* m_Command1 = nullptr;
     QWidget* m_Picture1 = nullptr;
     QTabWidget* m_SSTab = nullptr;
-    QComboBox* m_drvDrive = nullptr;
-    QListWidget* m_DirDirectory = nullptr;
-    QListWidget* m_filFileName = nullptr;
+    platform::DriveListBox* m_drvDrive = nullptr;
+    platform::DirListBox* m_DirDirectory = nullptr;
+    platform::FileListBox* m_filFileName = nullptr;
     QListWidget* m_JavaList = nullptr;
     QPushButton* m_Command4 = nullptr;
     QComboBox* m_CoSnip = nullptr;

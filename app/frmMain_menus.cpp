@@ -50,14 +50,19 @@ void frmMain::buildMenus() {
     QMenu* file = addMenu(bar, "mnuFile", QStringLiteral("&File"));
     connect(addItem(file, "mnuFileNew", QStringLiteral("&New"), QKeySequence(Qt::CTRL | Qt::Key_N)),
             &QAction::triggered, this, &frmMain::mnuFileNew_Click);
-    addItem(file, "mnuFileOpen", QStringLiteral("&Open..."), QKeySequence(Qt::CTRL | Qt::Key_O));
+    connect(addItem(file, "mnuFileOpen", QStringLiteral("&Open..."),
+                    QKeySequence(Qt::CTRL | Qt::Key_O)),
+            &QAction::triggered, this, &frmMain::mnuFileOpen_Click);
     addItem(file, "mnuOpenWWW", QStringLiteral("Open from Web"));
     connect(addItem(file, "mnuFileClose", QStringLiteral("&Close")), &QAction::triggered, this,
             &frmMain::mnuFileClose_Click);
     addBar(file, "mnuFileBar0");
-    addItem(file, "mnuFileSave", QStringLiteral("&Save"));
-    addItem(file, "mnuFileSaveAs", QStringLiteral("Save &As..."));
-    addItem(file, "mnuFileSaveAll", QStringLiteral("Save A&ll"));
+    connect(addItem(file, "mnuFileSave", QStringLiteral("&Save")), &QAction::triggered, this,
+            &frmMain::mnuFileSave_Click);
+    connect(addItem(file, "mnuFileSaveAs", QStringLiteral("Save &As...")), &QAction::triggered,
+            this, &frmMain::mnuFileSaveAs_Click);
+    connect(addItem(file, "mnuFileSaveAll", QStringLiteral("Save A&ll")), &QAction::triggered,
+            this, &frmMain::mnuFileSaveAll_Click);
     addBar(file, "mnuFileBar1");
     addItem(file, "mnuFilePrint", QStringLiteral("&Print..."));
     addBar(file, "mnuFileBar3");

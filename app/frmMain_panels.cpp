@@ -2,6 +2,8 @@
 
 #include "app/frmMain.h"
 
+#include "platform/FileLists.h"
+
 #include "platform/RichTextBox.h"
 #include "platform/Twips.h"
 
@@ -128,11 +130,11 @@ void frmMain::buildSidePanel(QWidget* client) {
     place(m_SSTab, 0, 240, 2218, 6255);
 
     auto* fileTab = make<QWidget>(nullptr, "SSTabFile");
-    m_drvDrive = make<QComboBox>(fileTab, "drvDrive");
+    m_drvDrive = make<platform::DriveListBox>(fileTab, "drvDrive");
     place(m_drvDrive, 70, 360, 2055, 315);
-    m_DirDirectory = make<QListWidget>(fileTab, "DirDirectory");
+    m_DirDirectory = make<platform::DirListBox>(fileTab, "DirDirectory");
     place(m_DirDirectory, 70, 720, 2055, 2340);
-    m_filFileName = make<QListWidget>(fileTab, "filFileName");
+    m_filFileName = make<platform::FileListBox>(fileTab, "filFileName");
     place(m_filFileName, 70, 3120, 2055, 3015);
     m_SSTab->addTab(fileTab, QStringLiteral("File"));
 
@@ -210,12 +212,14 @@ void frmMain::buildRightStrip(QWidget* client) {
 }
 
 void frmMain::fillFileManager() {
-    // The lists show the working directory until the file manager's own handling takes over.
-    for (const QFileInfo& d : QDir::drives())
-        m_drvDrive->addItem(QDir::toNativeSeparators(d.absolutePath()));
-    const QDir cwd = QDir::current();
-    m_DirDirectory->addItems(cwd.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name));
-    m_filFileName->addItems(cwd.entryList(QDir::Files, QDir::Name));
+    // The lists start at the working directory.
+    const QString cwd = QDir::currentPath();
+    m_drvDrive->setDrive(cwd);
+    m_DirDirectory->setPath(cwd);
+    m_filFileName->setPath(cwd);
+    connect(m_drvDrive, &platform::DriveListBox::Change, this, &frmMain::drvDrive_Change);
+    connect(m_DirDirectory, &platform::DirListBox::Change, this, &frmMain::DirDirectory_Change);
+    connect(m_filFileName, &platform::FileListBox::DblClick, this, &frmMain::filFileName_DblClick);
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {

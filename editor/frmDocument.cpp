@@ -3,6 +3,7 @@
 #include "app/frmFrontEdit.h"
 #include "app/frmMain.h"
 #include "editor/Preview.h"
+#include "platform/FileLists.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgressBar.h"
 #include "platform/RichTextBox.h"

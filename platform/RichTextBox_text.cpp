@@ -3,6 +3,7 @@
 
 #include "platform/RichTextBox.h"
 
+#include "platform/RtfReader.h"
 #include "platform/TextCodec.h"
 
 #include <QFile>
@@ -316,7 +317,23 @@ QString RichTextBox::textRange(int from, int length) const {
 bool RichTextBox::loadFile(const QString& path, QString* error) {
     QByteArray bytes;
     if (!readFileBytes(path, &bytes, error)) return false;
-    setText(decode8Bit(bytes));
+    if (!isRtf(bytes)) {
+        setText(decode8Bit(bytes));
+        return true;
+    }
+    // A rich-text file comes in as its text in its colours, which are part of the load and
+    // not a step of the (new) undo history.
+    const RtfText rich = readRtf(bytes);
+    setText(rich.text);
+    if (!rich.colors.empty()) {
+        std::vector<ColorStore::Run> runs;
+        for (const RtfText::Run& r : rich.colors) runs.push_back({r.from, r.to, r.color});
+        int line = 0, lineStart = 0;
+        const std::vector<ColorStore::Run> doc = toDocRuns(runs, &line, &lineStart);
+        document()->setUndoRedoEnabled(false);
+        paintRuns(doc, line, lineStart);
+        document()->setUndoRedoEnabled(true);
+    }
     return true;
 }
 

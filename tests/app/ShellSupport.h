@@ -5,6 +5,7 @@
 #include "app/frmFrontEdit.h"
 #include "app/frmMain.h"
 #include "editor/frmDocument.h"
+#include "platform/FileLists.h"
 #include "platform/Dialogs.h"
 #include "platform/Settings.h"
 #include "platform/Twips.h"

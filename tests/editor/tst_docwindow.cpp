@@ -5,6 +5,7 @@
 #include "app/Skeleton.h"
 #include "app/ShellSupport.h"
 #include "editor/Preview.h"
+#include "platform/FileLists.h"
 #include "platform/ProgressBar.h"
 #include "platform/RichTextBox.h"
 

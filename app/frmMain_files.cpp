@@ -1,0 +1,38 @@
+// File > Open and the file manager's drive, directory and file lists.
+
+#include "app/frmMain.h"
+
+#include "commands/OpenFile.h"
+#include "commands/frmSaveAs.h"
+#include "platform/FileLists.h"
+
+void frmMain::mnuFileOpen_Click() {
+    commands::OpenCommand(*this);
+}
+
+// Every save asks for a name: the three items show the same dialog.
+void frmMain::mnuFileSave_Click() {
+    frmSaveAs::ShowSaveAs(this);
+}
+
+void frmMain::mnuFileSaveAs_Click() {
+    frmSaveAs::ShowSaveAs(this);
+}
+
+void frmMain::mnuFileSaveAll_Click() {
+    frmSaveAs::ShowSaveAs(this);
+}
+
+void frmMain::drvDrive_Change() {
+    // A drive that cannot be read leaves both lists where they were.
+    if (m_DirDirectory->setPath(platform::DriveListBox::startDirectory(m_drvDrive->drive())))
+        DirDirectory_Change();
+}
+
+void frmMain::DirDirectory_Change() {
+    m_filFileName->setPath(m_DirDirectory->path());
+}
+
+void frmMain::filFileName_DblClick() {
+    commands::OpenFromFileList(*this);
+}

@@ -1,0 +1,95 @@
+#include "commands/OpenFile.h"
+
+#include "app/frmMain.h"
+#include "colour/ColorCode.h"
+#include "editor/frmDocument.h"
+#include "platform/Dialogs.h"
+#include "platform/FileLists.h"
+#include "platform/ProgressBar.h"
+#include "platform/RichTextBox.h"
+#include "platform/TextCodec.h"
+
+#include <QStringList>
+
+namespace commands {
+
+namespace {
+
+// A file that cannot be read leaves the document as it was and says why.
+void reportUnreadable(frmMain& main, const QString& path, const QString& error) {
+    platform::MsgBox(QStringLiteral("Cannot open the file \"%1\": %2").arg(path, error),
+                     platform::vbExclamation, QString::fromLatin1(frmMain::AppTitle), &main);
+}
+
+} // namespace
+
+QString ExtensionOf(const QString& path) {
+    const qsizetype dot = path.lastIndexOf(u'.');
+    return dot < 0 ? QString() : path.mid(dot + 1);
+}
+
+QString ImageTag(const QString& path) {
+    return QStringLiteral("<img src=") + path + QStringLiteral(" width=") +
+           QStringLiteral(" alt=''") + QStringLiteral(" Border=''") + QStringLiteral(" align=''") +
+           QStringLiteral(">");
+}
+
+bool ReadTextFile(const QString& path, QString* text, QString* error) {
+    QStringList lines;
+    if (!platform::readTextLines(path, &lines, error)) return false;
+    qsizetype size = 0;
+    for (const QString& l : lines)
+        size += l.size() + 2;
+    text->clear();
+    text->reserve(size);
+    for (const QString& l : lines) {
+        *text += l;
+        *text += QLatin1String("\r\n");
+    }
+    return true;
+}
+
+void OpenCommand(frmMain& main) {
+    if (!main.activeDocument()) main.NewDocument();
+    platform::CommonDialog& dlg = main.dlgCommonDialog;
+    dlg.DialogTitle = QStringLiteral("Open");
+    dlg.CancelError = false;
+    dlg.Filter = QStringLiteral("All Files (*.*)|*.*");
+    dlg.ShowOpen(&main);
+    const QString path = dlg.FileName;
+    if (path.isEmpty()) return;
+    frmDocument* doc = main.activeDocument();
+    if (!doc) return;
+    QString error;
+    if (!doc->rtfText->loadFile(path, &error)) {
+        reportUnreadable(main, path, error);
+        return;
+    }
+    doc->setWindowTitle(path);
+    ColorCode::ColorDocument(*doc->rtfText, doc->PrgBar);
+}
+
+void OpenFromFileList(frmMain& main) {
+    const platform::FileListBox* files = main.filFileName();
+    const QString name = files->fileName();
+    frmDocument* doc = main.activeDocument();
+    if (name.isEmpty() || !doc) return;
+    // The separator test looks at the directory list, as the path is shown there.
+    const QString dir = files->path();
+    const bool root = main.DirDirectory()->path().endsWith(u'/');
+    const QString path = root ? dir + name : dir + u'/' + name;
+    if (ExtensionOf(path) == QLatin1String("gif")) {
+        doc->rtfText->setSelText(ImageTag(path));
+        ColorCode::ColorDocument(*doc->rtfText, doc->PrgBar);
+        return;
+    }
+    QString text, error;
+    if (!ReadTextFile(path, &text, &error)) {
+        reportUnreadable(main, path, error);
+        return;
+    }
+    doc->rtfText->setText(text);
+    ColorCode::ReColor(*doc->rtfText, doc->PrgBar);
+}
+
+} // namespace commands

@@ -1,0 +1,26 @@
+#pragma once
+// Opening files: File > Open through the open dialog, and a double-click in the file
+// manager's file list, where a GIF file becomes an image tag at the caret.
+
+#include <QString>
+
+class frmMain;
+
+namespace commands {
+
+// The text after the last "." of the whole path (a dot in a directory name counts when the
+// file name has none), or empty.
+QString ExtensionOf(const QString& path);
+// The image tag inserted for a GIF file.
+QString ImageTag(const QString& path);
+// A text file's lines, each followed by CR LF. False on failure, with the reason in *error.
+bool ReadTextFile(const QString& path, QString* text, QString* error);
+
+// File > Open: makes a document window when none is open, asks for a file, loads it into the
+// active document window, captions the window with the path and colours it.
+void OpenCommand(frmMain& main);
+// A double-click on the file list: inserts an image tag for a GIF file, otherwise reads the
+// file as text into the active document window; either way the document is coloured.
+void OpenFromFileList(frmMain& main);
+
+} // namespace commands

@@ -1,0 +1,141 @@
+#include "commands/frmSaveAs.h"
+
+#include "app/frmMain.h"
+#include "editor/frmDocument.h"
+#include "platform/Dialogs.h"
+#include "platform/FileLists.h"
+#include "platform/RichTextBox.h"
+#include "platform/TextCodec.h"
+#include "platform/Twips.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+QPointer<frmSaveAs> frmSaveAs::s_current;
+
+namespace {
+
+template <class W> W* make(QWidget* parent, const char* name) {
+    auto* w = new W(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+} // namespace
+
+void frmSaveAs::ShowSaveAs(frmMain* owner) {
+    if (!s_current) {
+        s_current = new frmSaveAs(owner);
+        s_current->Form_Load();
+        s_current->show();
+    }
+    s_current->raise();
+    s_current->activateWindow();
+}
+
+frmSaveAs* frmSaveAs::current() {
+    return s_current;
+}
+
+frmSaveAs::frmSaveAs(frmMain* owner)
+    : QDialog(owner,
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_main(owner) {
+    using platform::twips::place;
+    setObjectName(QStringLiteral("frmSaveAs"));
+    setWindowTitle(QStringLiteral("Save As ..."));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+    setFixedSize(platform::twips::toPixelsX(5910), platform::twips::toPixelsY(3465));
+
+    drvDrive = make<platform::DriveListBox>(this, "drvDrive");
+    place(drvDrive, 120, 120, 2895, 315);
+    DirDirectory = make<platform::DirListBox>(this, "DirDirectory");
+    place(DirDirectory, 120, 480, 2895, 1890);
+    filFileName = make<platform::FileListBox>(this, "filFileName");
+    place(filFileName, 3120, 120, 2655, 1845);
+    Co = make<QComboBox>(this, "Co");
+    Co->setEditable(true);
+    place(Co, 3120, 2040, 2655, 315);
+    Label1 = make<QLabel>(this, "Label1");
+    Label1->setText(QStringLiteral("Save As:"));
+    QFont bold(QStringLiteral("MS Sans Serif"));
+    bold.setPointSizeF(8.25);
+    bold.setBold(true);
+    Label1->setFont(bold);
+    place(Label1, 120, 2535, 1335, 255);
+    txtSaveAS = make<QLineEdit>(this, "txtSaveAS");
+    place(txtSaveAS, 960, 2520, 4815, 285);
+    cmdOK = make<QPushButton>(this, "cmdOK");
+    cmdOK->setText(QStringLiteral("OK"));
+    cmdOK->setDefault(true);
+    place(cmdOK, 2520, 3000, 1455, 375);
+    cmdCancel = make<QPushButton>(this, "cmdCancel");
+    cmdCancel->setText(QStringLiteral("Cancel"));
+    place(cmdCancel, 4320, 3000, 1455, 375);
+
+    connect(drvDrive, &platform::DriveListBox::Change, this, &frmSaveAs::drvDrive_Change);
+    connect(DirDirectory, &platform::DirListBox::Change, this, &frmSaveAs::DirDirectory_Change);
+    connect(cmdOK, &QPushButton::clicked, this, &frmSaveAs::cmdOK_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmSaveAs::cmdCancel_Click);
+
+    if (const QScreen* s = owner ? owner->screen() : screen())
+        move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+}
+
+frmSaveAs::~frmSaveAs() = default;
+
+void frmSaveAs::Form_Load() {
+    Co->addItem(QStringLiteral("HTML File  (*.html)"));
+    Co->addItem(QStringLiteral("HTM  File  (*.htm )"));
+    Co->addItem(QStringLiteral("All  Files (*.*   )"));
+    Co->setEditText(QStringLiteral("HTML Files (*.html)"));
+    const QString cwd = QDir::currentPath();
+    drvDrive->setDrive(cwd);
+    DirDirectory->setPath(cwd);
+    filFileName->setPath(cwd);
+}
+
+void frmSaveAs::drvDrive_Change() {
+    // A drive that cannot be read leaves both lists where they were.
+    if (DirDirectory->setPath(platform::DriveListBox::startDirectory(drvDrive->drive())))
+        DirDirectory_Change();
+}
+
+void frmSaveAs::DirDirectory_Change() {
+    filFileName->setPath(DirDirectory->path());
+}
+
+QString frmSaveAs::targetPath() const {
+    const QString dir = filFileName->path();
+    const QString name = txtSaveAS->text();
+    return DirDirectory->path().endsWith(u'/') ? dir + name : dir + u'/' + name;
+}
+
+void frmSaveAs::cmdOK_Click() {
+    const QString title = QString::fromLatin1(frmMain::AppTitle);
+    if (txtSaveAS->text().isEmpty()) {
+        platform::MsgBox(QStringLiteral("Please Enter The Name of The File"), platform::vbNoIcon,
+                         title, this);
+        return;
+    }
+    // The document saved is the one active now, not the one active when the dialog opened.
+    if (frmDocument* doc = m_main ? m_main->activeDocument() : nullptr) {
+        const QString path = targetPath();
+        QString error;
+        if (!platform::writeTextFile(path, doc->rtfText->text(), &error)) {
+            platform::MsgBox(QStringLiteral("Cannot save the file \"%1\": %2").arg(path, error),
+                             platform::vbExclamation, title, this);
+            return;
+        }
+    }
+    close();
+}
+
+void frmSaveAs::cmdCancel_Click() {
+    close();
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The Save As dialog: a drive, a directory and a typed name; OK writes the active document
+// window's text there. File > Save, Save As and Save All all show it.
+
+#include <QDialog>
+#include <QPointer>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class frmMain;
+
+namespace platform {
+class DirListBox;
+class DriveListBox;
+class FileListBox;
+} // namespace platform
+
+class frmSaveAs : public QDialog {
+    Q_OBJECT
+public:
+    // Shows the dialog modeless, or brings the open one to the front.
+    static void ShowSaveAs(frmMain* owner);
+    // The dialog on screen, or nullptr.
+    static frmSaveAs* current();
+
+    explicit frmSaveAs(frmMain* owner);
+    ~frmSaveAs() override;
+
+    // The path OK writes to: the file list's directory, a separator unless the directory list
+    // shows a volume's root, and the name exactly as typed.
+    QString targetPath() const;
+
+    void Form_Load();
+    void drvDrive_Change();
+    void DirDirectory_Change();
+    void cmdOK_Click();
+    void cmdCancel_Click();
+
+private:
+    frmMain* m_main;
+    platform::DriveListBox* drvDrive = nullptr;
+    platform::DirListBox* DirDirectory = nullptr;
+    platform::FileListBox* filFileName = nullptr;
+    QComboBox* Co = nullptr;
+    QLabel* Label1 = nullptr;
+    QLineEdit* txtSaveAS = nullptr;
+    QPushButton* cmdOK = nullptr;
+    QPushButton* cmdCancel = nullptr;
+
+    static QPointer<frmSaveAs> s_current;
+};

@@ -1,0 +1,132 @@
+#include "platform/FileLists.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStorageInfo>
+#include <QStyle>
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+constexpr int PathRole = Qt::UserRole;
+
+QString absoluteClean(const QString& path) {
+    return QDir::cleanPath(QDir(path).absolutePath());
+}
+
+// A directory that exists and can be listed.
+bool listable(const QString& path) {
+    const QFileInfo info(path);
+    return info.isDir() && info.isReadable() && info.isExecutable();
+}
+
+} // namespace
+
+QString joinPath(const QString& dir, const QString& name) {
+    return dir.endsWith(u'/') ? dir + name : dir + u'/' + name;
+}
+
+// ---- drives ---------------------------------------------------------------------------------
+
+DriveListBox::DriveListBox(QWidget* parent) : QComboBox(parent) {
+    setEditable(false);
+    refresh();
+    connect(this, &QComboBox::activated, this, [this] { emit Change(); });
+}
+
+void DriveListBox::refresh() {
+    const QString current = currentText();
+    QStringList roots{QStringLiteral("/")};
+    for (const QStorageInfo& v : QStorageInfo::mountedVolumes())
+        if (v.isValid() && v.isReady() && !roots.contains(v.rootPath())) roots << v.rootPath();
+    std::sort(roots.begin() + 1, roots.end());
+    clear();
+    addItems(roots);
+    setCurrentIndex(std::max(0, int(roots.indexOf(current))));
+}
+
+void DriveListBox::setDrive(const QString& path) {
+    QString root = QStorageInfo(path).rootPath();
+    if (root.isEmpty()) root = QStringLiteral("/");
+    int i = findText(root);
+    if (i < 0) {
+        addItem(root);
+        i = count() - 1;
+    }
+    setCurrentIndex(i);
+}
+
+QString DriveListBox::startDirectory(const QString& drive) {
+    const QString cwd = QDir::currentPath();
+    return QStorageInfo(cwd).rootPath() == drive ? cwd : drive;
+}
+
+// ---- directories ----------------------------------------------------------------------------
+
+DirListBox::DirListBox(QWidget* parent) : QListWidget(parent) {
+    connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+        const QString target = item->data(PathRole).toString();
+        if (target != m_path && setPath(target)) emit Change();
+    });
+}
+
+bool DirListBox::setPath(const QString& path) {
+    if (path.isEmpty() || !listable(path)) return false;
+    const QString clean = absoluteClean(path);
+    const QDir dir(clean);
+    m_path = clean;
+    clear();
+    const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    // The ancestors from the root down, each one step further in.
+    QStringList chain;
+    for (QString p = clean;; p = QFileInfo(p).path()) {
+        chain.prepend(p);
+        if (QDir(p).isRoot() || QFileInfo(p).path() == p) break;
+    }
+    int depth = 0;
+    QListWidgetItem* current = nullptr;
+    for (const QString& p : chain) {
+        const QString name = QDir(p).isRoot() ? p : QFileInfo(p).fileName();
+        auto* item = new QListWidgetItem(open, QString(depth * 2, u' ') + name, this);
+        item->setData(PathRole, p);
+        current = item;
+        ++depth;
+    }
+    for (const QString& sub :
+         dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase)) {
+        auto* item = new QListWidgetItem(closed, QString(depth * 2, u' ') + sub, this);
+        item->setData(PathRole, joinPath(clean, sub));
+    }
+    setCurrentItem(current);
+    return true;
+}
+
+// ---- files ----------------------------------------------------------------------------------
+
+FileListBox::FileListBox(QWidget* parent) : QListWidget(parent) {
+    connect(this, &QListWidget::itemDoubleClicked, this, [this] { emit DblClick(); });
+}
+
+bool FileListBox::setPath(const QString& path) {
+    if (path.isEmpty() || !listable(path)) return false;
+    m_path = absoluteClean(path);
+    clear();
+    // Without QDir::Hidden and QDir::System, hidden files and special files stay out.
+    addItems(QDir(m_path).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase));
+    return true;
+}
+
+QString FileListBox::fileName() const {
+    const QListWidgetItem* item = currentItem();
+    return item && item->isSelected() ? item->text() : QString();
+}
+
+void FileListBox::setFileName(const QString& name) {
+    const QList<QListWidgetItem*> found = findItems(name, Qt::MatchExactly);
+    setCurrentItem(found.isEmpty() ? nullptr : found.first());
+}
+
+} // namespace platform

@@ -1,0 +1,68 @@
+#pragma once
+// Drive, directory and file lists over the file system, for the file manager and the save
+// dialog. A drive is a mounted volume, named by its mount point; paths use "/".
+
+#include <QComboBox>
+#include <QListWidget>
+
+namespace platform {
+
+// dir, then "/" unless dir already ends with one (a volume's root), then name.
+QString joinPath(const QString& dir, const QString& name);
+
+class DriveListBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit DriveListBox(QWidget* parent = nullptr);
+    // The volume holding path, as listed.
+    QString drive() const { return currentText(); }
+    void setDrive(const QString& path);
+    // The directory a drive starts in: the working directory when it is on that drive,
+    // otherwise the drive's root.
+    static QString startDirectory(const QString& drive);
+    // Re-reads the mounted volumes.
+    void refresh();
+
+signals:
+    // The user chose another drive.
+    void Change();
+};
+
+// The current directory's ancestors, from the root down, then its subdirectories; a
+// double-click opens an entry.
+class DirListBox : public QListWidget {
+    Q_OBJECT
+public:
+    explicit DirListBox(QWidget* parent = nullptr);
+    QString path() const { return m_path; }
+    // False, keeping the current path, when the directory cannot be listed.
+    bool setPath(const QString& path);
+
+signals:
+    // The path changed by the user's double-click.
+    void Change();
+
+private:
+    QString m_path;
+};
+
+// The files of one directory, hidden and special files left out.
+class FileListBox : public QListWidget {
+    Q_OBJECT
+public:
+    explicit FileListBox(QWidget* parent = nullptr);
+    QString path() const { return m_path; }
+    // False, keeping the current directory, when it cannot be listed.
+    bool setPath(const QString& path);
+    // The selected file's name, or empty.
+    QString fileName() const;
+    void setFileName(const QString& name);
+
+signals:
+    void DblClick();
+
+private:
+    QString m_path;
+};
+
+} // namespace platform

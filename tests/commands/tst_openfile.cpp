@@ -1,0 +1,252 @@
+// Opening files: File > Open through the open dialog, the file manager's lists, and image
+// tags for GIF files.
+
+#include "../app/ShellSupport.h"
+#include "TestMain.h"
+#include "colour/ColorCode.h"
+#include "commands/OpenFile.h"
+#include "platform/RichTextBox.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+using platform::DialogReply;
+using platform::DialogRequest;
+
+namespace {
+
+void write(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QAction* action(frmMain& w, const char* name) {
+    return w.findChild<QAction*>(QString::fromLatin1(name));
+}
+
+} // namespace
+
+class TestOpenFile : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_root;
+    std::unique_ptr<frmMain> m_main;
+    QList<DialogRequest> m_requests;
+    QList<DialogRequest> m_messages;
+    DialogReply m_reply;
+
+    platform::RichTextBox* rtf() { return m_main->activeDocument()->rtfText; }
+    // Shows the directory in the file manager and double-clicks one of its files.
+    void doubleClickFile(const QString& dir, const QString& name);
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void extension_data();
+    void extension();
+    void openCommand();
+    void openCommandCancelled();
+    void openCommandMakesAWindowFirst();
+    void openCommandUnreadable();
+    void fileListReadsText_data();
+    void fileListReadsText();
+    void fileListInsertsImageTags();
+    void listsFollowEachOther();
+};
+
+void TestOpenFile::initTestCase() {
+    m_root = QDir(m_dir.path()).canonicalPath();
+    write(m_root + "/page.html", "<p>one</p>\r\n<b>two</b>");
+    write(m_root + "/lf.txt", "a\nb\n");
+    write(m_root + "/empty.txt", "");
+    write(m_root + "/cr.txt", "x\ry\r\n");
+    write(m_root + "/photo.GIF", "GIF89a");
+    write(m_root + "/photo.jpg", "jpg");
+    write(m_root + "/photo.gif", "GIF89a");
+    write(m_root + "/photo.old.gif", "GIF89a");
+    QVERIFY(QDir(m_root).mkdir("my.site"));
+    write(m_root + "/my.site/readme", "<i>r</i>");
+}
+
+void TestOpenFile::init() {
+    m_requests.clear();
+    m_messages.clear();
+    m_reply = {};
+    platform::setDialogResponder([this](const DialogRequest& q) {
+        (q.kind == DialogRequest::Message ? m_messages : m_requests) << q;
+        return m_reply;
+    });
+    m_main = shell::startMain();
+    shell::closeChooser();
+}
+
+void TestOpenFile::cleanup() {
+    m_main.reset();
+    shell::closeChooser();
+    platform::setDialogResponder({});
+}
+
+void TestOpenFile::doubleClickFile(const QString& dir, const QString& name) {
+    QVERIFY(m_main->DirDirectory()->setPath(dir));
+    m_main->DirDirectory_Change();
+    platform::FileListBox* files = m_main->filFileName();
+    QCOMPARE(files->path(), dir);
+    files->setFileName(name);
+    QCOMPARE(files->fileName(), name);
+    emit files->itemDoubleClicked(files->currentItem());
+}
+
+void TestOpenFile::extension_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("extension");
+    QTest::newRow("gif") << "/web/photo.gif"
+                         << "gif";
+    QTest::newRow("upper case kept") << "/web/photo.GIF"
+                                     << "GIF";
+    QTest::newRow("two dots") << "/web/photo.old.gif"
+                              << "gif";
+    QTest::newRow("a dot in the directory") << "/my.site/readme"
+                                            << "site/readme";
+    QTest::newRow("none") << "/web/readme"
+                          << "";
+}
+
+void TestOpenFile::extension() {
+    QFETCH(QString, path);
+    QFETCH(QString, extension);
+    QCOMPARE(commands::ExtensionOf(path), extension);
+}
+
+void TestOpenFile::openCommand() {
+    const QString before = m_main->windowTitle();
+    m_reply = {true, m_root + "/page.html", {}};
+    action(*m_main, "mnuFileOpen")->trigger();
+    QCOMPARE(m_requests.size(), 1);
+    QCOMPARE(m_requests.first().kind, DialogRequest::Open);
+    QCOMPARE(m_requests.first().title, QString("Open"));
+    QCOMPARE(m_requests.first().filter, QString("All Files (*.*)|*.*"));
+    QVERIFY(!m_requests.first().cancelError);
+    QCOMPARE(rtf()->text(), QString("<p>one</p>\r\n<b>two</b>"));
+    QCOMPARE(m_main->activeDocument()->windowTitle(), m_root + "/page.html");
+    QCOMPARE(m_main->windowTitle(), before);
+    // Coloured, the caret at the start.
+    QCOMPARE(rtf()->colorAt(0), ColorCode::TagColor.toInt());
+    QCOMPARE(rtf()->selStart(), 0);
+}
+
+void TestOpenFile::openCommandCancelled() {
+    const QString text = rtf()->text();
+    const QString caption = m_main->activeDocument()->windowTitle();
+    // A cancel after an earlier open must not open the earlier file again.
+    m_reply = {true, m_root + "/lf.txt", {}};
+    action(*m_main, "mnuFileOpen")->trigger();
+    rtf()->setText(text);
+    m_main->activeDocument()->setWindowTitle(caption);
+    m_reply = {};
+    action(*m_main, "mnuFileOpen")->trigger();
+    QCOMPARE(rtf()->text(), text);
+    QCOMPARE(m_main->activeDocument()->windowTitle(), caption);
+    QVERIFY(m_messages.isEmpty());
+}
+
+void TestOpenFile::openCommandMakesAWindowFirst() {
+    m_main->mnuFileClose_Click();
+    QCOMPARE(m_main->activeDocument(), nullptr);
+    action(*m_main, "mnuFileOpen")->trigger(); // cancelled: the new window stays
+    shell::closeChooser();
+    QVERIFY(m_main->activeDocument());
+    QCOMPARE(rtf()->text(), QString());
+}
+
+void TestOpenFile::openCommandUnreadable() {
+    const QString text = rtf()->text();
+    m_reply = {true, m_root + "/missing.html", {}};
+    action(*m_main, "mnuFileOpen")->trigger();
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY(m_messages.first().text.contains(m_root + "/missing.html"));
+    QCOMPARE(rtf()->text(), text);
+}
+
+void TestOpenFile::fileListReadsText_data() {
+    QTest::addColumn<QString>("dir");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("html, last line without a break") << ""
+                                                     << "page.html"
+                                                     << "<p>one</p>\r\n<b>two</b>\r\n";
+    QTest::newRow("lf breaks stay inside one line") << ""
+                                                    << "lf.txt"
+                                                    << "a\nb\n\r\n";
+    QTest::newRow("empty file") << ""
+                                << "empty.txt"
+                                << "";
+    QTest::newRow("cr and cr lf end lines") << ""
+                                            << "cr.txt"
+                                            << "x\r\ny\r\n";
+    QTest::newRow("upper-case GIF is text") << ""
+                                            << "photo.GIF"
+                                            << "GIF89a\r\n";
+    QTest::newRow("jpg is text") << ""
+                                 << "photo.jpg"
+                                 << "jpg\r\n";
+    QTest::newRow("no extension under a dotted directory") << "/my.site"
+                                                           << "readme"
+                                                           << "<i>r</i>\r\n";
+}
+
+void TestOpenFile::fileListReadsText() {
+    QFETCH(QString, dir);
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    const QString caption = m_main->activeDocument()->windowTitle();
+    ColorCode::ResetPalette();
+    const QString tagColour = ColorCode::TagColor;
+    ColorCode::TagColor = QStringLiteral("255"); // the text is read as ReColor does
+    doubleClickFile(m_root + dir, name);
+    QCOMPARE(rtf()->text(), text);
+    QCOMPARE(m_main->activeDocument()->windowTitle(), caption);
+    QCOMPARE(rtf()->selStart(), 0);
+    QCOMPARE(ColorCode::TagColor, tagColour);
+}
+
+void TestOpenFile::fileListInsertsImageTags() {
+    rtf()->setText("ab");
+    rtf()->setSelStart(1);
+    doubleClickFile(m_root, "photo.gif");
+    const QString tag = "<img src=" + m_root + "/photo.gif width= alt='' Border='' align=''>";
+    QCOMPARE(rtf()->text(), "a" + tag + "b");
+    QCOMPARE(rtf()->colorAt(1), ColorCode::TagColor.toInt());
+    // The pass put the caret at the start, where the second tag goes.
+    doubleClickFile(m_root, "photo.old.gif");
+    const QString second =
+        "<img src=" + m_root + "/photo.old.gif width= alt='' Border='' align=''>";
+    QCOMPARE(rtf()->text(), second + "a" + tag + "b");
+    // With no document window open nothing happens.
+    m_main->mnuFileClose_Click();
+    doubleClickFile(m_root, "photo.gif");
+    QCOMPARE(m_main->activeDocument(), nullptr);
+}
+
+void TestOpenFile::listsFollowEachOther() {
+    // The lists start at the working directory; a directory change moves the file list.
+    QCOMPARE(m_main->DirDirectory()->path(), QDir::currentPath());
+    QCOMPARE(m_main->filFileName()->path(), QDir::currentPath());
+    QVERIFY(m_main->DirDirectory()->setPath(m_root + "/my.site"));
+    emit m_main->DirDirectory()->Change();
+    QCOMPARE(m_main->filFileName()->path(), m_root + "/my.site");
+    // A drive change opens the drive's start directory in both.
+    platform::DriveListBox* drives = m_main->drvDrive();
+    const int root = drives->findText("/");
+    drives->setCurrentIndex(root);
+    emit drives->activated(root);
+    const QString start = platform::DriveListBox::startDirectory("/");
+    QCOMPARE(m_main->DirDirectory()->path(), start);
+    QCOMPARE(m_main->filFileName()->path(), start);
+}
+
+NORDIG_TEST_MAIN(TestOpenFile)
+#include "tst_openfile.moc"

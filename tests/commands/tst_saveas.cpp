@@ -1,0 +1,230 @@
+// The Save As dialog: where it writes, what it writes, and its messages.
+
+#include "../app/ShellSupport.h"
+#include "TestMain.h"
+#include "commands/frmSaveAs.h"
+#include "platform/RichTextBox.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+using platform::DialogRequest;
+
+namespace {
+
+QByteArray contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+class TestSaveAs : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_root;
+    std::unique_ptr<frmMain> m_main;
+    QList<DialogRequest> m_messages;
+
+    frmSaveAs* show(const char* item = "mnuFileSaveAs");
+    // Shows the dialog in the temporary directory, types the name and presses OK.
+    void save(const QString& name);
+    platform::RichTextBox* rtf() { return m_main->activeDocument()->rtfText; }
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void dialog();
+    void allThreeItemsShowOneDialog();
+    void writes_data();
+    void writes();
+    void emptyNameAsks();
+    void savesTheWindowActiveAtOk();
+    void saveAllWritesOneFile();
+    void unwritableNameKeepsTheDialog();
+    void noDocumentWritesNothing();
+    void cancelWritesNothing();
+};
+
+void TestSaveAs::initTestCase() {
+    m_root = QDir(m_dir.path()).canonicalPath();
+}
+
+void TestSaveAs::init() {
+    m_messages.clear();
+    platform::setDialogResponder([this](const DialogRequest& q) {
+        m_messages << q;
+        return platform::DialogReply{};
+    });
+    m_main = shell::startMain();
+    shell::closeChooser();
+}
+
+void TestSaveAs::cleanup() {
+    if (frmSaveAs* d = frmSaveAs::current()) d->close();
+    m_main.reset();
+    shell::closeChooser();
+    platform::setDialogResponder({});
+}
+
+frmSaveAs* TestSaveAs::show(const char* item) {
+    m_main->findChild<QAction*>(QString::fromLatin1(item))->trigger();
+    return frmSaveAs::current();
+}
+
+void TestSaveAs::save(const QString& name) {
+    frmSaveAs* d = frmSaveAs::current() ? frmSaveAs::current() : show();
+    QVERIFY(d);
+    auto* dirs = d->findChild<platform::DirListBox*>("DirDirectory");
+    QVERIFY(dirs->setPath(m_root));
+    emit dirs->Change();
+    QCOMPARE(d->findChild<platform::FileListBox*>("filFileName")->path(), m_root);
+    auto* box = d->findChild<QLineEdit*>("txtSaveAS");
+    box->clear();
+    QTest::keyClicks(box, name);
+    QTest::mouseClick(d->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestSaveAs::dialog() {
+    frmSaveAs* d = show();
+    QVERIFY(d && d->isVisible());
+    QCOMPARE(d->windowTitle(), QString("Save As ..."));
+    QVERIFY(!d->isModal());
+    QCOMPARE_TWIPS(platform::twips::fromPixelsX(d->width()), 5910);
+    QCOMPARE_TWIPS(platform::twips::fromPixelsY(d->height()), 3465);
+    auto* co = d->findChild<QComboBox*>("Co");
+    QCOMPARE(co->currentText(), QString("HTML Files (*.html)"));
+    QStringList items;
+    for (int i = 0; i < co->count(); ++i)
+        items << co->itemText(i);
+    QCOMPARE(items,
+             QStringList({"HTML File  (*.html)", "HTM  File  (*.htm )", "All  Files (*.*   )"}));
+    QCOMPARE(d->findChild<platform::DirListBox*>("DirDirectory")->path(), QDir::currentPath());
+    QCOMPARE(d->findChild<QLabel*>("Label1")->text(), QString("Save As:"));
+    const QRect ok = d->findChild<QPushButton*>("cmdOK")->geometry();
+    QCOMPARE_TWIPS(platform::twips::fromPixelsX(ok.x()), 2520);
+    QCOMPARE_TWIPS(platform::twips::fromPixelsY(ok.y()), 3000);
+    for (const char* name : {"drvDrive", "filFileName", "txtSaveAS", "cmdCancel"})
+        QVERIFY2(d->findChild<QWidget*>(name), name);
+}
+
+void TestSaveAs::allThreeItemsShowOneDialog() {
+    frmSaveAs* d = show("mnuFileSave");
+    d->findChild<QLineEdit*>("txtSaveAS")->setText("kept");
+    QCOMPARE(show("mnuFileSaveAs"), d);
+    QCOMPARE(show("mnuFileSaveAll"), d);
+    QCOMPARE(d->findChild<QLineEdit*>("txtSaveAS")->text(), QString("kept"));
+    // A new show after closing starts afresh.
+    d->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(frmSaveAs::current(), nullptr);
+    QCOMPARE(show()->findChild<QLineEdit*>("txtSaveAS")->text(), QString());
+}
+
+void TestSaveAs::writes_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("text and a closing break") << "<p>a</p>\r\nb"
+                                              << "page.html" << QByteArray("<p>a</p>\r\nb\r\n");
+    QTest::newRow("a text ending in a break gets a second")
+        << "x\r\n"
+        << "page.html" << QByteArray("x\r\n\r\n");
+    QTest::newRow("empty document") << ""
+                                    << "empty.html" << QByteArray("\r\n");
+    QTest::newRow("no extension is added") << "y"
+                                           << "page" << QByteArray("y\r\n");
+    QTest::newRow("one byte per character, lone lf kept")
+        << QString::fromLatin1("\xe9\na") << "latin.txt" << QByteArray("\xe9\na\r\n");
+}
+
+void TestSaveAs::writes() {
+    QFETCH(QString, text);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, file);
+    const QString caption = m_main->activeDocument()->windowTitle();
+    rtf()->setText(text);
+    save(name);
+    QCOMPARE(frmSaveAs::current(), nullptr);
+    QCOMPARE(contents(m_root + "/" + name), file);
+    QCOMPARE(m_main->activeDocument()->windowTitle(), caption);
+    QCOMPARE(rtf()->text(), text);
+    QVERIFY(m_messages.isEmpty());
+}
+
+void TestSaveAs::emptyNameAsks() {
+    save(QString());
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.first().text, QString("Please Enter The Name of The File"));
+    QCOMPARE(m_messages.first().title, QString("NordigHTML"));
+    QVERIFY(frmSaveAs::current());
+    save("after.html"); // the user types a name and tries again
+    QCOMPARE(frmSaveAs::current(), nullptr);
+    QVERIFY(QFile::exists(m_root + "/after.html"));
+}
+
+void TestSaveAs::savesTheWindowActiveAtOk() {
+    rtf()->setText("first");
+    show();
+    m_main->mnuFileNew_Click();
+    shell::closeChooser();
+    rtf()->setText("second");
+    save("active.html");
+    QCOMPARE(contents(m_root + "/active.html"), QByteArray("second\r\n"));
+    // Saving again under the name replaces the content.
+    rtf()->setText("third");
+    save("active.html");
+    QCOMPARE(contents(m_root + "/active.html"), QByteArray("third\r\n"));
+}
+
+void TestSaveAs::saveAllWritesOneFile() {
+    for (int i = 0; i < 2; ++i) {
+        m_main->mnuFileNew_Click();
+        shell::closeChooser();
+    }
+    QCOMPARE(m_main->documents().size(), 3);
+    QDir(m_root).mkdir("all");
+    const QString before = m_root;
+    m_root += "/all";
+    rtf()->setText("only");
+    show("mnuFileSaveAll");
+    save("all.html");
+    QCOMPARE(QDir(m_root).entryList(QDir::Files), QStringList({"all.html"}));
+    m_root = before;
+}
+
+void TestSaveAs::unwritableNameKeepsTheDialog() {
+    save("no/such/dir/page.html");
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY(m_messages.first().text.contains(m_root + "/no/such/dir/page.html"));
+    QVERIFY(frmSaveAs::current());
+}
+
+void TestSaveAs::noDocumentWritesNothing() {
+    show();
+    m_main->mnuFileClose_Click();
+    save("none.html");
+    QVERIFY(!QFile::exists(m_root + "/none.html"));
+    QCOMPARE(frmSaveAs::current(), nullptr);
+    QVERIFY(m_messages.isEmpty());
+}
+
+void TestSaveAs::cancelWritesNothing() {
+    frmSaveAs* d = show();
+    d->findChild<QLineEdit*>("txtSaveAS")->setText("cancelled.html");
+    QTest::mouseClick(d->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(frmSaveAs::current(), nullptr);
+    QVERIFY(!QFile::exists(m_root + "/cancelled.html"));
+}
+
+NORDIG_TEST_MAIN(TestSaveAs)
+#include "tst_saveas.moc"
