@@ -1,3 +1,155 @@
 #include "commands/frmReplace.h"
 
-void frmReplace::ShowReplace(frmMain*) {}
+#include "app/frmMain.h"
+#include "editor/frmDocument.h"
+#include "platform/RichTextBox.h"
+#include "platform/Twips.h"
+
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+using platform::twips::place;
+
+namespace {
+constexpr int ClientWidth = 4515, ClientHeight = 1440; // twips
+
+QFont labelFont() {
+    const QString named = QStringLiteral("MS Sans Serif");
+    QFont f(QFontDatabase::hasFamily(named)
+                ? named
+                : QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+    f.setPointSizeF(8.25);
+    f.setBold(true);
+    return f;
+}
+
+template <class W> W* make(QWidget* parent, const char* name) {
+    auto* w = new W(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+} // namespace
+
+QPointer<frmReplace> frmReplace::s_current;
+
+void frmReplace::ShowReplace(frmMain* owner) {
+    if (s_current) {
+        s_current->raise();
+        s_current->activateWindow();
+        return;
+    }
+    auto* f = new frmReplace(owner);
+    s_current = f;
+    QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        QRect r = f->geometry();
+        r.moveCenter(screen->availableGeometry().center());
+        f->move(r.topLeft());
+    }
+    f->show();
+    f->raise();
+    f->activateWindow();
+    f->txtFind->setFocus();
+}
+
+frmReplace* frmReplace::current() {
+    return s_current.data();
+}
+
+frmReplace::frmReplace(QWidget* owner)
+    : QDialog(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("frmReplace"));
+    setWindowTitle(QStringLiteral("Find And Replace"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+    setSizeGripEnabled(false);
+    setFixedSize(platform::twips::toPixelsX(ClientWidth), platform::twips::toPixelsY(ClientHeight));
+
+    Label1 = make<QLabel>(this, "Label1");
+    Label1->setText(QStringLiteral("Find: "));
+    Label1->setFont(labelFont());
+    place(Label1, 840, 120, 495, 255);
+
+    txtFind = make<QLineEdit>(this, "txtFind");
+    place(txtFind, 1440, 120, 2895, 285);
+
+    Label2 = make<QLabel>(this, "Label2");
+    Label2->setText(QStringLiteral("Replace With:"));
+    Label2->setFont(labelFont());
+    place(Label2, 120, 480, 1335, 255);
+
+    txtReplace = make<QLineEdit>(this, "txtReplace");
+    place(txtReplace, 1440, 480, 2895, 285);
+
+    // Neither button is the default: Enter in a box does not replace.
+    replace = make<QPushButton>(this, "replace");
+    replace->setText(QStringLiteral("Replace All"));
+    replace->setAutoDefault(false);
+    place(replace, 1440, 960, 1215, 375);
+    connect(replace, &QPushButton::clicked, this, &frmReplace::replace_Click);
+
+    Command1 = make<QPushButton>(this, "Command1");
+    Command1->setText(QStringLiteral("Cancel"));
+    Command1->setAutoDefault(false);
+    place(Command1, 3120, 960, 1215, 375);
+    connect(Command1, &QPushButton::clicked, this, &frmReplace::Command1_Click);
+
+    // Escape ends the dialog through reject(), which does not pass through closeEvent.
+    connect(this, &QDialog::finished, this, [this] {
+        if (s_current == this) s_current = nullptr;
+    });
+}
+
+frmReplace::~frmReplace() {
+    if (s_current == this) s_current = nullptr;
+}
+
+void frmReplace::closeEvent(QCloseEvent* event) {
+    QDialog::closeEvent(event);
+    // Closed means gone, even before the deferred delete: the next show starts afresh.
+    if (event->isAccepted() && s_current == this) s_current = nullptr;
+}
+
+QString frmReplace::ReplaceAll(const QString& text, const QString& find, const QString& with,
+                               bool* matched) {
+    if (matched) *matched = false;
+    if (find.isEmpty()) return text;
+    qsizetype at = text.indexOf(find, 0, Qt::CaseSensitive);
+    if (at < 0) return text;
+    if (matched) *matched = true;
+    QString result;
+    result.reserve(text.size());
+    qsizetype from = 0;
+    while (at >= 0) {
+        result.append(QStringView(text).mid(from, at - from));
+        result.append(with);
+        from = at + find.size();
+        at = text.indexOf(find, from, Qt::CaseSensitive);
+    }
+    result.append(QStringView(text).mid(from));
+    return result;
+}
+
+void frmReplace::replace_Click() {
+    frmMain* main = frmMain::instance();
+    frmDocument* doc = main ? main->activeDocument() : nullptr;
+    if (!doc || !doc->rtfText) return;
+    platform::RichTextBox* rtf = doc->rtfText;
+    bool matched = false;
+    const QString result = ReplaceAll(rtf->text(), txtFind->text(), txtReplace->text(), &matched);
+    // Nothing matched: the document keeps its text, colours and undo history.
+    if (!matched) return;
+    // One bulk change; the new text shows uncoloured until the user asks for a colouring pass.
+    rtf->setText(result);
+    rtf->setSelStart(0);
+}
+
+void frmReplace::Command1_Click() {
+    close();
+}

@@ -1,8 +1,14 @@
 #pragma once
-// The find-and-replace dialog.
+// The find-and-replace dialog: replaces every match of a find text in the active document
+// window's text in one step ("Replace All").
 
 #include <QDialog>
+#include <QPointer>
+#include <QString>
 
+class QLabel;
+class QLineEdit;
+class QPushButton;
 class frmMain;
 
 class frmReplace : public QDialog {
@@ -10,4 +16,31 @@ class frmReplace : public QDialog {
 public:
     // Shows the dialog modeless, or brings the open one to the front.
     static void ShowReplace(frmMain* owner);
+    // The dialog on screen, or nullptr.
+    static frmReplace* current();
+
+    // The whole text with every match of find replaced, matched as a whole string, left to
+    // right, not overlapping, case-sensitive. An empty find text matches nothing. *matched
+    // tells whether anything was replaced.
+    static QString ReplaceAll(const QString& text, const QString& find, const QString& with,
+                              bool* matched = nullptr);
+
+    explicit frmReplace(QWidget* owner = nullptr);
+    ~frmReplace() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void replace_Click();
+    void Command1_Click();
+
+    QLabel* Label1 = nullptr;
+    QLineEdit* txtFind = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* txtReplace = nullptr;
+    QPushButton* replace = nullptr;
+    QPushButton* Command1 = nullptr;
+
+    static QPointer<frmReplace> s_current;
 };
