@@ -91,6 +91,16 @@ public:
     void drvDrive_Change();
     void DirDirectory_Change();
     void filFileName_DblClick();
+    void mnuFilePrint_Click();
+    void mnuEditCut_Click();
+    void mnuEditCopy_Click();
+    void mnuEditPaste_Click();
+    void mnuOpenWWW_Click();
+    void cmdSave_Click();
+    void cmdClear_Click();
+    void Command2_Click();
+    void cmdAdd_Click();
+    void Command4_Click();
     void mnuRplace_Click();
     void Command6_Click();
     void mnuHelpContents_Click();

@@ -2,7 +2,10 @@
 
 #include "app/frmMain.h"
 
+#include "commands/EditCommands.h"
 #include "commands/frmReplace.h"
+#include "editor/frmDocument.h"
+#include "platform/RichTextBox.h"
 
 #include "platform/Twips.h"
 
@@ -53,7 +56,8 @@ void frmMain::buildMenus() {
     connect(addItem(file, "mnuFileOpen", QStringLiteral("&Open..."),
                     QKeySequence(Qt::CTRL | Qt::Key_O)),
             &QAction::triggered, this, &frmMain::mnuFileOpen_Click);
-    addItem(file, "mnuOpenWWW", QStringLiteral("Open from Web"));
+    connect(addItem(file, "mnuOpenWWW", QStringLiteral("Open from Web")), &QAction::triggered, this,
+            &frmMain::mnuOpenWWW_Click);
     connect(addItem(file, "mnuFileClose", QStringLiteral("&Close")), &QAction::triggered, this,
             &frmMain::mnuFileClose_Click);
     addBar(file, "mnuFileBar0");
@@ -64,7 +68,8 @@ void frmMain::buildMenus() {
     connect(addItem(file, "mnuFileSaveAll", QStringLiteral("Save A&ll")), &QAction::triggered,
             this, &frmMain::mnuFileSaveAll_Click);
     addBar(file, "mnuFileBar1");
-    addItem(file, "mnuFilePrint", QStringLiteral("&Print..."));
+    connect(addItem(file, "mnuFilePrint", QStringLiteral("&Print...")), &QAction::triggered, this,
+            &frmMain::mnuFilePrint_Click);
     addBar(file, "mnuFileBar3");
     // The recent-files slot and its separator exist but are never shown.
     QAction* mru = addItem(file, "mnuFileMRU", QString());
@@ -80,9 +85,14 @@ void frmMain::buildMenus() {
     connect(addItem(edit, "mnuRplace", QStringLiteral("Replace")), &QAction::triggered, this,
             &frmMain::mnuRplace_Click);
     addItem(edit, "mnuFind", QStringLiteral("Find"));
-    addItem(edit, "mnuEditCut", QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X));
-    addItem(edit, "mnuEditCopy", QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
-    addItem(edit, "mnuEditPaste", QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V));
+    connect(addItem(edit, "mnuEditCut", QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X)),
+            &QAction::triggered, this, &frmMain::mnuEditCut_Click);
+    connect(
+        addItem(edit, "mnuEditCopy", QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C)),
+        &QAction::triggered, this, &frmMain::mnuEditCopy_Click);
+    connect(addItem(edit, "mnuEditPaste", QStringLiteral("&Paste"),
+                    QKeySequence(Qt::CTRL | Qt::Key_V)),
+            &QAction::triggered, this, &frmMain::mnuEditPaste_Click);
     addItem(edit, "mnuEditPasteSpecial", QStringLiteral("Paste &Special..."));
 
     QMenu* view = addMenu(bar, "mnuView", QStringLiteral("&View"));
@@ -209,10 +219,36 @@ QAction* frmMain::toolbarButton(const QString& key) const {
 
 void frmMain::tbToolBar_ButtonClick(QAction* Button) {
     if (!Button) return;
-    // Exact, case-sensitive keys; buttons without a branch here do nothing yet.
+    // Exact, case-sensitive keys; "Test With Favorite Browser" and "Color Editor" do nothing.
     const QString key = Button->property("key").toString();
     if (key == QLatin1String("New")) {
         mnuWindowNewWindow_Click(); // the same three steps
+    } else if (key == QLatin1String("Open")) {
+        mnuFileOpen_Click();
+    } else if (key == QLatin1String("Save")) {
+        mnuFileSave_Click();
+    } else if (key == QLatin1String("Print")) {
+        mnuFilePrint_Click();
+    } else if (key == QLatin1String("Cut")) {
+        mnuEditCut_Click();
+    } else if (key == QLatin1String("Copy")) {
+        mnuEditCopy_Click();
+    } else if (key == QLatin1String("Paste")) {
+        mnuEditPaste_Click();
+    } else if (!commands::ToolbarTag(key).isEmpty()) {
+        if (!commands::InsertToolbarTag(*this, key)) {
+            // Nothing happened, so the click's own toggle is taken back.
+            Button->setChecked(!Button->isChecked());
+            return;
+        }
+        // The style buttons show the style of the new selection; the tags never give one.
+        const platform::RichTextBox* rtf = activeDocument()->rtfText;
+        if (key == QLatin1String("Bold"))
+            Button->setChecked(rtf->selBold().value_or(false));
+        else if (key == QLatin1String("Italic"))
+            Button->setChecked(rtf->selItalic().value_or(false));
+        else if (key == QLatin1String("Underline"))
+            Button->setChecked(rtf->selUnderline().value_or(false));
     } else if (key == QLatin1String("RefreshCol")) {
         ColorDocument();
     } else if (key == QLatin1String("FullSize")) {

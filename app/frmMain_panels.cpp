@@ -143,6 +143,7 @@ void frmMain::buildSidePanel(QWidget* client) {
     place(m_JavaList, 120, 360, 1935, 5130);
     m_Command4 = button(javaTab, "Command4", QStringLiteral("Add"));
     place(m_Command4, 240, 5160, 855, 255);
+    connect(m_Command4, &QPushButton::clicked, this, &frmMain::Command4_Click);
     m_SSTab->addTab(javaTab, QStringLiteral("Java"));
 
     auto* snippTab = make<QWidget>(nullptr, "SSTabSnipp");
@@ -153,8 +154,10 @@ void frmMain::buildSidePanel(QWidget* client) {
     place(m_CoSnip, 120, 600, 1935, 315);
     m_cmdAdd = button(snippTab, "cmdAdd", QStringLiteral("Add"));
     place(m_cmdAdd, 120, 1080, 855, 255);
+    connect(m_cmdAdd, &QPushButton::clicked, this, &frmMain::cmdAdd_Click);
     m_Command2 = button(snippTab, "Command2", QStringLiteral("Open"));
     place(m_Command2, 1200, 1080, 855, 255);
+    connect(m_Command2, &QPushButton::clicked, this, &frmMain::Command2_Click);
     m_SSTab->addTab(snippTab, QStringLiteral("Snipp"));
 }
 
@@ -166,8 +169,10 @@ void frmMain::buildBottomPanel(QWidget* client) {
     place(m_txtClib, 120, 120, 8655, 855);
     m_cmdSave = button(m_Bottom, "cmdSave", QStringLiteral("Save"));
     place(m_cmdSave, 8880, 120, 975, 375);
+    connect(m_cmdSave, &QPushButton::clicked, this, &frmMain::cmdSave_Click);
     m_cmdClear = button(m_Bottom, "cmdClear", QStringLiteral("Clear"));
     place(m_cmdClear, 8880, 600, 975, 375);
+    connect(m_cmdClear, &QPushButton::clicked, this, &frmMain::cmdClear_Click);
     m_cmdClose = smallButton(m_Bottom, "cmdClose", QStringLiteral("x"), QString());
     place(m_cmdClose, 9960, 0, 200, 210);
     connect(m_cmdClose, &QPushButton::clicked, this, &frmMain::cmdClose_Click);

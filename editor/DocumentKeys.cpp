@@ -3,6 +3,9 @@
 
 #include "editor/frmDocument.h"
 
+#include "app/frmMain.h"
+#include "editor/FormatDisplay.h"
+
 #include "colour/ColorCode.h"
 #include "platform/KeyCodes.h"
 #include "platform/ProgressBar.h"
@@ -62,7 +65,9 @@ void frmDocument::rtfText_MouseDown(int /*Button*/, int /*Shift*/, int /*x*/, in
 }
 
 // The toolbar's format buttons follow the selection; nothing to show yet.
-void frmDocument::rtfText_SelChange() {}
+void frmDocument::rtfText_SelChange() {
+    if (frmMain* main = frmMain::instance()) editor::UpdateFormatButtons(*main, *rtfText);
+}
 
 void frmDocument::PlaceCursor(const QString& /*text*/, int count) {
     // Back from the end of the inserted text to where the user types next.

@@ -8,13 +8,17 @@
 // its break character, reads back as LF and counts one.
 
 #include "platform/ColorStore.h"
+#include "platform/Rtf.h"
 #include "platform/TextControl.h"
 
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
+
+class QPrinter;
 
 namespace platform {
 
@@ -68,6 +72,27 @@ public:
     int toDocPosition(int offset) const;
     int toOffset(int docPosition) const;
 
+    // ---- rich text (RichTextBox_rich.cpp) ----
+    // The text from offset `from`, `length` long, with its colours (colour 0 has no run).
+    RtfText richRange(int from, int length) const;
+    // The selection as rich-text markup.
+    QString selRtf() const;
+    // Replaces the selection: rich-text markup goes in as its text in its colours, any other
+    // text as plain text; one undo step.
+    void setSelRtf(const QString& markup);
+    // The control holds no character styles or paragraph alignment: nothing reads as bold,
+    // italic or underlined, and every paragraph as left-aligned (0).
+    std::optional<bool> selBold() const { return false; }
+    std::optional<bool> selItalic() const { return false; }
+    std::optional<bool> selUnderline() const { return false; }
+    std::optional<int> selAlignment() const { return 0; }
+    // What copying the selection puts on the clipboard: its text, and its markup as RTF.
+    QMimeData* selectionMimeData() const;
+    // The page selPrint prints: the selection, or the whole text when nothing is selected, in
+    // its colours and the control's font.
+    std::unique_ptr<QTextDocument> printDocument() const;
+    void selPrint(QPrinter* printer) const;
+
     // Whether every line's colours match the document's lines, for tests.
     bool colorsInStep() const;
 
@@ -79,6 +104,7 @@ protected:
     void keyReleaseEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void insertFromMimeData(const QMimeData* source) override;
+    QMimeData* createMimeDataFromSelection() const override;
     void resizeEvent(QResizeEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
 

@@ -3,7 +3,7 @@
 
 #include "platform/RichTextBox.h"
 
-#include "platform/RtfReader.h"
+#include "platform/Rtf.h"
 #include "platform/TextCodec.h"
 
 #include <QFile>

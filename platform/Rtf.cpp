@@ -1,4 +1,4 @@
-#include "platform/RtfReader.h"
+#include "platform/Rtf.h"
 
 #include "platform/TextControl.h"
 
@@ -218,6 +218,59 @@ bool isRtf(const QByteArray& bytes) {
 
 RtfText readRtf(const QByteArray& bytes) {
     return Reader(bytes).run();
+}
+
+QByteArray writeRtf(const RtfText& rich) {
+    // Colour table: entry 0 is the default colour, the others in order of first use.
+    std::vector<int> table;
+    auto indexOf = [&table](int color) {
+        for (size_t i = 0; i < table.size(); ++i)
+            if (table[i] == color) return int(i) + 1;
+        table.push_back(color);
+        return int(table.size());
+    };
+    QByteArray body;
+    body.reserve(rich.text.size() + 64);
+    size_t run = 0;
+    int current = 0;
+    const QString& t = rich.text;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        while (run < rich.colors.size() && rich.colors[run].to <= i)
+            ++run;
+        const bool inRun = run < rich.colors.size() && rich.colors[run].from <= i;
+        const int want = inRun ? indexOf(rich.colors[run].color) : 0;
+        if (want != current) {
+            body += "\\cf" + QByteArray::number(want) + ' ';
+            current = want;
+        }
+        const char16_t c = t.at(i).unicode();
+        if (c == u'\r') {
+            if (i + 1 < t.size() && t.at(i + 1) == u'\n') ++i;
+            body += "\\par\r\n";
+        } else if (c == u'\n') {
+            body += "\\line\r\n";
+        } else if (c == u'\t') {
+            body += "\\tab ";
+        } else if (c == u'\\' || c == u'{' || c == u'}') {
+            body += '\\';
+            body += char(c);
+        } else if (c < 0x80) {
+            body += char(c);
+        } else if (c < 0x100) {
+            body += "\\'" + QByteArray::number(int(c), 16).rightJustified(2, '0');
+        } else {
+            body += "\\u" + QByteArray::number(int(qint16(c))) + '?';
+        }
+    }
+    QByteArray out = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fmodern Courier New;}}{\\colortbl ;";
+    for (int color : table)
+        out += "\\red" + QByteArray::number(color & 0xff) + "\\green" +
+               QByteArray::number((color >> 8) & 0xff) + "\\blue" +
+               QByteArray::number((color >> 16) & 0xff) + ';';
+    out += "}\\f0 ";
+    out += body;
+    out += '}';
+    return out;
 }
 
 } // namespace platform

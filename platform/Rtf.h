@@ -1,6 +1,6 @@
 #pragma once
-// Reads the text and the text colours of a rich-text (RTF) file, which the control's file
-// load shows with its colours; the control holds no other formatting.
+// Rich-text (RTF) markup read into, and written from, text with its colours: the control's
+// file load, its clipboard and its rich paste. The control holds no other formatting.
 
 #include <QByteArray>
 #include <QString>
@@ -19,5 +19,7 @@ struct RtfText {
 // Whether the bytes are a rich-text file.
 bool isRtf(const QByteArray& bytes);
 RtfText readRtf(const QByteArray& bytes);
+// Markup for the text (CR LF lines) in its colours, in a fixed-pitch font.
+QByteArray writeRtf(const RtfText& rich);
 
 } // namespace platform

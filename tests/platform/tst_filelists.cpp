@@ -3,7 +3,7 @@
 #include "TestMain.h"
 #include "platform/FileLists.h"
 #include "platform/RichTextBox.h"
-#include "platform/RtfReader.h"
+#include "platform/Rtf.h"
 #include "platform/TextCodec.h"
 
 #include <QDir>

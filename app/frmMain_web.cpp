@@ -1,0 +1,5 @@
+// File > Open from Web.
+
+#include "app/frmMain.h"
+
+void frmMain::mnuOpenWWW_Click() {}

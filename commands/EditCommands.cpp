@@ -1,0 +1,88 @@
+#include "commands/EditCommands.h"
+
+#include "app/frmMain.h"
+#include "editor/frmDocument.h"
+#include "platform/Dialogs.h"
+#include "platform/RichTextBox.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+namespace commands {
+
+namespace {
+
+platform::RichTextBox* activeText(frmMain& main) {
+    frmDocument* doc = main.activeDocument();
+    return doc ? doc->rtfText : nullptr;
+}
+
+} // namespace
+
+void EditCopy(frmMain& main) {
+    platform::RichTextBox* rtf = activeText(main);
+    if (!rtf) return;
+    if (QClipboard* clip = QGuiApplication::clipboard())
+        clip->setMimeData(rtf->selectionMimeData());
+}
+
+void EditCut(frmMain& main) {
+    platform::RichTextBox* rtf = activeText(main);
+    if (!rtf) return;
+    EditCopy(main);
+    rtf->setSelText(QString());
+}
+
+void EditPaste(frmMain& main) {
+    platform::RichTextBox* rtf = activeText(main);
+    if (!rtf) return;
+    const QClipboard* clip = QGuiApplication::clipboard();
+    const QMimeData* mime = clip ? clip->mimeData() : nullptr;
+    if (mime) {
+        for (const char* type : {"text/rtf", "application/rtf"}) {
+            const QString t = QString::fromLatin1(type);
+            if (mime->hasFormat(t)) {
+                rtf->setSelRtf(QString::fromLatin1(mime->data(t)));
+                return;
+            }
+        }
+    }
+    // Plain text that is itself markup, as another program may leave it, keeps its colours.
+    rtf->setSelRtf(mime ? mime->text() : QString());
+}
+
+void PrintCommand(frmMain& main) {
+    platform::RichTextBox* rtf = activeText(main);
+    if (!rtf) return;
+    platform::CommonDialog& dlg = main.dlgCommonDialog;
+    dlg.DialogTitle = QStringLiteral("Print");
+    dlg.CancelError = true;
+    dlg.Flags = platform::CommonDialog::cdlPDReturnDC + platform::CommonDialog::cdlPDNoPageNums;
+    if (rtf->selLength() != 0) dlg.Flags += platform::CommonDialog::cdlPDSelection;
+    if (dlg.ShowPrinter(&main) == platform::CommonDialog::cdlCancel) return;
+    // The range picked in the dialog does not change what is printed.
+    rtf->selPrint(dlg.printer());
+}
+
+QString ToolbarTag(const QString& key) {
+    static const QHash<QString, QString> tags = {
+        {QStringLiteral("Bold"), QStringLiteral("<B> </B>")},
+        {QStringLiteral("Italic"), QStringLiteral("<I> </I>")},
+        {QStringLiteral("Underline"), QStringLiteral("<U> </U>")},
+        {QStringLiteral("Align Left"), QStringLiteral("<DIV Align=\"Left\"> </DIV>")},
+        {QStringLiteral("Center"), QStringLiteral("<DIV Align=\"Middle\"> </DIV>")},
+        {QStringLiteral("Align Right"), QStringLiteral("<DIV Align=\"Right\"> </DIV>")},
+    };
+    return tags.value(key);
+}
+
+bool InsertToolbarTag(frmMain& main, const QString& key) {
+    const QString tag = ToolbarTag(key);
+    platform::RichTextBox* rtf = activeText(main);
+    if (tag.isEmpty() || !rtf) return false;
+    rtf->setSelText(tag);
+    return true;
+}
+
+} // namespace commands
