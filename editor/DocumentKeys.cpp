@@ -64,7 +64,7 @@ void frmDocument::rtfText_MouseDown(int /*Button*/, int /*Shift*/, int /*x*/, in
     ColorCode::UpdateDefaultColor(*rtfText);
 }
 
-// The toolbar's format buttons follow the selection; nothing to show yet.
+// The toolbar's format buttons follow the selection.
 void frmDocument::rtfText_SelChange() {
     if (frmMain* main = frmMain::instance()) editor::UpdateFormatButtons(*main, *rtfText);
 }
