@@ -21,17 +21,44 @@ QColor toQColor(int n) {
 } // namespace
 
 RtfText RichTextBox::richRange(int from, int length) const {
+    if (coloring()) const_cast<RichTextBox*>(this)->flushPaint();
     RtfText out;
     out.text = textRange(from, length);
-    const int n = int(out.text.size());
-    int runStart = 0, runColor = 0;
-    for (int i = 0; i <= n; ++i) {
-        const int c = i < n ? colorAt(from + i) : -1;
-        if (i < n && c == runColor) continue;
-        if (runColor != 0 && i > runStart) out.colors.push_back({runStart, i, runColor});
-        runStart = i;
-        runColor = c;
+    from = std::max(from, 0);
+    const int end = from + int(out.text.size());
+    if (from >= end) return out;
+    // One walk over the lines and their colour spans; a line's break takes the colour of its
+    // break character for both its offsets.
+    int runStart = from, runColor = 0;
+    auto add = [&](int a, int b, int color) {
+        a = std::max(a, from);
+        b = std::min(b, end);
+        if (a >= b) return;
+        color = std::max(color, 0);
+        if (color == runColor) return;
+        if (runColor != 0 && a > runStart)
+            out.colors.push_back({runStart - from, a - from, runColor});
+        runStart = a;
+        runColor = color;
+    };
+    BlockInfo b = blockAtOffset(from);
+    for (;;) {
+        auto offsetOf = [&b](int column) {
+            return column <= b.length ? b.start + column : b.start + b.length + b.breakWidth;
+        };
+        const ColorStore::Spans& spans = m_colors.spans(b.number);
+        const int lineEnd = b.length + 1;
+        if (spans.empty()) add(b.start, offsetOf(lineEnd), ColorStore::Unpainted);
+        for (size_t i = 0; i < spans.size(); ++i) {
+            const int next = i + 1 < spans.size() ? spans[i + 1].start : lineEnd;
+            add(offsetOf(spans[i].start), offsetOf(next), spans[i].color);
+        }
+        const QTextBlock nextBlock = b.block.next();
+        if (!nextBlock.isValid() || b.start + b.length + b.breakWidth >= end) break;
+        b = infoFor(nextBlock, b.number + 1);
     }
+    if (runColor != 0 && end > runStart)
+        out.colors.push_back({runStart - from, end - from, runColor});
     return out;
 }
 
@@ -76,26 +103,35 @@ QMimeData* RichTextBox::createMimeDataFromSelection() const {
 
 std::unique_ptr<QTextDocument> RichTextBox::printDocument() const {
     auto doc = std::make_unique<QTextDocument>();
+    doc->setUndoRedoEnabled(false);
     doc->setDefaultFont(font());
     const bool selection = selLength() > 0;
     const RtfText rich =
         richRange(selection ? selStart() : 0, selection ? selLength() : textLength());
-    QTextCursor c(doc.get());
-    auto insert = [&c, &rich](int from, int to, int color) {
-        if (from >= to) return;
-        QString part = rich.text.mid(from, to - from);
-        part.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        QTextCharFormat f;
-        if (color != 0) f.setForeground(toQColor(color));
-        c.insertText(part, f);
+    QString plain = rich.text;
+    plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    doc->setPlainText(plain);
+    // Offsets count a CR LF twice, the page once: an offset's position is the offset less the
+    // LF halves before it, counted along the runs.
+    const QString& t = rich.text;
+    int scan = 0, halves = 0;
+    auto position = [&](int to) {
+        for (; scan < to; ++scan)
+            if (t.at(scan) == u'\n' && scan > 0 && t.at(scan - 1) == u'\r') ++halves;
+        return to - halves;
     };
-    int at = 0;
+    QTextCursor c(doc.get());
+    c.beginEditBlock();
     for (const RtfText::Run& r : rich.colors) {
-        insert(at, r.from, 0);
-        insert(r.from, r.to, r.color);
-        at = r.to;
+        const int a = position(r.from);
+        const int b = position(r.to);
+        c.setPosition(a);
+        c.setPosition(b, QTextCursor::KeepAnchor);
+        QTextCharFormat f;
+        f.setForeground(toQColor(r.color));
+        c.mergeCharFormat(f);
     }
-    insert(at, int(rich.text.size()), 0);
+    c.endEditBlock();
     return doc;
 }
 

@@ -19,6 +19,20 @@ using platform::DialogRequest;
 
 namespace {
 
+// The colour of every character of a printed page but its line breaks.
+QList<int> pageColours(const QTextDocument& page) {
+    QList<int> out;
+    for (QTextBlock b = page.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            const QColor c = f.hasProperty(QTextFormat::ForegroundBrush) ? f.foreground().color()
+                                                                         : QColor(Qt::black);
+            for (int i = 0; i < it.fragment().length(); ++i)
+                out << platform::colorNumber(c.red(), c.green(), c.blue());
+        }
+    return out;
+}
+
 QList<int> colours(const platform::RichTextBox& rtf) {
     QList<int> out;
     for (int i = 0; i < rtf.textLength(); ++i)
@@ -249,8 +263,10 @@ void TestEditCommands::print_data() {
     QTest::addColumn<int>("selLength");
     QTest::addColumn<int>("flags");
     QTest::addColumn<QString>("printed");
-    QTest::newRow("nothing selected: the whole text") << 0 << 0 << 264 << "<b>bold</b>\nplain";
+    QTest::newRow("nothing selected: the whole text")
+        << 0 << 0 << 264 << "<b>bold</b>\nplain\n<i a=\"v\">x</i>";
     QTest::newRow("a selection: only it") << 3 << 4 << 265 << "bold";
+    QTest::newRow("a selection over lines") << 7 << 15 << 265 << "</b>\nplain\n<i";
 }
 
 void TestEditCommands::print() {
@@ -258,7 +274,7 @@ void TestEditCommands::print() {
     QFETCH(int, selLength);
     QFETCH(int, flags);
     QFETCH(QString, printed);
-    colouredSelection("<b>bold</b>\r\nplain");
+    colouredSelection("<b>bold</b>\r\nplain\r\n<i a=\"v\">x</i>");
     rtf()->setSelStart(selStart);
     rtf()->setSelLength(selLength);
     const QString pdf = m_dir.filePath(QString("print-%1.pdf").arg(flags));
@@ -279,7 +295,11 @@ void TestEditCommands::print() {
     const QTextCharFormat f0 = first.begin().fragment().charFormat();
     const int c = rtf()->colorAt(selStart);
     QCOMPARE(f0.foreground().color(), QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff));
-    QCOMPARE(first.begin().fragment().text(), printed.left(selLength ? selLength : 3));
+    QList<int> expected;
+    const int end = selLength ? selStart + selLength : rtf()->textLength();
+    for (int i = selStart; i < end; ++i)
+        if (rtf()->charAt(i) != u'\r' && rtf()->charAt(i) != u'\n') expected << rtf()->colorAt(i);
+    QCOMPARE(pageColours(*page), expected);
 }
 
 void TestEditCommands::printCancelled() {
