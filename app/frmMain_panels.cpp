@@ -6,6 +6,7 @@
 
 #include "platform/RichTextBox.h"
 #include "platform/Twips.h"
+#include "platform/Widgets.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -17,29 +18,18 @@
 #include <QTabWidget>
 #include <functional>
 
+using platform::labelFont;
+using platform::make;
 using platform::twips::place;
 
 namespace {
-
-QFont smallButtonFont() {
-    QFont f(QStringLiteral("MS Sans Serif"));
-    f.setPointSizeF(8.25);
-    f.setBold(true);
-    return f;
-}
-
-template <class W> W* make(QWidget* parent, const char* name) {
-    auto* w = new W(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
 
 QPushButton* smallButton(QWidget* parent, const char* name, const QString& caption,
                          const QString& tooltip) {
     auto* b = make<QPushButton>(parent, name);
     b->setText(caption);
     b->setToolTip(tooltip);
-    b->setFont(smallButtonFont());
+    b->setFont(labelFont());
     b->setFocusPolicy(Qt::TabFocus);
     return b;
 }
@@ -270,7 +260,8 @@ void frmMain::mnuCaps_Click() {
     const int mainH = platform::twips::fromPixelsY(frameGeometry().height());
     const int bottomH = platform::twips::heightTwips(m_Bottom);
     platform::twips::setHeightTwips(m_filFileName, mainH - bottomH - 5300);
-    platform::twips::setHeightTwips(m_SSTab, platform::twips::heightTwips(m_picB) - 770 + bottomH - 270);
+    platform::twips::setHeightTwips(m_SSTab,
+                                    platform::twips::heightTwips(m_picB) - 770 + bottomH - 270);
 }
 
 void frmMain::cmdFullView_Click() {

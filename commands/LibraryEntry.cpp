@@ -1,35 +1,17 @@
 #include "commands/LibraryEntry.h"
 
 #include "platform/Twips.h"
+#include "platform/Widgets.h"
 
 #include <QCloseEvent>
-#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+using platform::labelFont;
+using platform::make;
 using platform::twips::place;
-
-namespace {
-
-QFont labelFont() {
-    const QString named = QStringLiteral("MS Sans Serif");
-    QFont f(QFontDatabase::hasFamily(named)
-                ? named
-                : QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
-    f.setPointSizeF(8.25);
-    f.setBold(true);
-    return f;
-}
-
-template <class W> W* make(QWidget* parent, const char* name) {
-    auto* w = new W(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
-} // namespace
 
 LibraryEntry::LibraryEntry(QWidget* owner, const Layout& layout, QPointer<LibraryEntry>& slot)
     : QDialog(owner,

@@ -4,35 +4,22 @@
 #include "editor/frmDocument.h"
 #include "platform/RichTextBox.h"
 #include "platform/Twips.h"
+#include "platform/Widgets.h"
 
 #include <QCloseEvent>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 
+using platform::labelFont;
+using platform::make;
 using platform::twips::place;
 
 namespace {
 constexpr int ClientWidth = 4515, ClientHeight = 1440; // twips
 
-QFont labelFont() {
-    const QString named = QStringLiteral("MS Sans Serif");
-    QFont f(QFontDatabase::hasFamily(named)
-                ? named
-                : QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
-    f.setPointSizeF(8.25);
-    f.setBold(true);
-    return f;
-}
-
-template <class W> W* make(QWidget* parent, const char* name) {
-    auto* w = new W(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
 } // namespace
 
 QPointer<frmReplace> frmReplace::s_current;

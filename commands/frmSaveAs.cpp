@@ -7,6 +7,7 @@
 #include "platform/RichTextBox.h"
 #include "platform/TextCodec.h"
 #include "platform/Twips.h"
+#include "platform/Widgets.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -17,15 +18,8 @@
 
 QPointer<frmSaveAs> frmSaveAs::s_current;
 
-namespace {
-
-template <class W> W* make(QWidget* parent, const char* name) {
-    auto* w = new W(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
-} // namespace
+using platform::labelFont;
+using platform::make;
 
 void frmSaveAs::ShowSaveAs(frmMain* owner) {
     if (!s_current) {
@@ -63,10 +57,7 @@ frmSaveAs::frmSaveAs(frmMain* owner)
     place(Co, 3120, 2040, 2655, 315);
     Label1 = make<QLabel>(this, "Label1");
     Label1->setText(QStringLiteral("Save As:"));
-    QFont bold(QStringLiteral("MS Sans Serif"));
-    bold.setPointSizeF(8.25);
-    bold.setBold(true);
-    Label1->setFont(bold);
+    Label1->setFont(labelFont());
     place(Label1, 120, 2535, 1335, 255);
     txtSaveAS = make<QLineEdit>(this, "txtSaveAS");
     place(txtSaveAS, 960, 2520, 4815, 285);
