@@ -2,4 +2,8 @@
 
 #include "app/frmMain.h"
 
-void frmMain::mnuOpenWWW_Click() {}
+#include "commands/frmOpenWWW.h"
+
+void frmMain::mnuOpenWWW_Click() {
+    frmOpenWWW::ShowOpenWWW(this);
+}

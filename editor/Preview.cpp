@@ -1,5 +1,6 @@
 #include "editor/Preview.h"
 
+#include "platform/PrivateFiles.h"
 #include "platform/TextCodec.h"
 
 #include <QCoreApplication>
@@ -14,58 +15,16 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
-#include <cerrno>
-#include <cstring>
-#include <sys/stat.h>
-
 namespace editor {
 
 namespace {
 
 const char kPreviewName[] = "Nordig~temp.html";
 
-QString previewDir() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
-           QStringLiteral("/NordigHTML");
-}
-
-// Creates every missing directory of the path owner-only, so nobody else can list the preview
-// or plant a link where it is written. Directories that exist are left as they are.
-bool ensurePrivateDir(const QString& dir, QString* error) {
-    QStringList missing;
-    QString p = QDir::cleanPath(dir);
-    while (!p.isEmpty() && !QFileInfo::exists(p)) {
-        missing.prepend(p);
-        const QString up = QFileInfo(p).path();
-        if (up == p) break;
-        p = up;
-    }
-    for (const QString& d : missing) {
-        const QByteArray native = QFile::encodeName(d);
-        if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
-            if (error)
-                *error = QStringLiteral("Cannot create the directory %1: %2")
-                             .arg(QDir::toNativeSeparators(d),
-                                  QString::fromLocal8Bit(std::strerror(errno)));
-            return false;
-        }
-        // mkdir's mode passes through the umask; the result must be exactly owner-only.
-        ::chmod(native.constData(), 0700);
-    }
-    if (!QFileInfo(dir).isDir()) {
-        if (error)
-            *error = QStringLiteral("%1 is not a directory").arg(QDir::toNativeSeparators(dir));
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 QString PreviewFilePath() {
-    const QString dir = previewDir();
-    ensurePrivateDir(dir, nullptr);
-    return dir + QLatin1Char('/') + QLatin1String(kPreviewName);
+    return platform::privateCacheFile(QLatin1String(kPreviewName));
 }
 
 bool WriteTextTo(const QString& path, const QString& text, QString* error) {
@@ -77,7 +36,7 @@ bool WriteTextTo(const QString& path, const QString& text, QString* error) {
 }
 
 bool WritePreviewFile(const QString& text, QString* error) {
-    if (!ensurePrivateDir(previewDir(), error)) return false;
+    if (!platform::ensurePrivateDir(platform::privateCacheDir(), error)) return false;
     return WriteTextTo(PreviewFilePath(), text, error);
 }
 

@@ -1,0 +1,215 @@
+#include "platform/InternetTransfer.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <memory>
+
+namespace platform {
+
+namespace {
+
+int s_defaultTimeoutMs = InternetTransfer::DefaultTimeoutMs;
+int s_running = 0;
+
+bool isWebScheme(const QString& scheme) {
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+// While a fetch runs the program must not react to the user: input events and requests to
+// close a window are dropped, not queued, so nothing done meanwhile takes effect afterwards.
+// Paint, timer and network events pass, so windows still repaint.
+class InputBlocker : public QObject {
+public:
+    InputBlocker() {
+        if (qApp) qApp->installEventFilter(this);
+        if (qobject_cast<QApplication*>(qApp)) QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~InputBlocker() override {
+        if (qApp) qApp->removeEventFilter(this);
+        if (qobject_cast<QApplication*>(qApp)) QApplication::restoreOverrideCursor();
+    }
+    InputBlocker(const InputBlocker&) = delete;
+    InputBlocker& operator=(const InputBlocker&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+        case QEvent::InputMethod:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel:
+        case QEvent::TabletPress:
+        case QEvent::TabletMove:
+        case QEvent::TabletRelease:
+        case QEvent::NativeGesture:
+        case QEvent::Gesture:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return true;
+        case QEvent::Close:
+            // The window that started the fetch must outlive it.
+            if (watched->isWidgetType() || qobject_cast<QWindow*>(watched)) {
+                event->ignore();
+                return true;
+            }
+            return false;
+        default:
+            return false;
+        }
+    }
+};
+
+// The address to fetch, parsed from the typed text; *shown gets the read-back form.
+QUrl parseTyped(const QString& typed, QString* shown) {
+    QString t = typed.trimmed();
+    if (!t.isEmpty()) {
+        if (t.startsWith(QLatin1String("//")))
+            t.prepend(QLatin1String("http:"));
+        else if (lacksScheme(t))
+            t.prepend(QLatin1String("http://"));
+    }
+    const QUrl u(t, QUrl::StrictMode);
+    if (shown) *shown = u.isValid() && !t.isEmpty() ? u.toString() : t;
+    return t.isEmpty() ? QUrl() : u;
+}
+
+} // namespace
+
+bool lacksScheme(const QString& text) {
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.\\-]*:"));
+    const QRegularExpressionMatch m = scheme.match(text);
+    if (!m.hasMatch()) return true;
+    // "host:8080", "host:8080/page": the colon starts a port.
+    qsizetype i = m.capturedLength();
+    const qsizetype digitsFrom = i;
+    while (i < text.size() && text.at(i).isDigit())
+        ++i;
+    return i > digitsFrom && (i == text.size() || QStringView(u"/?#").contains(text.at(i)));
+}
+
+InternetTransfer::InternetTransfer(QObject* parent)
+    : QObject(parent), m_manager(new QNetworkAccessManager(this)), m_timeoutMs(s_defaultTimeoutMs) {
+}
+
+InternetTransfer::~InternetTransfer() = default;
+
+void InternetTransfer::setUrl(const QString& text) {
+    m_typed = text;
+}
+
+QString InternetTransfer::url() const {
+    QString shown;
+    parseTyped(m_typed, &shown);
+    return shown;
+}
+
+void InternetTransfer::setDefaultTimeout(int ms) {
+    s_defaultTimeoutMs = ms;
+}
+
+int InternetTransfer::defaultTimeout() {
+    return s_defaultTimeoutMs;
+}
+
+bool InternetTransfer::busy() {
+    return s_running > 0;
+}
+
+bool InternetTransfer::fetch(QByteArray* body, QString* error) {
+    m_status = 0;
+    m_finalUrl.clear();
+    auto fail = [error](const QString& why) {
+        if (error) *error = why;
+        return false;
+    };
+
+    // Any other scheme is refused before parsing: a typed address must never reach a local
+    // file or a scheme the network layer would answer without the network.
+    const QString trimmed = m_typed.trimmed();
+    if (!trimmed.isEmpty() && !trimmed.startsWith(QLatin1String("//")) && !lacksScheme(trimmed) &&
+        !isWebScheme(trimmed.left(trimmed.indexOf(u':')).toLower()))
+        return fail(QStringLiteral("only http and https addresses can be opened"));
+    QUrl current = parseTyped(m_typed, nullptr);
+    if (!current.isValid() || current.host().isEmpty())
+        return fail(QStringLiteral("the address is not a valid web address"));
+
+    struct Running {
+        Running() { ++s_running; }
+        ~Running() { --s_running; }
+    } running;
+    InputBlocker blocker;
+
+    bool timedOut = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.start(m_timeoutMs);
+
+    // Redirects are followed here, one request per hop, so that the count and the schemes
+    // they lead to are checked before anything is fetched from there.
+    for (int hop = 0;; ++hop) {
+        QNetworkRequest request(current);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::ManualRedirectPolicy);
+        std::unique_ptr<QNetworkReply> reply(m_manager->get(request));
+        QNetworkReply* r = reply.get();
+        QEventLoop loop;
+        connect(r, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        connect(&deadline, &QTimer::timeout, r, [r, &timedOut] {
+            timedOut = true;
+            r->abort();
+        });
+        if (!r->isFinished() && !timedOut) loop.exec();
+        if (timedOut || !r->isFinished())
+            return fail(QStringLiteral("no answer within %1 s").arg(m_timeoutMs / 1000.0));
+
+        m_status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        m_finalUrl = current;
+        const QByteArray location = r->rawHeader("Location");
+        const bool redirect = (m_status == 301 || m_status == 302 || m_status == 303 ||
+                               m_status == 307 || m_status == 308) &&
+                              !location.isEmpty();
+        if (redirect) {
+            const QUrl to = current.resolved(QUrl::fromEncoded(location.trimmed()));
+            if (hop >= m_maxRedirects)
+                return fail(QStringLiteral("more than %1 redirects").arg(m_maxRedirects));
+            const bool downgrade =
+                current.scheme() == QLatin1String("https") && to.scheme() == QLatin1String("http");
+            if (!to.isValid() || !isWebScheme(to.scheme()) || to.host().isEmpty() || downgrade)
+                return fail(QStringLiteral("the server redirected to \"%1\", which is not followed")
+                                .arg(to.toString()));
+            current = to;
+            continue;
+        }
+        if (m_status != 0 && (m_status < 200 || m_status > 299)) {
+            const QString phrase =
+                r->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().trimmed();
+            return fail(
+                QStringLiteral("the server answered %1 %2").arg(m_status).arg(phrase).trimmed());
+        }
+        if (r->error() != QNetworkReply::NoError) return fail(r->errorString());
+        if (body) *body = r->readAll();
+        return true;
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,72 @@
+#pragma once
+// Fetching a web page in one blocking call. The windows keep repainting while the transfer
+// runs, but user input and requests to close a window are thrown away until it ends, so
+// nothing else of the program runs meanwhile.
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+class QNetworkAccessManager;
+
+namespace platform {
+
+class InternetTransfer : public QObject {
+    Q_OBJECT
+public:
+    enum class Protocol { Http = 4 };
+
+    static constexpr int DefaultTimeoutMs = 30000;
+    static constexpr int DefaultMaxRedirects = 10;
+
+    explicit InternetTransfer(QObject* parent = nullptr);
+    ~InternetTransfer() override;
+
+    void setProtocol(Protocol protocol) { m_protocol = protocol; }
+    Protocol protocol() const { return m_protocol; }
+
+    // The address as typed. Reading it back gives the form that is fetched: surrounding
+    // blanks removed, "http://" in front of an address without a scheme, and scheme and host
+    // in lower case once the address parses.
+    void setUrl(const QString& text);
+    QString url() const;
+
+    // Whole time a fetch may take, redirects included, in milliseconds.
+    void setTimeout(int ms) { m_timeoutMs = ms; }
+    int timeout() const { return m_timeoutMs; }
+    void setMaxRedirects(int count) { m_maxRedirects = count; }
+    int maxRedirects() const { return m_maxRedirects; }
+    // The time-out new transfers start with; tests shorten it.
+    static void setDefaultTimeout(int ms);
+    static int defaultTimeout();
+
+    // Fetches url() with GET, following up to maxRedirects() redirects to http or https
+    // addresses (never from https down to http); the time-out covers all of them. True with the
+    // body, unchanged, in *body when the server answers 2xx; false with the reason in *error
+    // otherwise: an address that is not http or https or does not parse, no connection, a time-out,
+    // an error status.
+    bool fetch(QByteArray* body, QString* error);
+
+    // The status of the last answer (0 when none came) and the address it came from.
+    int statusCode() const { return m_status; }
+    QUrl finalUrl() const { return m_finalUrl; }
+
+    // True while a fetch of any transfer is running.
+    static bool busy();
+
+private:
+    QNetworkAccessManager* m_manager = nullptr;
+    Protocol m_protocol = Protocol::Http;
+    QString m_typed;
+    int m_timeoutMs;
+    int m_maxRedirects = DefaultMaxRedirects;
+    int m_status = 0;
+    QUrl m_finalUrl;
+};
+
+// Whether an address typed without a scheme: "example.com", "localhost:8080/a". A colon
+// followed by a port number is taken as host and port, not as a scheme.
+bool lacksScheme(const QString& text);
+
+} // namespace platform

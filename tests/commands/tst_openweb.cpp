@@ -1,0 +1,502 @@
+// Open from the Web: the dialog, the fetch from a loopback server, the downloaded-page file and
+// the lines read into the active document window.
+
+#include "../app/ShellSupport.h"
+#include "TestMain.h"
+#include "colour/ColorCode.h"
+#include "commands/frmOpenWWW.h"
+#include "platform/InternetTransfer.h"
+#include "platform/ProgressBar.h"
+#include "platform/RichTextBox.h"
+#include "platform/TextCodec.h"
+
+#include <QFile>
+#include <QFrame>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <functional>
+
+using platform::DialogRequest;
+
+namespace {
+
+// An HTTP server on 127.0.0.1 answering GET requests from a table of canned answers; a path
+// not in the table gets 404.
+class PageServer : public QObject {
+public:
+    struct Answer {
+        int status = 200;
+        QByteArray body;
+        QByteArray headers;          // extra header lines, each ending CR LF
+        std::function<void()> first; // runs when the request has arrived, before the answer
+        bool silent = false;         // never answers
+    };
+    QHash<QByteArray, Answer> answers;
+    QList<QByteArray> requested;
+
+    bool start() {
+        connect(&m_server, &QTcpServer::newConnection, this, &PageServer::accept);
+        return m_server.listen(QHostAddress::LocalHost, 0);
+    }
+    void stop() {
+        m_server.close();
+        for (QTcpSocket* s : findChildren<QTcpSocket*>())
+            s->abort();
+    }
+    QString url(const char* path) const {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
+    }
+    quint16 port() const { return m_server.serverPort(); }
+
+private:
+    void accept() {
+        while (QTcpSocket* s = m_server.nextPendingConnection()) {
+            s->setParent(this);
+            connect(s, &QTcpSocket::readyRead, this, [this, s] { read(s); });
+            connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+        }
+    }
+    void read(QTcpSocket* s) {
+        QByteArray& buffer = m_buffers[s];
+        buffer += s->readAll();
+        const qsizetype end = buffer.indexOf("\r\n\r\n");
+        if (end < 0) return;
+        const QList<QByteArray> line = buffer.left(buffer.indexOf("\r\n")).split(' ');
+        m_buffers.remove(s);
+        const QByteArray path = line.value(1);
+        requested << path;
+        Answer a = answers.value(path, Answer{404, "not here", {}, {}, false});
+        if (a.first) a.first();
+        if (a.silent) return;
+        QByteArray out =
+            "HTTP/1.1 " + QByteArray::number(a.status) + ' ' + phrase(a.status) +
+            "\r\nContent-Type: text/html\r\nContent-Length: " + QByteArray::number(a.body.size()) +
+            "\r\nConnection: close\r\n" + a.headers + "\r\n" + a.body;
+        s->write(out);
+        s->disconnectFromHost();
+    }
+    static QByteArray phrase(int status) {
+        switch (status) {
+        case 200:
+            return "OK";
+        case 302:
+            return "Found";
+        case 404:
+            return "Not Found";
+        case 500:
+            return "Internal Server Error";
+        default:
+            return "Status";
+        }
+    }
+    QTcpServer m_server;
+    QHash<QTcpSocket*, QByteArray> m_buffers;
+};
+
+QByteArray contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QByteArray linesOf(int count) {
+    QByteArray out;
+    for (int i = 1; i <= count; ++i)
+        out += "<p>line " + QByteArray::number(i) + "</p>\r\n";
+    return out;
+}
+
+// Keeps every value a pass sets on the bar.
+struct RecordingBar : platform::IProgressBar {
+    QList<int> values;
+    bool visible = false;
+    void setProgressValue(int value) override { values << value; }
+    void setProgressVisible(bool v) override { visible = v; }
+    bool progressVisible() const override { return visible; }
+};
+
+} // namespace
+
+class TestOpenWeb : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<frmMain> m_main;
+    std::unique_ptr<PageServer> m_server;
+    QList<DialogRequest> m_messages;
+
+    frmOpenWWW* show();
+    // Shows the dialog, types the address and presses OK.
+    void open(const QString& address);
+    platform::RichTextBox* rtf() { return m_main->activeDocument()->rtfText; }
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void dialog();
+    void cancelFetchesNothing();
+    void reads_data();
+    void reads();
+    void shortPageAfterLongOne();
+    void barStepsOncePerLine();
+    void emptyAddressAsks();
+    void failures_data();
+    void failures();
+    void redirectFollowed();
+    void addressWithoutScheme();
+    void inputIsHeldOffDuringTheFetch();
+    void noDocumentStillWritesTheFile();
+
+    void normalisedAddress_data();
+    void normalisedAddress();
+    void transferLimits();
+};
+
+void TestOpenWeb::initTestCase() {
+    // A fetch that hangs ends the test in seconds rather than at the suite's time-out.
+    platform::InternetTransfer::setDefaultTimeout(10000);
+}
+
+void TestOpenWeb::init() {
+    m_messages.clear();
+    platform::setDialogResponder([this](const DialogRequest& q) {
+        m_messages << q;
+        return platform::DialogReply{};
+    });
+    m_server = std::make_unique<PageServer>();
+    QVERIFY(m_server->start());
+    m_main = shell::startMain();
+    shell::closeChooser();
+}
+
+void TestOpenWeb::cleanup() {
+    if (frmOpenWWW* d = frmOpenWWW::current()) d->close();
+    m_main.reset();
+    shell::closeChooser();
+    m_server->stop();
+    m_server.reset();
+    platform::setDialogResponder({});
+}
+
+frmOpenWWW* TestOpenWeb::show() {
+    m_main->findChild<QAction*>("mnuOpenWWW")->trigger();
+    return frmOpenWWW::current();
+}
+
+void TestOpenWeb::open(const QString& address) {
+    frmOpenWWW* d = frmOpenWWW::current() ? frmOpenWWW::current() : show();
+    QVERIFY(d);
+    auto* box = d->findChild<QLineEdit*>("txtURL");
+    box->clear();
+    QTest::keyClicks(box, address);
+    QTest::mouseClick(d->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestOpenWeb::dialog() {
+    using platform::twips::geometryOf;
+    frmOpenWWW* d = show();
+    QVERIFY(d && d->isVisible());
+    QCOMPARE(d->windowTitle(), QString("Open from the Web ..."));
+    QVERIFY(!d->isModal());
+    QVERIFY(d->windowFlags().testFlag(Qt::Tool));
+    QVERIFY(!d->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!d->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QCOMPARE_TWIPS(platform::twips::fromPixelsX(d->width()), 7410);
+    QCOMPARE_TWIPS(platform::twips::fromPixelsY(d->height()), 1950);
+
+    auto* frame = d->findChild<QFrame*>("Frame1");
+    auto* label = d->findChild<QLabel*>("Label1");
+    auto* box = d->findChild<QLineEdit*>("txtURL");
+    QVERIFY(frame && label && box);
+    QCOMPARE(label->parentWidget(), frame);
+    QCOMPARE(box->parentWidget(), frame);
+    QCOMPARE(label->text(), QString("URL:"));
+    QVERIFY(box->text().isEmpty());
+    QVERIFY(!d->findChild<QLabel*>("Picture1")->pixmap().isNull());
+    QCOMPARE(d->findChild<QPushButton*>("Command1")->text(), QString("OK"));
+    QCOMPARE(d->findChild<QPushButton*>("cmdCancel")->text(), QString("Cancel"));
+
+    const struct {
+        const char* name;
+        QRect twips;
+    } places[] = {{"Picture1", {240, 120, 480, 480}},    {"Frame1", {120, 240, 7095, 1095}},
+                  {"Label1", {480, 480, 495, 255}},      {"txtURL", {1200, 465, 5415, 285}},
+                  {"Command1", {3840, 1440, 1575, 375}}, {"cmdCancel", {5640, 1440, 1575, 375}}};
+    for (const auto& p : places) {
+        const QRect r = geometryOf(d->findChild<QWidget*>(p.name));
+        QCOMPARE_TWIPS(r.x(), p.twips.x());
+        QCOMPARE_TWIPS(r.y(), p.twips.y());
+        QCOMPARE_TWIPS(r.width(), p.twips.width());
+        QCOMPARE_TWIPS(r.height(), p.twips.height());
+    }
+
+    // One dialog at a time: showing again keeps what was typed.
+    box->setText("kept");
+    QCOMPARE(show(), d);
+    QCOMPARE(box->text(), QString("kept"));
+    d->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(frmOpenWWW::current(), nullptr);
+    QVERIFY(show()->findChild<QLineEdit*>("txtURL")->text().isEmpty());
+}
+
+void TestOpenWeb::cancelFetchesNothing() {
+    m_server->answers["/page"] = {200, "<p>x</p>", {}, {}, false};
+    rtf()->setText("mine");
+    frmOpenWWW* d = show();
+    d->findChild<QLineEdit*>("txtURL")->setText(m_server->url("/page"));
+    QTest::mouseClick(d->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(frmOpenWWW::current(), nullptr);
+    QVERIFY(m_server->requested.isEmpty());
+    QCOMPARE(rtf()->text(), QString("mine"));
+}
+
+void TestOpenWeb::reads_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("text");
+    const QByteArray many = linesOf(250);
+    QTest::newRow("250 lines") << many << QString::fromLatin1(many);
+    QTest::newRow("last line without break") << QByteArray("<b>a</b>\r\nb") << "<b>a</b>\r\nb\r\n";
+    QTest::newRow("empty body") << QByteArray() << "";
+    QTest::newRow("lf-only page is one line")
+        << QByteArray("<p>a\n<p>b\n") << QString("<p>a\n<p>b\n\r\n");
+    QTest::newRow("lone cr ends a line") << QByteArray("a\rb\r\n") << "a\r\nb\r\n";
+    QTest::newRow("one byte per character")
+        << QByteArray("caf\xe9 \xff") << QString::fromLatin1("caf\xe9 \xff\r\n");
+}
+
+void TestOpenWeb::reads() {
+    QFETCH(QByteArray, body);
+    QFETCH(QString, text);
+    m_server->answers["/page"] = {200, body, {}, {}, false};
+    frmDocument* doc = m_main->activeDocument();
+    const QString caption = doc->windowTitle();
+    rtf()->setText("old text");
+    open(m_server->url("/page"));
+
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.value(0).text));
+    QCOMPARE(frmOpenWWW::current(), nullptr);
+    QCOMPARE(rtf()->text(), text);
+    QCOMPARE(contents(commands::DownloadedPagePath()), body);
+    QCOMPARE(rtf()->selStart(), 0);
+    QVERIFY(!rtf()->isHidden());
+    QVERIFY(doc->PrgBar->isHidden());
+    QCOMPARE(doc->windowTitle(), caption);
+    // Coloured as a whole document with the palette reset.
+    if (text.startsWith(u'<')) QCOMPARE(rtf()->colorAt(0), ColorCode::TagColor.toInt());
+}
+
+void TestOpenWeb::shortPageAfterLongOne() {
+    m_server->answers["/long"] = {200, linesOf(300), {}, {}, false};
+    m_server->answers["/short"] = {200, "<i>s</i>", {}, {}, false};
+    open(m_server->url("/long"));
+    QCOMPARE(rtf()->text(), QString::fromLatin1(linesOf(300)));
+    open(m_server->url("/short"));
+    QCOMPARE(rtf()->text(), QString("<i>s</i>\r\n"));
+    QCOMPARE(contents(commands::DownloadedPagePath()), QByteArray("<i>s</i>"));
+    QVERIFY(m_messages.isEmpty());
+}
+
+void TestOpenWeb::barStepsOncePerLine() {
+    platform::RichTextBox box;
+    RecordingBar bar;
+    QStringList lines;
+    for (int i = 0; i < 250; ++i)
+        lines << QStringLiteral("x");
+    commands::ReadPageLines(box, &bar, lines);
+    // The reading steps come first; the colouring pass's own steps follow.
+    QVERIFY(bar.values.size() >= 250);
+    for (int i = 1; i <= 250; ++i)
+        QCOMPARE(bar.values.at(i - 1), i % 100);
+    QCOMPARE(bar.values.at(249), 50);
+    QVERIFY(!bar.visible);
+    QVERIFY(box.controlVisible());
+    QCOMPARE(box.textLength(), 250 * 3);
+}
+
+void TestOpenWeb::emptyAddressAsks() {
+    rtf()->setText("mine");
+    open(QString());
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.first().kind, DialogRequest::Message);
+    QCOMPARE(m_messages.first().text, QString(" Please Enter URL ! "));
+    QCOMPARE(m_messages.first().title, QString("NordigHTML"));
+    QVERIFY(frmOpenWWW::current());
+    QVERIFY(m_server->requested.isEmpty());
+    QCOMPARE(rtf()->text(), QString("mine"));
+}
+
+void TestOpenWeb::failures_data() {
+    QTest::addColumn<QString>("address"); // %1 is the server's port, %2 a closed one
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("blanks only are fetched and fail") << "   "
+                                                      << "not a valid web address";
+    QTest::newRow("not found") << "http://127.0.0.1:%1/missing"
+                               << "404";
+    QTest::newRow("server error") << "http://127.0.0.1:%1/broken"
+                                  << "500";
+    QTest::newRow("nobody listening") << "http://127.0.0.1:%2/"
+                                      << "refused";
+    QTest::newRow("local file refused") << "file:///etc/hostname"
+                                        << "only http and https";
+    QTest::newRow("data address refused") << "data:text/html,<b>x</b>"
+                                          << "only http and https";
+    QTest::newRow("script address refused") << "javascript:alert(1)"
+                                            << "only http and https";
+    QTest::newRow("redirect to a local file") << "http://127.0.0.1:%1/tofile"
+                                              << "file:///etc/hostname";
+}
+
+void TestOpenWeb::failures() {
+    QFETCH(QString, address);
+    QFETCH(QString, reason);
+    m_server->answers["/broken"] = {500, "oops", {}, {}, false};
+    m_server->answers["/tofile"] = {302, {}, "Location: file:///etc/hostname\r\n", {}, false};
+    quint16 closed = 0;
+    {
+        QTcpServer s;
+        QVERIFY(s.listen(QHostAddress::LocalHost, 0));
+        closed = s.serverPort();
+    }
+    address.replace("%1", QString::number(m_server->port()));
+    address.replace("%2", QString::number(closed));
+    const QString file = commands::DownloadedPagePath();
+    QVERIFY(platform::writeFileBytes(file, "earlier page", nullptr));
+    frmDocument* doc = m_main->activeDocument();
+    rtf()->setText("mine");
+
+    open(address);
+    QCOMPARE(m_messages.size(), 1);
+    const DialogRequest& m = m_messages.first();
+    QCOMPARE(m.title, QString("NordigHTML"));
+    QVERIFY2(m.text.contains(address) && m.text.contains(reason, Qt::CaseInsensitive),
+             qPrintable(m.text));
+    QVERIFY(frmOpenWWW::current());
+    QCOMPARE(frmOpenWWW::current()->findChild<QLineEdit*>("txtURL")->text(), address);
+    QCOMPARE(rtf()->text(), QString("mine"));
+    QVERIFY(!rtf()->isHidden());
+    QVERIFY(doc->PrgBar->isHidden());
+    QCOMPARE(contents(file), QByteArray("earlier page"));
+}
+
+void TestOpenWeb::redirectFollowed() {
+    m_server->answers["/moved"] = {302, {}, "Location: /page\r\n", {}, false};
+    m_server->answers["/page"] = {200, "<p>here</p>", {}, {}, false};
+    open(m_server->url("/moved"));
+    QVERIFY(m_messages.isEmpty());
+    QCOMPARE(m_server->requested, QList<QByteArray>({"/moved", "/page"}));
+    QCOMPARE(rtf()->text(), QString("<p>here</p>\r\n"));
+}
+
+void TestOpenWeb::addressWithoutScheme() {
+    m_server->answers["/page"] = {200, "<p>plain</p>", {}, {}, false};
+    open(QStringLiteral("127.0.0.1:%1/page").arg(m_server->port()));
+    QVERIFY(m_messages.isEmpty());
+    QCOMPARE(rtf()->text(), QString("<p>plain</p>\r\n"));
+}
+
+void TestOpenWeb::inputIsHeldOffDuringTheFetch() {
+    platform::RichTextBox* notes = m_main->txtClib();
+    const QString before = notes->text();
+    bool closeRefused = false;
+    m_server->answers["/slow"] = {
+        200,
+        "<p>done</p>",
+        {},
+        [&] {
+            // The fetch is running: the program must not take any of this.
+            QTest::keyClicks(notes, "typed");
+            QTest::mouseClick(frmOpenWWW::current()->findChild<QPushButton*>("cmdCancel"),
+                              Qt::LeftButton);
+            closeRefused = !m_main->close();
+        },
+        false};
+    open(m_server->url("/slow"));
+    QVERIFY(closeRefused);
+    QVERIFY(m_main->isVisible());
+    QCOMPARE(notes->text(), before);
+    QCOMPARE(rtf()->text(), QString("<p>done</p>\r\n"));
+    QVERIFY(!platform::InternetTransfer::busy());
+    // Afterwards input reaches the program again.
+    notes->setText(QString());
+    QTest::keyClicks(notes, "ok");
+    QCOMPARE(notes->text(), QString("ok"));
+}
+
+void TestOpenWeb::noDocumentStillWritesTheFile() {
+    m_server->answers["/page"] = {200, "<p>none</p>", {}, {}, false};
+    show();
+    m_main->mnuFileClose_Click();
+    QVERIFY(!m_main->activeDocument());
+    open(m_server->url("/page"));
+    QVERIFY(m_messages.isEmpty());
+    QCOMPARE(frmOpenWWW::current(), nullptr);
+    QCOMPARE(contents(commands::DownloadedPagePath()), QByteArray("<p>none</p>"));
+    QVERIFY(!m_main->activeDocument());
+    // The file sits in a directory only its owner can enter.
+    const QFileInfo dir(QFileInfo(commands::DownloadedPagePath()).path());
+    QCOMPARE(dir.permissions() &
+                 (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                  QFileDevice::WriteOther | QFileDevice::ExeGroup | QFileDevice::ExeOther),
+             QFileDevice::Permissions());
+}
+
+void TestOpenWeb::normalisedAddress_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("readBack");
+    QTest::newRow("host only") << "example.com"
+                               << "http://example.com";
+    QTest::newRow("host and port") << "localhost:8080/a?b=1"
+                                   << "http://localhost:8080/a?b=1";
+    QTest::newRow("blanks around") << "  http://example.com/x  "
+                                   << "http://example.com/x";
+    QTest::newRow("case of scheme and host") << "HTTP://Example.COM/Page"
+                                             << "http://example.com/Page";
+    QTest::newRow("https kept") << "https://example.com/"
+                                << "https://example.com/";
+    QTest::newRow("other scheme kept, not fetched") << "file:///etc/passwd"
+                                                    << "file:///etc/passwd";
+    QTest::newRow("blanks only") << "   "
+                                 << "";
+}
+
+void TestOpenWeb::normalisedAddress() {
+    QFETCH(QString, typed);
+    QFETCH(QString, readBack);
+    platform::InternetTransfer t;
+    t.setUrl(typed);
+    QCOMPARE(t.url(), readBack);
+}
+
+void TestOpenWeb::transferLimits() {
+    m_server->answers["/loop"] = {302, {}, "Location: /loop\r\n", {}, false};
+    m_server->answers["/silent"] = {200, {}, {}, {}, true};
+    platform::InternetTransfer t;
+    QByteArray body = "untouched";
+    QString error;
+
+    t.setMaxRedirects(3);
+    t.setUrl(m_server->url("/loop"));
+    QVERIFY(!t.fetch(&body, &error));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(m_server->requested.size(), 4);
+
+    t.setTimeout(200);
+    t.setUrl(m_server->url("/silent"));
+    QVERIFY(!t.fetch(&body, &error));
+    QVERIFY2(error.contains("no answer"), qPrintable(error));
+    QCOMPARE(body, QByteArray("untouched"));
+
+    t.setUrl(m_server->url("/missing"));
+    QVERIFY(!t.fetch(&body, &error));
+    QCOMPARE(t.statusCode(), 404);
+}
+
+NORDIG_TEST_MAIN(TestOpenWeb)
+#include "tst_openweb.moc"
