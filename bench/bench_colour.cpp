@@ -111,6 +111,9 @@ void BM_ColorDocumentFirstPass(benchmark::State& state) {
         return;
     const QString text = pageOfSize(sizeArg(state), state.range(1) != 0);
     auto host = makeHost(QString());
+    // One untimed pass first: the process's first large allocations would count otherwise.
+    host->rtf->setText(text);
+    CC::ColorDocument(*host->rtf, nullptr);
     for (auto _ : state) {
         state.PauseTiming();
         host->rtf->setText(text);
