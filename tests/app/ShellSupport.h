@@ -34,6 +34,16 @@ inline int onePixel() {
                                  .arg(shell::onePixel())));                                        \
     } while (false)
 
+// A widget's place in twips, each side within one pixel of the design value.
+#define QCOMPARE_PLACE(widget, x_, y_, w_, h_)                                                   \
+    do {                                                                                           \
+        const QRect g_ = platform::twips::geometryOf(widget);                                      \
+        QCOMPARE_TWIPS(g_.left(), (x_));                                                           \
+        QCOMPARE_TWIPS(g_.top(), (y_));                                                            \
+        QCOMPARE_TWIPS(g_.width(), (w_));                                                          \
+        QCOMPARE_TWIPS(g_.height(), (h_));                                                         \
+    } while (false)
+
 inline void clearSettings() {
     QSettings s(QStringLiteral("NordigHTML"), QStringLiteral("NordigHTML"));
     s.clear();
@@ -94,6 +104,22 @@ struct DialogRecorder {
     ~DialogRecorder() { platform::setDialogResponder({}); }
     DialogRecorder(const DialogRecorder&) = delete;
     DialogRecorder& operator=(const DialogRecorder&) = delete;
+};
+
+// Answers every dialog with `reply` and keeps what was asked, message boxes apart.
+struct DialogAnswers {
+    QList<platform::DialogRequest> requests;
+    QList<platform::DialogRequest> messages;
+    platform::DialogReply reply;
+    DialogAnswers() {
+        platform::setDialogResponder([this](const platform::DialogRequest& r) {
+            (r.kind == platform::DialogRequest::Message ? messages : requests) << r;
+            return reply;
+        });
+    }
+    ~DialogAnswers() { platform::setDialogResponder({}); }
+    DialogAnswers(const DialogAnswers&) = delete;
+    DialogAnswers& operator=(const DialogAnswers&) = delete;
 };
 
 inline QStringList captions(const QList<frmDocument*>& docs) {

@@ -321,11 +321,7 @@ void TestCodeClipboard::entryWindow() {
     for (const Expected& e : controls) {
         QWidget* c = d->findChild<QWidget*>(e.name);
         QVERIFY2(c && c->parentWidget() == d, e.name);
-        const QRect g = geometryOf(c);
-        QCOMPARE_TWIPS(g.left(), e.place.left());
-        QCOMPARE_TWIPS(g.top(), e.place.top());
-        QCOMPARE_TWIPS(g.width(), e.place.width());
-        QCOMPARE_TWIPS(g.height(), e.place.height());
+        QCOMPARE_PLACE(c, e.place.left(), e.place.top(), e.place.width(), e.place.height());
         QString text = c->property("text").toString();
         if (auto* edit = qobject_cast<QPlainTextEdit*>(c)) text = edit->toPlainText();
         QCOMPARE(text, e.text);

@@ -46,9 +46,7 @@ class TestEditCommands : public QObject {
     Q_OBJECT
 
     std::unique_ptr<frmMain> m_main;
-    QList<DialogRequest> m_requests;
-    QList<DialogRequest> m_messages;
-    DialogReply m_reply;
+    std::unique_ptr<shell::DialogAnswers> m_dialogs;
     QTemporaryDir m_dir;
 
     platform::RichTextBox* rtf() { return m_main->activeDocument()->rtfText; }
@@ -82,13 +80,7 @@ private slots:
 };
 
 void TestEditCommands::init() {
-    m_requests.clear();
-    m_messages.clear();
-    m_reply = {};
-    platform::setDialogResponder([this](const DialogRequest& q) {
-        (q.kind == DialogRequest::Message ? m_messages : m_requests) << q;
-        return m_reply;
-    });
+    m_dialogs = std::make_unique<shell::DialogAnswers>();
     m_main = shell::startMain();
     shell::closeChooser();
     QGuiApplication::clipboard()->clear();
@@ -98,7 +90,7 @@ void TestEditCommands::cleanup() {
     if (frmSaveAs* d = frmSaveAs::current()) d->close();
     m_main.reset();
     shell::closeChooser();
-    platform::setDialogResponder({});
+    m_dialogs.reset();
 }
 
 void TestEditCommands::colouredSelection(const QString& text) {
@@ -157,18 +149,18 @@ void TestEditCommands::buttonsWithoutAction() {
     click("Color Editor");
     QCOMPARE(rtf()->text(), QString("abc"));
     QCOMPARE(int(m_main->documents().size()), documents);
-    QVERIFY(m_requests.isEmpty() && m_messages.isEmpty());
+    QVERIFY(m_dialogs->requests.isEmpty() && m_dialogs->messages.isEmpty());
 }
 
 void TestEditCommands::fileButtons() {
     click("Open");
-    QCOMPARE(m_requests.size(), 1);
-    QCOMPARE(m_requests.last().kind, DialogRequest::Open);
+    QCOMPARE(m_dialogs->requests.size(), 1);
+    QCOMPARE(m_dialogs->requests.last().kind, DialogRequest::Open);
     click("Save");
     QVERIFY(frmSaveAs::current());
     click("Print");
-    QCOMPARE(m_requests.size(), 2);
-    QCOMPARE(m_requests.last().kind, DialogRequest::Printer);
+    QCOMPARE(m_dialogs->requests.size(), 2);
+    QCOMPARE(m_dialogs->requests.last().kind, DialogRequest::Printer);
     // New makes a coloured skeleton in a new window.
     const int before = int(m_main->documents().size());
     click("New");
@@ -278,13 +270,13 @@ void TestEditCommands::print() {
     rtf()->setSelStart(selStart);
     rtf()->setSelLength(selLength);
     const QString pdf = m_dir.filePath(QString("print-%1.pdf").arg(flags));
-    m_reply = {true, {}, pdf};
+    m_dialogs->reply = {true, {}, pdf};
     menu("mnuFilePrint");
-    QCOMPARE(m_requests.size(), 1);
-    QCOMPARE(m_requests.first().kind, DialogRequest::Printer);
-    QCOMPARE(m_requests.first().title, QString("Print"));
-    QVERIFY(m_requests.first().cancelError);
-    QCOMPARE(m_requests.first().flags, flags);
+    QCOMPARE(m_dialogs->requests.size(), 1);
+    QCOMPARE(m_dialogs->requests.first().kind, DialogRequest::Printer);
+    QCOMPARE(m_dialogs->requests.first().title, QString("Print"));
+    QVERIFY(m_dialogs->requests.first().cancelError);
+    QCOMPARE(m_dialogs->requests.first().flags, flags);
     QFile f(pdf);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QVERIFY(f.read(5) == "%PDF-");
@@ -304,15 +296,15 @@ void TestEditCommands::print() {
 
 void TestEditCommands::printCancelled() {
     const QString pdf = m_dir.filePath("cancelled.pdf");
-    m_reply = {false, {}, pdf};
+    m_dialogs->reply = {false, {}, pdf};
     menu("mnuFilePrint");
-    QCOMPARE(m_requests.size(), 1);
+    QCOMPARE(m_dialogs->requests.size(), 1);
     QVERIFY(!QFile::exists(pdf));
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_dialogs->messages.isEmpty());
     // With no document window open Print asks nothing.
     m_main->mnuFileClose_Click();
     menu("mnuFilePrint");
-    QCOMPARE(m_requests.size(), 1);
+    QCOMPARE(m_dialogs->requests.size(), 1);
 }
 
 void TestEditCommands::formatButtonsFollowTheSelection() {

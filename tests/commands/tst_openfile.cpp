@@ -33,9 +33,7 @@ class TestOpenFile : public QObject {
     QTemporaryDir m_dir;
     QString m_root;
     std::unique_ptr<frmMain> m_main;
-    QList<DialogRequest> m_requests;
-    QList<DialogRequest> m_messages;
-    DialogReply m_reply;
+    std::unique_ptr<shell::DialogAnswers> m_dialogs;
 
     platform::RichTextBox* rtf() { return m_main->activeDocument()->rtfText; }
     // Shows the directory in the file manager and double-clicks one of its files.
@@ -73,13 +71,7 @@ void TestOpenFile::initTestCase() {
 }
 
 void TestOpenFile::init() {
-    m_requests.clear();
-    m_messages.clear();
-    m_reply = {};
-    platform::setDialogResponder([this](const DialogRequest& q) {
-        (q.kind == DialogRequest::Message ? m_messages : m_requests) << q;
-        return m_reply;
-    });
+    m_dialogs = std::make_unique<shell::DialogAnswers>();
     m_main = shell::startMain();
     shell::closeChooser();
 }
@@ -87,7 +79,7 @@ void TestOpenFile::init() {
 void TestOpenFile::cleanup() {
     m_main.reset();
     shell::closeChooser();
-    platform::setDialogResponder({});
+    m_dialogs.reset();
 }
 
 void TestOpenFile::doubleClickFile(const QString& dir, const QString& name) {
@@ -123,13 +115,13 @@ void TestOpenFile::extension() {
 
 void TestOpenFile::openCommand() {
     const QString before = m_main->windowTitle();
-    m_reply = {true, m_root + "/page.html", {}};
+    m_dialogs->reply = {true, m_root + "/page.html", {}};
     action(*m_main, "mnuFileOpen")->trigger();
-    QCOMPARE(m_requests.size(), 1);
-    QCOMPARE(m_requests.first().kind, DialogRequest::Open);
-    QCOMPARE(m_requests.first().title, QString("Open"));
-    QCOMPARE(m_requests.first().filter, QString("All Files (*.*)|*.*"));
-    QVERIFY(!m_requests.first().cancelError);
+    QCOMPARE(m_dialogs->requests.size(), 1);
+    QCOMPARE(m_dialogs->requests.first().kind, DialogRequest::Open);
+    QCOMPARE(m_dialogs->requests.first().title, QString("Open"));
+    QCOMPARE(m_dialogs->requests.first().filter, QString("All Files (*.*)|*.*"));
+    QVERIFY(!m_dialogs->requests.first().cancelError);
     QCOMPARE(rtf()->text(), QString("<p>one</p>\r\n<b>two</b>"));
     QCOMPARE(m_main->activeDocument()->windowTitle(), m_root + "/page.html");
     QCOMPARE(m_main->windowTitle(), before);
@@ -142,15 +134,15 @@ void TestOpenFile::openCommandCancelled() {
     const QString text = rtf()->text();
     const QString caption = m_main->activeDocument()->windowTitle();
     // A cancel after an earlier open must not open the earlier file again.
-    m_reply = {true, m_root + "/lf.txt", {}};
+    m_dialogs->reply = {true, m_root + "/lf.txt", {}};
     action(*m_main, "mnuFileOpen")->trigger();
     rtf()->setText(text);
     m_main->activeDocument()->setWindowTitle(caption);
-    m_reply = {};
+    m_dialogs->reply = {};
     action(*m_main, "mnuFileOpen")->trigger();
     QCOMPARE(rtf()->text(), text);
     QCOMPARE(m_main->activeDocument()->windowTitle(), caption);
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_dialogs->messages.isEmpty());
 }
 
 void TestOpenFile::openCommandMakesAWindowFirst() {
@@ -164,10 +156,10 @@ void TestOpenFile::openCommandMakesAWindowFirst() {
 
 void TestOpenFile::openCommandUnreadable() {
     const QString text = rtf()->text();
-    m_reply = {true, m_root + "/missing.html", {}};
+    m_dialogs->reply = {true, m_root + "/missing.html", {}};
     action(*m_main, "mnuFileOpen")->trigger();
-    QCOMPARE(m_messages.size(), 1);
-    QVERIFY(m_messages.first().text.contains(m_root + "/missing.html"));
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QVERIFY(m_dialogs->messages.first().text.contains(m_root + "/missing.html"));
     QCOMPARE(rtf()->text(), text);
 }
 

@@ -125,7 +125,7 @@ class TestOpenWeb : public QObject {
 
     std::unique_ptr<frmMain> m_main;
     std::unique_ptr<PageServer> m_server;
-    QList<DialogRequest> m_messages;
+    std::unique_ptr<shell::DialogAnswers> m_dialogs;
 
     frmOpenWWW* show();
     // Shows the dialog, types the address and presses OK.
@@ -162,11 +162,7 @@ void TestOpenWeb::initTestCase() {
 }
 
 void TestOpenWeb::init() {
-    m_messages.clear();
-    platform::setDialogResponder([this](const DialogRequest& q) {
-        m_messages << q;
-        return platform::DialogReply{};
-    });
+    m_dialogs = std::make_unique<shell::DialogAnswers>();
     m_server = std::make_unique<PageServer>();
     QVERIFY(m_server->start());
     m_main = shell::startMain();
@@ -179,7 +175,7 @@ void TestOpenWeb::cleanup() {
     shell::closeChooser();
     m_server->stop();
     m_server.reset();
-    platform::setDialogResponder({});
+    m_dialogs.reset();
 }
 
 frmOpenWWW* TestOpenWeb::show() {
@@ -280,7 +276,7 @@ void TestOpenWeb::reads() {
     rtf()->setText("old text");
     open(m_server->url("/page"));
 
-    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.value(0).text));
+    QVERIFY2(m_dialogs->messages.isEmpty(), qPrintable(m_dialogs->messages.value(0).text));
     QCOMPARE(frmOpenWWW::current(), nullptr);
     QCOMPARE(rtf()->text(), text);
     QCOMPARE(contents(commands::DownloadedPagePath()), body);
@@ -300,7 +296,7 @@ void TestOpenWeb::shortPageAfterLongOne() {
     open(m_server->url("/short"));
     QCOMPARE(rtf()->text(), QString("<i>s</i>\r\n"));
     QCOMPARE(contents(commands::DownloadedPagePath()), QByteArray("<i>s</i>"));
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_dialogs->messages.isEmpty());
 }
 
 void TestOpenWeb::barStepsOncePerLine() {
@@ -323,10 +319,10 @@ void TestOpenWeb::barStepsOncePerLine() {
 void TestOpenWeb::emptyAddressAsks() {
     rtf()->setText("mine");
     open(QString());
-    QCOMPARE(m_messages.size(), 1);
-    QCOMPARE(m_messages.first().kind, DialogRequest::Message);
-    QCOMPARE(m_messages.first().text, QString(" Please Enter URL ! "));
-    QCOMPARE(m_messages.first().title, QString("NordigHTML"));
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QCOMPARE(m_dialogs->messages.first().kind, DialogRequest::Message);
+    QCOMPARE(m_dialogs->messages.first().text, QString(" Please Enter URL ! "));
+    QCOMPARE(m_dialogs->messages.first().title, QString("NordigHTML"));
     QVERIFY(frmOpenWWW::current());
     QVERIFY(m_server->requested.isEmpty());
     QCOMPARE(rtf()->text(), QString("mine"));
@@ -372,8 +368,8 @@ void TestOpenWeb::failures() {
     rtf()->setText("mine");
 
     open(address);
-    QCOMPARE(m_messages.size(), 1);
-    const DialogRequest& m = m_messages.first();
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    const DialogRequest& m = m_dialogs->messages.first();
     QCOMPARE(m.title, QString("NordigHTML"));
     QVERIFY2(m.text.contains(address) && m.text.contains(reason, Qt::CaseInsensitive),
              qPrintable(m.text));
@@ -389,7 +385,7 @@ void TestOpenWeb::redirectFollowed() {
     m_server->answers["/moved"] = {302, {}, "Location: /page\r\n", {}, false};
     m_server->answers["/page"] = {200, "<p>here</p>", {}, {}, false};
     open(m_server->url("/moved"));
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_dialogs->messages.isEmpty());
     QCOMPARE(m_server->requested, QList<QByteArray>({"/moved", "/page"}));
     QCOMPARE(rtf()->text(), QString("<p>here</p>\r\n"));
 }
@@ -397,7 +393,7 @@ void TestOpenWeb::redirectFollowed() {
 void TestOpenWeb::addressWithoutScheme() {
     m_server->answers["/page"] = {200, "<p>plain</p>", {}, {}, false};
     open(QStringLiteral("127.0.0.1:%1/page").arg(m_server->port()));
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_dialogs->messages.isEmpty());
     QCOMPARE(rtf()->text(), QString("<p>plain</p>\r\n"));
 }
 
@@ -435,7 +431,7 @@ void TestOpenWeb::noDocumentStillWritesTheFile() {
     m_main->mnuFileClose_Click();
     QVERIFY(!m_main->activeDocument());
     open(m_server->url("/page"));
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_dialogs->messages.isEmpty());
     QCOMPARE(frmOpenWWW::current(), nullptr);
     QCOMPARE(contents(commands::DownloadedPagePath()), QByteArray("<p>none</p>"));
     QVERIFY(!m_main->activeDocument());

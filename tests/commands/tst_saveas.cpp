@@ -29,7 +29,7 @@ class TestSaveAs : public QObject {
     QTemporaryDir m_dir;
     QString m_root;
     std::unique_ptr<frmMain> m_main;
-    QList<DialogRequest> m_messages;
+    std::unique_ptr<shell::DialogAnswers> m_dialogs;
 
     frmSaveAs* show(const char* item = "mnuFileSaveAs");
     // Shows the dialog in the temporary directory, types the name and presses OK.
@@ -58,11 +58,7 @@ void TestSaveAs::initTestCase() {
 }
 
 void TestSaveAs::init() {
-    m_messages.clear();
-    platform::setDialogResponder([this](const DialogRequest& q) {
-        m_messages << q;
-        return platform::DialogReply{};
-    });
+    m_dialogs = std::make_unique<shell::DialogAnswers>();
     m_main = shell::startMain();
     shell::closeChooser();
 }
@@ -71,7 +67,7 @@ void TestSaveAs::cleanup() {
     if (frmSaveAs* d = frmSaveAs::current()) d->close();
     m_main.reset();
     shell::closeChooser();
-    platform::setDialogResponder({});
+    m_dialogs.reset();
 }
 
 frmSaveAs* TestSaveAs::show(const char* item) {
@@ -157,14 +153,14 @@ void TestSaveAs::writes() {
     QCOMPARE(contents(m_root + "/" + name), file);
     QCOMPARE(m_main->activeDocument()->windowTitle(), caption);
     QCOMPARE(rtf()->text(), text);
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_dialogs->messages.isEmpty());
 }
 
 void TestSaveAs::emptyNameAsks() {
     save(QString());
-    QCOMPARE(m_messages.size(), 1);
-    QCOMPARE(m_messages.first().text, QString("Please Enter The Name of The File"));
-    QCOMPARE(m_messages.first().title, QString("NordigHTML"));
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QCOMPARE(m_dialogs->messages.first().text, QString("Please Enter The Name of The File"));
+    QCOMPARE(m_dialogs->messages.first().title, QString("NordigHTML"));
     QVERIFY(frmSaveAs::current());
     save("after.html"); // the user types a name and tries again
     QCOMPARE(frmSaveAs::current(), nullptr);
@@ -203,8 +199,8 @@ void TestSaveAs::saveAllWritesOneFile() {
 
 void TestSaveAs::unwritableNameKeepsTheDialog() {
     save("no/such/dir/page.html");
-    QCOMPARE(m_messages.size(), 1);
-    QVERIFY(m_messages.first().text.contains(m_root + "/no/such/dir/page.html"));
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QVERIFY(m_dialogs->messages.first().text.contains(m_root + "/no/such/dir/page.html"));
     QVERIFY(frmSaveAs::current());
 }
 
@@ -214,7 +210,7 @@ void TestSaveAs::noDocumentWritesNothing() {
     save("none.html");
     QVERIFY(!QFile::exists(m_root + "/none.html"));
     QCOMPARE(frmSaveAs::current(), nullptr);
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_dialogs->messages.isEmpty());
 }
 
 void TestSaveAs::cancelWritesNothing() {
