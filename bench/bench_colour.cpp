@@ -23,7 +23,7 @@ namespace {
 constexpr int KB = 1024;
 constexpr int MB = 1024 * 1024;
 
-QString g_page;   // the page as read, in CR LF form
+QString g_page; // the page as read, in CR LF form
 QString g_error;
 
 QString readPage(const QString& path) {
@@ -58,8 +58,7 @@ QString pageOfSize(int size, bool lfOnly = false) {
     while (out.size() < size)
         out += g_page;
     out.truncate(size);
-    if (lfOnly)
-        out.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    if (lfOnly) out.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     return out;
 }
 
@@ -67,14 +66,12 @@ QString pageOfSize(int size, bool lfOnly = false) {
 QString smallPage(int size) {
     QString out = g_page.left(size);
     const qsizetype end = out.lastIndexOf(QLatin1String("\r\n"));
-    if (end > 0)
-        out.truncate(end + 2);
+    if (end > 0) out.truncate(end + 2);
     return out;
 }
 
 bool skipIfNoPage(benchmark::State& state) {
-    if (!g_page.isEmpty())
-        return false;
+    if (!g_page.isEmpty()) return false;
     state.SkipWithError(qPrintable(g_error.isEmpty() ? QStringLiteral("no page") : g_error));
     return true;
 }
@@ -102,13 +99,14 @@ std::unique_ptr<Host> makeHost(const QString& text) {
     return host;
 }
 
-int sizeArg(const benchmark::State& state) { return int(state.range(0)); }
+int sizeArg(const benchmark::State& state) {
+    return int(state.range(0));
+}
 
 // ---- whole-document pass --------------------------------------------------------------------
 
 void BM_ColorDocumentFirstPass(benchmark::State& state) {
-    if (skipIfNoPage(state))
-        return;
+    if (skipIfNoPage(state)) return;
     const QString text = pageOfSize(sizeArg(state), state.range(1) != 0);
     auto host = makeHost(QString());
     // One untimed pass first: the process's first large allocations would count otherwise.
@@ -125,8 +123,7 @@ void BM_ColorDocumentFirstPass(benchmark::State& state) {
 }
 
 void BM_ColorDocumentSecondPass(benchmark::State& state) {
-    if (skipIfNoPage(state))
-        return;
+    if (skipIfNoPage(state)) return;
     const QString text = pageOfSize(sizeArg(state), state.range(1) != 0);
     auto host = makeHost(text);
     CC::ResetPalette();
@@ -137,36 +134,28 @@ void BM_ColorDocumentSecondPass(benchmark::State& state) {
 }
 
 // The first pass with the window's progress bar shown and stepped once per search, as the
-// document window runs it.
-void BM_ColorDocumentWithBar(benchmark::State& state) {
-    if (skipIfNoPage(state))
-        return;
+// document window runs it; with paint, also the repaint that shows the result, which is what the
+// user waits for after opening a page.
+void colorWithBar(benchmark::State& state, bool paint) {
+    if (skipIfNoPage(state)) return;
     const QString text = pageOfSize(sizeArg(state));
     auto host = makeHost(QString());
     for (auto _ : state) {
         state.PauseTiming();
         host->rtf->setText(text);
+        if (paint) host->rtf->viewport()->repaint();
         state.ResumeTiming();
         CC::ColorDocument(*host->rtf, host->bar);
+        if (paint) host->rtf->viewport()->repaint();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
 }
 
-// The first pass and the repaint that shows it: what the user waits for after opening a page.
+void BM_ColorDocumentWithBar(benchmark::State& state) {
+    colorWithBar(state, false);
+}
 void BM_ColorDocumentAndPaint(benchmark::State& state) {
-    if (skipIfNoPage(state))
-        return;
-    const QString text = pageOfSize(sizeArg(state));
-    auto host = makeHost(QString());
-    for (auto _ : state) {
-        state.PauseTiming();
-        host->rtf->setText(text);
-        host->rtf->viewport()->repaint();
-        state.ResumeTiming();
-        CC::ColorDocument(*host->rtf, host->bar);
-        host->rtf->viewport()->repaint();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
+    colorWithBar(state, true);
 }
 
 // ---- typing ---------------------------------------------------------------------------------
@@ -175,8 +164,7 @@ void BM_ColorDocumentAndPaint(benchmark::State& state) {
 void typeOne(RichTextBox& rtf, QChar ch) {
     CC::UpdateDefaultColor(rtf);
     const int code = CC::ColorKey(rtf, ch.unicode());
-    if (code != 0)
-        rtf.setSelText(QString(QChar(char16_t(code))));
+    if (code != 0) rtf.setSelText(QString(QChar(char16_t(code))));
     CC::UpdateDefaultColor(rtf);
 }
 
@@ -192,8 +180,7 @@ QString pageFor(const benchmark::State& state) {
 // Types a short piece of markup at the end of the page, one character per iteration, through
 // what the key handlers run; with repaint, the widget also repaints after each key as on screen.
 void typeAtEnd(benchmark::State& state, bool repaint) {
-    if (skipIfNoPage(state))
-        return;
+    if (skipIfNoPage(state)) return;
     auto host = makeHost(pageFor(state));
     CC::ResetPalette();
     CC::ColorDocument(*host->rtf, nullptr);
@@ -212,14 +199,17 @@ void typeAtEnd(benchmark::State& state, bool repaint) {
     }
 }
 
-void BM_TypeAtEnd(benchmark::State& state) { typeAtEnd(state, false); }
-void BM_TypeAtEndWithRepaint(benchmark::State& state) { typeAtEnd(state, true); }
+void BM_TypeAtEnd(benchmark::State& state) {
+    typeAtEnd(state, false);
+}
+void BM_TypeAtEndWithRepaint(benchmark::State& state) {
+    typeAtEnd(state, true);
+}
 
 // A line broken near the start of the page and joined again: every later line moves down one
 // and back, in the text and in the colours kept beside it.
 void BM_BreakAndJoinNearStart(benchmark::State& state) {
-    if (skipIfNoPage(state))
-        return;
+    if (skipIfNoPage(state)) return;
     auto host = makeHost(pageFor(state));
     CC::ResetPalette();
     CC::ColorDocument(*host->rtf, nullptr);
@@ -235,8 +225,7 @@ void BM_BreakAndJoinNearStart(benchmark::State& state) {
 // ---- inserted text --------------------------------------------------------------------------
 
 void BM_InsertColoredAtEnd(benchmark::State& state) {
-    if (skipIfNoPage(state))
-        return;
+    if (skipIfNoPage(state)) return;
     auto host = makeHost(pageFor(state));
     CC::ResetPalette();
     CC::ColorDocument(*host->rtf, nullptr);
@@ -253,8 +242,7 @@ void BM_InsertColoredAtEnd(benchmark::State& state) {
 // A pasted range of 500 characters near the start, scripts included (as the paste key colours
 // it): the script scan searches on to the first "<%" after the range, on this page the end.
 void BM_ColorTagsRangeNearStart(benchmark::State& state) {
-    if (skipIfNoPage(state))
-        return;
+    if (skipIfNoPage(state)) return;
     auto host = makeHost(pageFor(state));
     CC::ResetPalette();
     CC::ColorDocument(*host->rtf, nullptr);
@@ -317,8 +305,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QByteArray env = qgetenv("NORDIG_PAGE");
-    const QString path = env.isEmpty() ? QStringLiteral(NORDIG_DEFAULT_PAGE)
-                                       : QString::fromLocal8Bit(env);
+    const QString path =
+        env.isEmpty() ? QStringLiteral(NORDIG_DEFAULT_PAGE) : QString::fromLocal8Bit(env);
     if (QFile::exists(path))
         g_page = readPage(path);
     else

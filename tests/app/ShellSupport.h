@@ -5,8 +5,9 @@
 #include "app/frmFrontEdit.h"
 #include "app/frmMain.h"
 #include "editor/frmDocument.h"
-#include "platform/FileLists.h"
 #include "platform/Dialogs.h"
+#include "platform/FileLists.h"
+#include "platform/RichTextBox.h"
 #include "platform/Settings.h"
 #include "platform/Twips.h"
 
@@ -35,7 +36,7 @@ inline int onePixel() {
     } while (false)
 
 // A widget's place in twips, each side within one pixel of the design value.
-#define QCOMPARE_PLACE(widget, x_, y_, w_, h_)                                                   \
+#define QCOMPARE_PLACE(widget, x_, y_, w_, h_)                                                     \
     do {                                                                                           \
         const QRect g_ = platform::twips::geometryOf(widget);                                      \
         QCOMPARE_TWIPS(g_.left(), (x_));                                                           \
@@ -121,6 +122,14 @@ struct DialogAnswers {
     DialogAnswers(const DialogAnswers&) = delete;
     DialogAnswers& operator=(const DialogAnswers&) = delete;
 };
+
+// Every character's colour, in order.
+inline QList<int> colours(const platform::RichTextBox& rtf) {
+    QList<int> out;
+    for (int i = 0; i < rtf.textLength(); ++i)
+        out << rtf.colorAt(i);
+    return out;
+}
 
 inline QStringList captions(const QList<frmDocument*>& docs) {
     QStringList out;

@@ -30,13 +30,6 @@ QList<int> expectedColours(const QString& t) {
     return out;
 }
 
-QList<int> colours(const platform::RichTextBox& rtf) {
-    QList<int> out;
-    for (int i = 0; i < rtf.textLength(); ++i)
-        out << rtf.colorAt(i);
-    return out;
-}
-
 QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
     QFile f(dir.filePath(name));
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())

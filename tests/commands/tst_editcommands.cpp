@@ -33,13 +33,6 @@ QList<int> pageColours(const QTextDocument& page) {
     return out;
 }
 
-QList<int> colours(const platform::RichTextBox& rtf) {
-    QList<int> out;
-    for (int i = 0; i < rtf.textLength(); ++i)
-        out << rtf.colorAt(i);
-    return out;
-}
-
 } // namespace
 
 class TestEditCommands : public QObject {
@@ -173,7 +166,7 @@ void TestEditCommands::fileButtons() {
 void TestEditCommands::copyAndPasteKeepColours() {
     colouredSelection("<a href=\"x.htm\">Home</a>\r\n<!-- c -->");
     const QString text = rtf()->text();
-    const QList<int> coloured = colours(*rtf());
+    const QList<int> coloured = shell::colours(*rtf());
     QVERIFY(QSet<int>(coloured.begin(), coloured.end()).size() >= 3); // tags, values, comments
     click("Copy");
     m_main->mnuFileNew_Click();
@@ -183,7 +176,7 @@ void TestEditCommands::copyAndPasteKeepColours() {
     QVERIFY(!rtf()->document()->isUndoAvailable());
     menu("mnuEditPaste");
     QCOMPARE(rtf()->text(), text);
-    QCOMPARE(colours(*rtf()), coloured);
+    QCOMPARE(shell::colours(*rtf()), coloured);
     QCOMPARE(rtf()->selStart(), rtf()->textLength());
     // The paste, text and colours, is one step of the undo history.
     QVERIFY(rtf()->document()->availableUndoSteps() > undoBefore);
