@@ -214,6 +214,15 @@ void RichTextBox::setText(const QString& text) {
         d->setUndoRedoEnabled(true);
     }
     invalidateCaches();
+    if (m_mayHaveLf) {
+        // The kind of every break is known here; asking the document for it costs a search per
+        // line. Entry n counts the CR LF breaks before line n; the last line has no break.
+        m_crlfPrefix.assign(1, 0);
+        m_crlfPrefix.reserve(lines.lf.size() + 2);
+        for (bool lf : lines.lf) m_crlfPrefix.push_back(m_crlfPrefix.back() + (lf ? 0 : 1));
+        m_crlfPrefix.push_back(m_crlfPrefix.back());
+        m_prefixValid = int(m_crlfPrefix.size()) == document()->blockCount() + 1;
+    }
     resetColors();
     if (coloring()) {
         m_vStart = 0;
