@@ -119,6 +119,18 @@ int ColorStore::rangeColor(int line, int lineStart, int from, int to) const {
     return found;
 }
 
+ColorStore::Spans ColorStore::slice(int line, int lineStart, int from, int to) const {
+    Spans out;
+    for (int j = std::max(line, 0), start = lineStart; j < lineCount() && start < to;
+         start += m_length[j], ++j) {
+        const int end = start + m_length[j];
+        if (end <= from) continue;
+        appendRange(out, spans(j), std::max(from, start) - start, std::min(to, end) - start,
+                    start - from);
+    }
+    return out;
+}
+
 bool ColorStore::replace(int line, int lineStart, int pos, int removed, int added, int color,
                          const std::vector<int>& newLengths) {
     if (line < 0 || line >= lineCount() || pos < lineStart || pos >= lineStart + m_length[line])

@@ -56,6 +56,10 @@ public:
     // counts as colour 0 there, as it reads.
     int rangeColor(int line, int lineStart, int from, int to) const;
 
+    // The colours of [from, to), walking from `line`, which starts at lineStart; span starts
+    // are relative to from.
+    Spans slice(int line, int lineStart, int from, int to) const;
+
     // The text [pos, pos + removed) became [pos, pos + added), the new text in `color`. `line`
     // holds pos and starts at lineStart; newLengths are the lengths of the lines that now hold
     // the change, from `line` on. False, changing nothing, when they do not add up.

@@ -175,6 +175,14 @@ private:
         int color;
     };
     std::optional<TypingColor> m_typingColor;
+    // The colours of text removed lately, given back when the toolkit's undo or redo puts the
+    // same stretch back where it was.
+    struct Removed {
+        int position;
+        int length;
+        ColorStore::Spans spans;
+    };
+    std::vector<Removed> m_removed;
     int m_rightMarginTwips = 0;
     int m_marginPad = 0;
     bool m_applyingMargin = false;

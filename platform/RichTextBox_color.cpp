@@ -45,6 +45,7 @@ private:
 };
 
 void RichTextBox::resetColors() {
+    m_removed.clear();
     std::vector<int> lengths;
     lengths.reserve(document()->blockCount());
     for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
@@ -92,10 +93,34 @@ void RichTextBox::updateColors(int pos, int removed, int added) {
         lengths.push_back(b.length());
         if (b == last) break;
     }
+    // Text the toolkit itself puts back (undo, redo) where the same stretch was removed gets
+    // its colours back; text any edit removes keeps them for a while for that.
+    std::optional<ColorStore::Spans> restore;
+    if (!m_insertColor && a > 0)
+        for (auto it = m_removed.rbegin(); it != m_removed.rend(); ++it)
+            if (it->position == pos && it->length == a) {
+                restore = std::move(it->spans);
+                m_removed.erase(std::next(it).base());
+                break;
+            }
+    constexpr int KeptRemovals = 64, LargestKept = 1 << 20;
+    if (r > 0 && r <= LargestKept) {
+        if (int(m_removed.size()) >= KeptRemovals) m_removed.erase(m_removed.begin());
+        m_removed.push_back(
+            {pos, r, m_colors.slice(first.blockNumber(), first.position(), pos, pos + r)});
+    }
     if (!m_colors.replace(first.blockNumber(), first.position(), pos, r, a, color, lengths)) {
         qWarning("RichTextBox: colours out of step with the text; colours cleared");
         resetColors();
+        return;
     }
+    if (!restore) return;
+    std::vector<ColorStore::Run> runs;
+    for (size_t i = 0; i < restore->size(); ++i) {
+        const int to = i + 1 < restore->size() ? (*restore)[i + 1].start : a;
+        runs.push_back({pos + (*restore)[i].start, pos + to, (*restore)[i].color});
+    }
+    m_colors.paint(first.blockNumber(), first.position(), runs);
 }
 
 int RichTextBox::storedColor(int pos) const {

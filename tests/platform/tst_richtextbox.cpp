@@ -41,6 +41,7 @@ private slots:
     void coloursFollowEdits();
     void coloursMatchAModelThroughRandomEdits();
     void randomKeysAndUndoKeepColoursInStep();
+    void undoAndRedoGiveColoursBack();
     void coloursReachTheScreen();
 };
 
@@ -48,15 +49,28 @@ void TestRichTextBox::textRoundTrip_data() {
     QTest::addColumn<QString>("written");
     QTest::addColumn<QString>("read");
     QTest::addColumn<int>("blocks");
-    QTest::newRow("crlf") << "a\r\nb" << "a\r\nb" << 2;
-    QTest::newRow("lone cr is a line break") << "a\rb" << "a\r\nb" << 2;
-    QTest::newRow("lone lf shows as a break, reads back as lf") << "a\nb" << "a\nb" << 2;
-    QTest::newRow("mostly lf") << "a\nb\nc\r\nd\n" << "a\nb\nc\r\nd\n" << 5;
-    QTest::newRow("mostly crlf") << "a\r\nb\nc\r\nd\r\n" << "a\r\nb\nc\r\nd\r\n" << 5;
-    QTest::newRow("trailing crlf") << "x\r\n" << "x\r\n" << 2;
-    QTest::newRow("cr then lf pair then lf") << "\r\r\n\n" << "\r\n\r\n\n" << 4;
-    QTest::newRow("nbsp kept") << QString::fromUtf16(u"a\u00a0b") << QString::fromUtf16(u"a\u00a0b") << 1;
-    QTest::newRow("empty") << "" << "" << 1;
+    QTest::newRow("crlf") << "a\r\nb"
+                          << "a\r\nb" << 2;
+    QTest::newRow("lone cr is a line break") << "a\rb"
+                                             << "a\r\nb" << 2;
+    QTest::newRow("lone lf shows as a break, reads back as lf") << "a\nb"
+                                                                << "a\nb" << 2;
+    QTest::newRow("mostly lf") << "a\nb\nc\r\nd\n"
+                               << "a\nb\nc\r\nd\n"
+                               << 5;
+    QTest::newRow("mostly crlf") << "a\r\nb\nc\r\nd\r\n"
+                                 << "a\r\nb\nc\r\nd\r\n"
+                                 << 5;
+    QTest::newRow("trailing crlf") << "x\r\n"
+                                   << "x\r\n"
+                                   << 2;
+    QTest::newRow("cr then lf pair then lf") << "\r\r\n\n"
+                                             << "\r\n\r\n\n"
+                                             << 4;
+    QTest::newRow("nbsp kept") << QString::fromUtf16(u"a\u00a0b") << QString::fromUtf16(u"a\u00a0b")
+                               << 1;
+    QTest::newRow("empty") << ""
+                           << "" << 1;
 }
 
 void TestRichTextBox::textRoundTrip() {
@@ -86,7 +100,8 @@ void TestRichTextBox::offsets_data() {
     QTest::newRow("on cr") << "ab\r\ncd" << 2 << 2 << 2 << "\r\n";
     QTest::newRow("between cr and lf goes after the break") << "ab\r\ncd" << 3 << 1 << 4 << "c";
     QTest::newRow("across breaks") << "a\r\nb\r\nc" << 0 << 7 << 0 << "a\r\nb\r\nc";
-    QTest::newRow("a selection never splits a line break") << "a\nb\r\nc" << 1 << 3 << 1 << "\nb\r\n";
+    QTest::newRow("a selection never splits a line break")
+        << "a\nb\r\nc" << 1 << 3 << 1 << "\nb\r\n";
     QTest::newRow("past the end clamps") << "abc" << 9 << 5 << 3 << "";
     QTest::newRow("length past the end clamps") << "abc" << 1 << 9 << 1 << "bc";
 }
@@ -261,10 +276,9 @@ void TestRichTextBox::keyEvents_data() {
     QTest::newRow("enter") << int(Qt::Key_Return) << 0 << 13 << 0 << "\r\n";
     QTest::newRow("shift+enter is a line break too")
         << int(Qt::Key_Return) << int(Qt::ShiftModifier) << 13 << 1 << "\r\n";
-    QTest::newRow("ctrl+space gives a blank") << int(Qt::Key_Space) << int(Qt::ControlModifier)
-                                              << 32 << 2 << " ";
-    QTest::newRow("ctrl alone") << int(Qt::Key_Control) << 0 << 17 << 2
-                                << "";
+    QTest::newRow("ctrl+space gives a blank")
+        << int(Qt::Key_Space) << int(Qt::ControlModifier) << 32 << 2 << " ";
+    QTest::newRow("ctrl alone") << int(Qt::Key_Control) << 0 << 17 << 2 << "";
     QTest::newRow("v") << int(Qt::Key_V) << 0 << 86 << 0 << "v";
 }
 
@@ -299,10 +313,8 @@ void TestRichTextBox::keyCodeZeroSuppressesOwnAction() {
     rtf.setText("ab");
     rtf.setSelStart(2);
     rtf.onKeyDown = [](int& k, int s) {
-        if (k == platform::vbKeyV && (s & platform::CtrlMask))
-            k = 0;
-        if (k == platform::vbKeyReturn)
-            k = 0;
+        if (k == platform::vbKeyV && (s & platform::CtrlMask)) k = 0;
+        if (k == platform::vbKeyReturn) k = 0;
     };
     QTest::keyClick(&rtf, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(rtf.text(), QString("ab"));
@@ -319,8 +331,7 @@ void TestRichTextBox::keyAsciiZeroSwallows() {
     RichTextBox rtf;
     rtf.show();
     rtf.onKeyPress = [](int& a) {
-        if (a == 'x')
-            a = 0;
+        if (a == 'x') a = 0;
     };
     QTest::keyClicks(&rtf, "axb");
     QCOMPARE(rtf.text(), QString("ab"));
@@ -345,7 +356,8 @@ void TestRichTextBox::bytesSurviveLoadAndEncode() {
     QVERIFY(!rtf.loadFile(dir.filePath("missing"), &error));
     QVERIFY(!error.isEmpty());
     QCOMPARE(platform::encode8Bit(rtf.text()), bytes);
-    QCOMPARE(platform::encode8Bit(QString::fromUtf16(u"a\u20ac\U0001F600")), QByteArray("a&#8364;&#128512;"));
+    QCOMPARE(platform::encode8Bit(QString::fromUtf16(u"a\u20ac\U0001F600")),
+             QByteArray("a&#8364;&#128512;"));
 }
 
 void TestRichTextBox::wrapMarginAtAnyWidth() {
@@ -369,15 +381,25 @@ void TestRichTextBox::lineBreakKindsSurviveEditing_data() {
     QTest::addColumn<int>("caret");
     QTest::addColumn<QString>("keys"); // R Enter, B Backspace, D Delete, U undo, P paste "x\ny"
     QTest::addColumn<QString>("expected");
-    QTest::newRow("enter inside an lf line") << "ab\ncd" << 1 << "R" << "a\r\nb\ncd";
-    QTest::newRow("enter on an empty line after lf") << "a\n\nb" << 2 << "R" << "a\n\r\n\nb";
-    QTest::newRow("enter at the end of an lf line") << "ab\ncd" << 2 << "R" << "ab\r\n\ncd";
-    QTest::newRow("backspace over lf") << "a\nb\r\nc" << 2 << "B" << "ab\r\nc";
-    QTest::newRow("delete the crlf") << "a\nb\r\nc" << 3 << "D" << "a\nbc";
-    QTest::newRow("undo an enter") << "ab\ncd" << 1 << "RU" << "ab\ncd";
-    QTest::newRow("undo a backspace over lf") << "a\nb" << 2 << "BU" << "a\nb";
-    QTest::newRow("paste lf text into crlf text") << "a\r\nb" << 1 << "P" << "ax\ny\r\nb";
-    QTest::newRow("type after the last lf") << "a\n" << 2 << "R" << "a\n\r\n";
+    QTest::newRow("enter inside an lf line") << "ab\ncd" << 1 << "R"
+                                             << "a\r\nb\ncd";
+    QTest::newRow("enter on an empty line after lf") << "a\n\nb" << 2 << "R"
+                                                     << "a\n\r\n\nb";
+    QTest::newRow("enter at the end of an lf line") << "ab\ncd" << 2 << "R"
+                                                    << "ab\r\n\ncd";
+    QTest::newRow("backspace over lf") << "a\nb\r\nc" << 2 << "B"
+                                       << "ab\r\nc";
+    QTest::newRow("delete the crlf") << "a\nb\r\nc" << 3 << "D"
+                                     << "a\nbc";
+    QTest::newRow("undo an enter") << "ab\ncd" << 1 << "RU"
+                                   << "ab\ncd";
+    QTest::newRow("undo a backspace over lf") << "a\nb" << 2 << "BU"
+                                              << "a\nb";
+    QTest::newRow("paste lf text into crlf text") << "a\r\nb" << 1 << "P"
+                                                  << "ax\ny\r\nb";
+    QTest::newRow("type after the last lf") << "a\n"
+                                            << 2 << "R"
+                                            << "a\n\r\n";
 }
 
 void TestRichTextBox::lineBreakKindsSurviveEditing() {
@@ -440,21 +462,36 @@ void TestRichTextBox::coloursFollowEdits_data() {
     QTest::addColumn<QString>("keys"); // R Enter, B Backspace, D Delete, x types x, T "x\r\ny"
     QTest::addColumn<QString>("expectedText");
     QTest::addColumn<QString>("expectedColours");
-    QTest::newRow("enter splits a coloured line")
-        << "abcd" << "0-4:b" << 2 << 0 << "R" << "ab\r\ncd" << "bbbbbb";
+    QTest::newRow("enter splits a coloured line") << "abcd"
+                                                  << "0-4:b" << 2 << 0 << "R"
+                                                  << "ab\r\ncd"
+                                                  << "bbbbbb";
     QTest::newRow("backspace joins lines, each side keeps its colour")
-        << "ab\r\ncd" << "0-2:b,4-6:r" << 4 << 0 << "B" << "abcd" << "bbrr";
-    QTest::newRow("typing on the next line leaves this one")
-        << "ab\r\ncd" << "0-2:b" << 6 << 0 << "x" << "ab\r\ncdx" << "bb.....";
-    QTest::newRow("delete across lines keeps both ends")
-        << "ab\r\ncd\r\nef" << "0-2:b,4-6:r,8-10:p" << 1 << 8 << "D" << "af" << "bp";
+        << "ab\r\ncd"
+        << "0-2:b,4-6:r" << 4 << 0 << "B"
+        << "abcd"
+        << "bbrr";
+    QTest::newRow("typing on the next line leaves this one") << "ab\r\ncd"
+                                                             << "0-2:b" << 6 << 0 << "x"
+                                                             << "ab\r\ncdx"
+                                                             << "bb.....";
+    QTest::newRow("delete across lines keeps both ends") << "ab\r\ncd\r\nef"
+                                                         << "0-2:b,4-6:r,8-10:p" << 1 << 8 << "D"
+                                                         << "af"
+                                                         << "bp";
     QTest::newRow("typed over a selection: first replaced character's colour")
-        << "ab\r\ncd" << "0-1:p,1-6:r" << 0 << 5 << "x" << "xd" << "pr";
-    QTest::newRow("inserted lines take the typing colour")
-        << "ab" << "0-2:b" << 1 << 0 << "T" << "ax\r\nyb" << "bbbbbb";
-    QTest::newRow("lines after an edit keep their colours")
-        << "a\r\nb\nc" << "3-4:r,5-6:p" << 0 << 0 << "RR" << "\r\n\r\na\r\nb\nc"
-        << ".......r.p";
+        << "ab\r\ncd"
+        << "0-1:p,1-6:r" << 0 << 5 << "x"
+        << "xd"
+        << "pr";
+    QTest::newRow("inserted lines take the typing colour") << "ab"
+                                                           << "0-2:b" << 1 << 0 << "T"
+                                                           << "ax\r\nyb"
+                                                           << "bbbbbb";
+    QTest::newRow("lines after an edit keep their colours") << "a\r\nb\nc"
+                                                            << "3-4:r,5-6:p" << 0 << 0 << "RR"
+                                                            << "\r\n\r\na\r\nb\nc"
+                                                            << ".......r.p";
 }
 
 void TestRichTextBox::coloursFollowEdits() {
@@ -472,7 +509,9 @@ void TestRichTextBox::coloursFollowEdits() {
         const QStringList parts = p.split(QRegularExpression("[-:]"));
         const QChar c = parts.at(2).at(0);
         paintOffsets(rtf, parts.at(0).toInt(), parts.at(1).toInt(),
-                     c == u'b' ? Blue : c == u'r' ? Red : Purple);
+                     c == u'b'   ? Blue
+                     : c == u'r' ? Red
+                                 : Purple);
     }
     rtf.setSelStart(selStart);
     rtf.setSelLength(selLength);
@@ -517,7 +556,8 @@ void TestRichTextBox::coloursMatchAModelThroughRandomEdits() {
             rtf.setSelColor(c);
             std::fill(model.begin() + a, model.begin() + b, c);
         } else {
-            const QString t = grow ? inserts.at(2) : inserts.at(random.bounded(int(inserts.size())));
+            const QString t =
+                grow ? inserts.at(2) : inserts.at(random.bounded(int(inserts.size())));
             const int first = model[a];
             rtf.setSelText(t);
             const int docLength = int(t.size()) - int(t.count("\r\n"));
@@ -574,6 +614,53 @@ void TestRichTextBox::randomKeysAndUndoKeepColoursInStep() {
         }
         QVERIFY2(rtf.colorsInStep(), qPrintable(QString("step %1").arg(step)));
     }
+}
+
+// Each edit removes or replaces coloured text; undoing it brings back the text and its colours,
+// and redoing it the edit's own.
+void TestRichTextBox::undoAndRedoGiveColoursBack() {
+    RichTextBox rtf;
+    rtf.show();
+    rtf.setText("<a href=x>Home</a>\r\n<b>bold</b> end");
+    paintOffsets(rtf, 0, 10, Blue);
+    paintOffsets(rtf, 8, 9, Red);
+    paintOffsets(rtf, 14, 18, Blue);
+    paintOffsets(rtf, 20, 23, Purple);
+    QList<QPair<QString, QString>> states = {{rtf.text(), colourLetters(rtf)}};
+    auto keep = [&] { states << qMakePair(rtf.text(), colourLetters(rtf)); };
+    // Delete over a line break, Backspace, a typed character in a colour of its own, a
+    // replacement by the control's own operation, and a paste of two lines.
+    rtf.setSelStart(12);
+    rtf.setSelLength(10);
+    QTest::keyClick(&rtf, Qt::Key_Delete);
+    keep();
+    rtf.setSelStart(9);
+    QTest::keyClick(&rtf, Qt::Key_Backspace);
+    keep();
+    rtf.setSelStart(3);
+    rtf.setSelColor(Purple);
+    QTest::keyClick(&rtf, Qt::Key_Q);
+    keep();
+    rtf.setSelStart(0);
+    rtf.setSelLength(2);
+    rtf.setSelText("[]");
+    keep();
+    rtf.setSelStart(rtf.textLength());
+    rtf.setSelText("p\r\nq");
+    keep();
+    for (qsizetype i = states.size() - 2; i >= 0; --i) {
+        while (rtf.text() != states.at(i).first && rtf.document()->isUndoAvailable())
+            rtf.undo();
+        QCOMPARE(rtf.text(), states.at(i).first);
+        QCOMPARE(colourLetters(rtf), states.at(i).second);
+    }
+    for (qsizetype i = 1; i < states.size(); ++i) {
+        while (rtf.text() != states.at(i).first && rtf.document()->isRedoAvailable())
+            rtf.redo();
+        QCOMPARE(rtf.text(), states.at(i).first);
+        QCOMPARE(colourLetters(rtf), states.at(i).second);
+    }
+    QVERIFY(rtf.colorsInStep());
 }
 
 void TestRichTextBox::coloursReachTheScreen() {
