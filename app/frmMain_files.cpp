@@ -25,8 +25,7 @@ void frmMain::mnuFileSaveAll_Click() {
 
 void frmMain::drvDrive_Change() {
     // A drive that cannot be read leaves both lists where they were.
-    if (m_DirDirectory->setPath(platform::DriveListBox::startDirectory(m_drvDrive->drive())))
-        DirDirectory_Change();
+    if (platform::openDrive(*m_drvDrive, *m_DirDirectory)) DirDirectory_Change();
 }
 
 void frmMain::DirDirectory_Change() {

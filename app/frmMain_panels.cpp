@@ -9,7 +9,6 @@
 #include "platform/Widgets.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QFocusEvent>
 #include <QListWidget>
 #include <QMdiArea>
@@ -208,10 +207,7 @@ void frmMain::buildRightStrip(QWidget* client) {
 
 void frmMain::fillFileManager() {
     // The lists start at the working directory.
-    const QString cwd = QDir::currentPath();
-    m_drvDrive->setDrive(cwd);
-    m_DirDirectory->setPath(cwd);
-    m_filFileName->setPath(cwd);
+    platform::startLists(*m_drvDrive, *m_DirDirectory, *m_filFileName);
     connect(m_drvDrive, &platform::DriveListBox::Change, this, &frmMain::drvDrive_Change);
     connect(m_DirDirectory, &platform::DirListBox::Change, this, &frmMain::DirDirectory_Change);
     connect(m_filFileName, &platform::FileListBox::DblClick, this, &frmMain::filFileName_DblClick);

@@ -74,10 +74,7 @@ void OpenFromFileList(frmMain& main) {
     const QString name = files->fileName();
     frmDocument* doc = main.activeDocument();
     if (name.isEmpty() || !doc) return;
-    // The separator test looks at the directory list, as the path is shown there.
-    const QString dir = files->path();
-    const bool root = main.DirDirectory()->path().endsWith(u'/');
-    const QString path = root ? dir + name : dir + u'/' + name;
+    const QString path = platform::pathIn(*main.DirDirectory(), *files, name);
     if (ExtensionOf(path) == QLatin1String("gif")) {
         doc->rtfText->setSelText(ImageTag(path));
         ColorCode::ColorDocument(*doc->rtfText, doc->PrgBar);

@@ -10,7 +10,6 @@
 #include "platform/Widgets.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -85,16 +84,12 @@ void frmSaveAs::Form_Load() {
     Co->addItem(QStringLiteral("HTM  File  (*.htm )"));
     Co->addItem(QStringLiteral("All  Files (*.*   )"));
     Co->setEditText(QStringLiteral("HTML Files (*.html)"));
-    const QString cwd = QDir::currentPath();
-    drvDrive->setDrive(cwd);
-    DirDirectory->setPath(cwd);
-    filFileName->setPath(cwd);
+    platform::startLists(*drvDrive, *DirDirectory, *filFileName);
 }
 
 void frmSaveAs::drvDrive_Change() {
     // A drive that cannot be read leaves both lists where they were.
-    if (DirDirectory->setPath(platform::DriveListBox::startDirectory(drvDrive->drive())))
-        DirDirectory_Change();
+    if (platform::openDrive(*drvDrive, *DirDirectory)) DirDirectory_Change();
 }
 
 void frmSaveAs::DirDirectory_Change() {
@@ -102,9 +97,7 @@ void frmSaveAs::DirDirectory_Change() {
 }
 
 QString frmSaveAs::targetPath() const {
-    const QString dir = filFileName->path();
-    const QString name = txtSaveAS->text();
-    return DirDirectory->path().endsWith(u'/') ? dir + name : dir + u'/' + name;
+    return platform::pathIn(*DirDirectory, *filFileName, txtSaveAS->text());
 }
 
 void frmSaveAs::cmdOK_Click() {

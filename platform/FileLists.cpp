@@ -129,4 +129,22 @@ void FileListBox::setFileName(const QString& name) {
     setCurrentItem(found.isEmpty() ? nullptr : found.first());
 }
 
+// ---- the lists together ---------------------------------------------------------------------
+
+void startLists(DriveListBox& drives, DirListBox& dirs, FileListBox& files) {
+    const QString cwd = QDir::currentPath();
+    drives.setDrive(cwd);
+    dirs.setPath(cwd);
+    files.setPath(cwd);
+}
+
+bool openDrive(const DriveListBox& drives, DirListBox& dirs) {
+    return dirs.setPath(DriveListBox::startDirectory(drives.drive()));
+}
+
+QString pathIn(const DirListBox& dirs, const FileListBox& files, const QString& name) {
+    const QString dir = files.path();
+    return dirs.path().endsWith(u'/') ? dir + name : dir + u'/' + name;
+}
+
 } // namespace platform

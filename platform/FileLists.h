@@ -65,4 +65,14 @@ private:
     QString m_path;
 };
 
+// The three lists working together, as the file manager and the save dialog use them.
+// Starts all three at the working directory.
+void startLists(DriveListBox& drives, DirListBox& dirs, FileListBox& files);
+// A drive change: the directory list opens the drive's start directory. False, leaving the
+// lists as they were, when the drive cannot be read.
+bool openDrive(const DriveListBox& drives, DirListBox& dirs);
+// A name in the file list's directory: the separator is left out when the directory list shows
+// a volume's root.
+QString pathIn(const DirListBox& dirs, const FileListBox& files, const QString& name);
+
 } // namespace platform
