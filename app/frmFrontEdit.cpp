@@ -27,7 +27,7 @@ QColor fromColorNumber(int bgr) {
 } // namespace
 
 QPointer<frmFrontEdit> frmFrontEdit::s_current;
-std::function<void(const QString&, const QString&)> frmFrontEdit::onOpenExisting;
+std::function<void(const QString&, const platform::DecodedText&)> frmFrontEdit::onOpenExisting;
 
 void frmFrontEdit::ShowChooser() {
     if (s_current) {
@@ -151,7 +151,7 @@ void frmFrontEdit::Command2_Click() {
                          platform::vbExclamation, QStringLiteral("NordigHTML"), this);
         return;
     }
-    const QString text = platform::decode8Bit(bytes);
+    const platform::DecodedText text = platform::decodeText(bytes);
     if (onOpenExisting)
         onOpenExisting(path, text);
     if (self)

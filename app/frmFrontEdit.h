@@ -2,6 +2,7 @@
 // The template chooser: a topmost tool window shown without taking the focus.
 
 #include "platform/Dialogs.h"
+#include "platform/Encoding.h"
 
 #include <QPointer>
 #include <QString>
@@ -22,8 +23,9 @@ public:
     static frmFrontEdit* current();
 
     // "Open Existing" hands the file it read to whoever set this: the file's full path and its
-    // text, one character per byte. The chooser closes itself after the call.
-    static std::function<void(const QString& path, const QString& text)> onOpenExisting;
+    // text in the encoding its bytes are in. The chooser closes itself after the call.
+    static std::function<void(const QString& path, const platform::DecodedText& text)>
+        onOpenExisting;
 
     explicit frmFrontEdit(QWidget* parent = nullptr);
     ~frmFrontEdit() override;

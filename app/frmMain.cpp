@@ -57,7 +57,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     buildMenus();
     fillFileManager();
     resize(platform::twips::toPixelsX(10185), platform::twips::toPixelsY(8310));
-    frmFrontEdit::onOpenExisting = [this](const QString& path, const QString& text) {
+    frmFrontEdit::onOpenExisting = [this](const QString& path, const platform::DecodedText& text) {
         OpenExistingHandOver(path, text);
     };
 }
@@ -153,13 +153,15 @@ void frmMain::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
 }
 
-void frmMain::OpenExistingHandOver(const QString& path, const QString& text) {
+void frmMain::OpenExistingHandOver(const QString& path, const platform::DecodedText& text) {
     if (!activeDocument())
         NewDocument();
     frmDocument* doc = activeDocument();
     if (!doc)
         return;
-    doc->rtfText->setText(text);
+    doc->rtfText->setText(text.text);
+    doc->FilePath = path;
+    doc->Encoding = text.encoding;
     doc->setWindowTitle(path);
     ColorCode::ColorDocument(*doc->rtfText, doc->PrgBar);
 }

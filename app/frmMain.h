@@ -3,6 +3,7 @@
 // the document area, the document windows and the stored window geometry.
 
 #include "platform/Dialogs.h"
+#include "platform/Encoding.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -59,7 +60,7 @@ public:
     void ColorDocument();
     // A file chosen with the chooser's "Open Existing": its text goes into the active document
     // window (a new one when none is open), captioned with the path, and is coloured.
-    void OpenExistingHandOver(const QString& path, const QString& text);
+    void OpenExistingHandOver(const QString& path, const platform::DecodedText& text);
 
     // Arrangements of the Window menu.
     void CascadeDocuments();

@@ -25,9 +25,10 @@ void frmMain::cmdSave_Click() {
     dlg.FileName.clear();
     if (dlg.ShowSave(this) == platform::CommonDialog::cdlCancel) return;
     if (dlg.FileName.isEmpty()) return;
-    // A file that cannot be written is left as it was, without a message.
+    // A file that cannot be written is left as it was, without a message. Notes are UTF-8,
+    // which holds every character typed.
     QString error;
-    platform::writeTextFile(dlg.FileName, m_txtClib->text(), &error);
+    platform::writeTextFile(dlg.FileName, m_txtClib->text(), platform::TextEncoding::utf8(), &error);
 }
 
 void frmMain::cmdClear_Click() {

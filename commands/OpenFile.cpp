@@ -34,9 +34,10 @@ QString ImageTag(const QString& path) {
            QStringLiteral(">");
 }
 
-bool ReadTextFile(const QString& path, QString* text, QString* error) {
+bool ReadTextFile(const QString& path, QString* text, QString* error,
+                  platform::TextEncoding* encoding) {
     QStringList lines;
-    if (!platform::readTextLines(path, &lines, error)) return false;
+    if (!platform::readTextLines(path, &lines, error, encoding)) return false;
     qsizetype size = 0;
     for (const QString& l : lines)
         size += l.size() + 2;
@@ -61,10 +62,13 @@ void OpenCommand(frmMain& main) {
     frmDocument* doc = main.activeDocument();
     if (!doc) return;
     QString error;
-    if (!doc->rtfText->loadFile(path, &error)) {
+    platform::TextEncoding encoding;
+    if (!doc->rtfText->loadFile(path, &error, &encoding)) {
         reportUnreadable(main, path, error);
         return;
     }
+    doc->FilePath = path;
+    doc->Encoding = encoding;
     doc->setWindowTitle(path);
     ColorCode::ColorDocument(*doc->rtfText, doc->PrgBar);
 }
@@ -81,11 +85,13 @@ void OpenFromFileList(frmMain& main) {
         return;
     }
     QString text, error;
-    if (!ReadTextFile(path, &text, &error)) {
+    platform::TextEncoding encoding;
+    if (!ReadTextFile(path, &text, &error, &encoding)) {
         reportUnreadable(main, path, error);
         return;
     }
     doc->rtfText->setText(text);
+    doc->Encoding = encoding;
     ColorCode::ReColor(*doc->rtfText, doc->PrgBar);
 }
 

@@ -2,6 +2,8 @@
 // Opening files: File > Open through the open dialog, and a double-click in the file
 // manager's file list, where a GIF file becomes an image tag at the caret.
 
+#include "platform/Encoding.h"
+
 #include <QString>
 
 class frmMain;
@@ -13,8 +15,10 @@ namespace commands {
 QString ExtensionOf(const QString& path);
 // The image tag inserted for a GIF file.
 QString ImageTag(const QString& path);
-// A text file's lines, each followed by CR LF. False on failure, with the reason in *error.
-bool ReadTextFile(const QString& path, QString* text, QString* error);
+// A text file's lines, each followed by CR LF, its bytes read in their encoding, which
+// *encoding gets. False on failure, with the reason in *error.
+bool ReadTextFile(const QString& path, QString* text, QString* error,
+                  platform::TextEncoding* encoding = nullptr);
 
 // File > Open: makes a document window when none is open, asks for a file, loads it into the
 // active document window, captions the window with the path and colours it.

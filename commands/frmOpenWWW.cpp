@@ -180,7 +180,8 @@ void frmOpenWWW::Command1_Click() {
     }
     // Read back before closing, so that an unreadable file still leaves the dialog open.
     QStringList lines;
-    if (!platform::readTextLines(path, &lines, &reason)) {
+    platform::TextEncoding encoding;
+    if (!platform::readTextLines(path, &lines, &reason, &encoding, Inet1->charset())) {
         report(QStringLiteral("cannot read %1: %2").arg(QDir::toNativeSeparators(path), reason));
         return;
     }
@@ -189,7 +190,9 @@ void frmOpenWWW::Command1_Click() {
     close();
     // The window active now, after the dialog has gone, receives the page.
     frmDocument* doc = main ? main->activeDocument() : nullptr;
-    if (doc) commands::ReadPageLines(*doc->rtfText, doc->PrgBar, lines);
+    if (!doc) return;
+    commands::ReadPageLines(*doc->rtfText, doc->PrgBar, lines);
+    doc->Encoding = encoding;
 }
 
 void frmOpenWWW::cmdCancel_Click() {

@@ -111,7 +111,7 @@ void frmSaveAs::cmdOK_Click() {
     if (frmDocument* doc = m_main ? m_main->activeDocument() : nullptr) {
         const QString path = targetPath();
         QString error;
-        if (!platform::writeTextFile(path, doc->rtfText->text(), &error)) {
+        if (!platform::writeTextFile(path, doc->rtfText->text(), doc->Encoding, &error)) {
             platform::MsgBox(QStringLiteral("Cannot save the file \"%1\": %2").arg(path, error),
                              platform::vbExclamation, title, this);
             return;

@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <QUrl>
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
@@ -27,17 +28,19 @@ QString PreviewFilePath() {
     return platform::privateCacheFile(QLatin1String(kPreviewName));
 }
 
-bool WriteTextTo(const QString& path, const QString& text, QString* error) {
+bool WriteTextTo(const QString& path, const QString& text, QString* error,
+                 const platform::TextEncoding& encoding) {
     QString reason;
-    if (platform::writeTextFile(path, text, &reason)) return true;
+    if (platform::writeTextFile(path, text, encoding, &reason)) return true;
     if (error)
         *error = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), reason);
     return false;
 }
 
-bool WritePreviewFile(const QString& text, QString* error) {
+bool WritePreviewFile(const QString& text, QString* error,
+                      const platform::TextEncoding& encoding) {
     if (!platform::ensurePrivateDir(platform::privateCacheDir(), error)) return false;
-    return WriteTextTo(PreviewFilePath(), text, error);
+    return WriteTextTo(PreviewFilePath(), text, error, encoding);
 }
 
 QWebEngineProfile* PreviewProfile() {
@@ -48,8 +51,7 @@ QWebEngineProfile* PreviewProfile() {
         QWebEngineSettings* s = profile->settings();
         // A previewed page is the user's own text, but it must not read the user's other files.
         s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-        // The preview file holds one byte per character.
-        s->setDefaultTextEncoding(QStringLiteral("ISO-8859-1"));
+        s->setDefaultTextEncoding(QStringLiteral("UTF-8"));
     }
     return profile;
 }
@@ -68,13 +70,16 @@ BrowserView::~BrowserView() {
     m_engine = nullptr;
 }
 
-void BrowserView::Navigate(const QString& path) {
+void BrowserView::Navigate(const QString& path, const QString& encodingName) {
     if (!m_engine) {
         m_engine = new QWebEngineView(PreviewProfile(), this);
         connect(m_engine, &QWebEngineView::loadFinished, this, &BrowserView::loadFinished);
         m_engine->setGeometry(rect());
         m_engine->show();
     }
+    // The preview file is written in the document's encoding; a page that does not say which
+    // it is in must be read in that one to show what the editor shows.
+    m_engine->page()->settings()->setDefaultTextEncoding(encodingName);
     m_engine->load(QUrl::fromLocalFile(path));
 }
 

@@ -2,6 +2,8 @@
 // The document window's preview: the page is written to the preview file and shown in a
 // browser engine that is created the first time a window previews.
 
+#include "platform/Encoding.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -14,16 +16,18 @@ namespace editor {
 // (created owner-only when missing).
 QString PreviewFilePath();
 
-// Writes the text followed by CR LF to the preview file, replacing it whole. False on failure,
-// with the reason in *error.
-bool WritePreviewFile(const QString& text, QString* error);
+// Writes the text to the preview file as saving writes a document (a final line break added
+// when it has none), in the document's encoding, replacing it whole. False on failure, with the
+// reason in *error.
+bool WritePreviewFile(const QString& text, QString* error,
+                      const platform::TextEncoding& encoding = platform::TextEncoding());
 
-// The writer behind WritePreviewFile, for any path: text + CR LF, one byte per character,
-// replaced whole or not at all.
-bool WriteTextTo(const QString& path, const QString& text, QString* error);
+// The writer behind WritePreviewFile, for any path, replaced whole or not at all.
+bool WriteTextTo(const QString& path, const QString& text, QString* error,
+                 const platform::TextEncoding& encoding = platform::TextEncoding());
 
 // The one browser profile of the program: off the record, no access from a previewed page to
-// other local files, Latin-1 as the default encoding. Owned by the application object.
+// other local files. Owned by the application object.
 QWebEngineProfile* PreviewProfile();
 
 // The browser control of a document window. Hidden until previewing; the engine inside is made
@@ -33,7 +37,8 @@ class BrowserView : public QWidget {
 public:
     explicit BrowserView(QWidget* parent = nullptr);
     ~BrowserView() override;
-    void Navigate(const QString& path);
+    // Shows the file; a page that declares no charset is read in the encoding named.
+    void Navigate(const QString& path, const QString& encodingName = QStringLiteral("UTF-8"));
     QWebEngineView* engine() const { return m_engine; }
 
 signals:

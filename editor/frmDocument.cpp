@@ -145,7 +145,7 @@ void frmDocument::CoSyn_DblClick() {
 
 void frmDocument::TabV_E_Click() {
     QString reason;
-    if (!editor::WritePreviewFile(rtfText->text(), &reason)) {
+    if (!editor::WritePreviewFile(rtfText->text(), &reason, Encoding)) {
         // Without the file there is nothing to preview; the window stays as it is.
         platform::MsgBox(QStringLiteral("The preview file could not be written:\n%1\n\n%2")
                              .arg(QDir::toNativeSeparators(editor::PreviewFilePath()), reason),
@@ -156,7 +156,7 @@ void frmDocument::TabV_E_Click() {
         View->hide();
     } else {
         View->show();
-        View->Navigate(editor::PreviewFilePath());
+        View->Navigate(editor::PreviewFilePath(), Encoding.name);
     }
 }
 

@@ -2,6 +2,8 @@
 // A document window: the HTML source in a rich text control, the Edit/View tab strip that
 // switches to a browser preview, the tag list and the colouring pass's progress bar.
 
+#include "platform/Encoding.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -29,6 +31,12 @@ public:
     editor::BrowserView* View = nullptr;
     platform::RichTextBox* rtfText = nullptr;
     QTabWidget* TabV_E = nullptr;
+
+    // The file the text was read from, empty for a document that has none.
+    QString FilePath;
+    // The encoding the text is written in when saved and previewed: the one its file was read
+    // in, UTF-8 for a new document.
+    platform::TextEncoding Encoding;
 
     // Load: the resize layout, then Syntax. Run once, by whoever creates the window.
     void Form_Load();

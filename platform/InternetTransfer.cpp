@@ -135,9 +135,23 @@ bool InternetTransfer::busy() {
     return s_running > 0;
 }
 
+QString InternetTransfer::charset() const {
+    // text/html; charset="utf-8"; the parameter's name is case-insensitive.
+    for (QString param : m_contentType.split(u';').mid(1)) {
+        param = param.trimmed();
+        if (!param.startsWith(QLatin1String("charset="), Qt::CaseInsensitive)) continue;
+        QString value = param.mid(8).trimmed();
+        if (value.size() >= 2 && (value.startsWith(u'"') || value.startsWith(u'\'')))
+            value = value.mid(1, value.size() - 2);
+        return value.trimmed();
+    }
+    return {};
+}
+
 bool InternetTransfer::fetch(QByteArray* body, QString* error) {
     m_status = 0;
     m_finalUrl.clear();
+    m_contentType.clear();
     auto fail = [error](const QString& why) {
         if (error) *error = why;
         return false;
@@ -184,6 +198,7 @@ bool InternetTransfer::fetch(QByteArray* body, QString* error) {
 
         m_status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         m_finalUrl = current;
+        m_contentType = QString::fromLatin1(r->rawHeader("Content-Type"));
         const QByteArray location = r->rawHeader("Location");
         const bool redirect = (m_status == 301 || m_status == 302 || m_status == 303 ||
                                m_status == 307 || m_status == 308) &&

@@ -50,6 +50,9 @@ public:
 
     // The status of the last answer (0 when none came) and the address it came from.
     int statusCode() const { return m_status; }
+    // The last answer's Content-Type, and the charset it names (empty when it names none).
+    QString contentType() const { return m_contentType; }
+    QString charset() const;
     QUrl finalUrl() const { return m_finalUrl; }
 
     // True while a fetch of any transfer is running.
@@ -63,6 +66,7 @@ private:
     int m_maxRedirects = DefaultMaxRedirects;
     int m_status = 0;
     QUrl m_finalUrl;
+    QString m_contentType;
 };
 
 // Whether an address typed without a scheme: "example.com", "localhost:8080/a". A colon

@@ -8,6 +8,7 @@
 // its break character, reads back as LF and counts one.
 
 #include "platform/ColorStore.h"
+#include "platform/Encoding.h"
 #include "platform/Rtf.h"
 #include "platform/TextControl.h"
 
@@ -57,9 +58,12 @@ public:
     void setControlVisible(bool visible) override { setVisible(visible); }
     void setControlFocus() override;
 
-    // Replaces the content with the file's bytes, each byte one character. False on failure,
-    // with the reason in *error; the content is then left as it was.
-    bool loadFile(const QString& path, QString* error = nullptr);
+    // Replaces the content with the file: a rich-text file as its text in its colours, any other
+    // file as its bytes read in their encoding (decodeText), which *encoding gets (UTF-8 for a
+    // rich-text file). False on failure, with the reason in *error; the content is then left as
+    // it was.
+    bool loadFile(const QString& path, QString* error = nullptr,
+                  TextEncoding* encoding = nullptr);
 
     // Wrapping width in twips (0: wrap at the control's width).
     void setRightMargin(int twips);

@@ -323,13 +323,16 @@ QString RichTextBox::textRange(int from, int length) const {
     return out;
 }
 
-bool RichTextBox::loadFile(const QString& path, QString* error) {
+bool RichTextBox::loadFile(const QString& path, QString* error, TextEncoding* encoding) {
     QByteArray bytes;
     if (!readFileBytes(path, &bytes, error)) return false;
     if (!isRtf(bytes)) {
-        setText(decode8Bit(bytes));
+        DecodedText decoded = decodeText(bytes);
+        setText(decoded.text);
+        if (encoding) *encoding = decoded.encoding;
         return true;
     }
+    if (encoding) *encoding = TextEncoding::utf8();
     // A rich-text file comes in as its text in its colours, which are part of the load and
     // not a step of the (new) undo history.
     const RtfText rich = readRtf(bytes);

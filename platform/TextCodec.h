@@ -1,7 +1,8 @@
 #pragma once
-// Text files are read and written one byte per character, so a file that is opened and saved
-// comes back byte for byte. Characters beyond one byte, which only typing or pasting can bring
-// in, are written as HTML numeric character references.
+// Text files read and written whole, in the encoding their bytes are in (platform/Encoding.h),
+// so that a file opened and saved unchanged comes back byte for byte.
+
+#include "platform/Encoding.h"
 
 #include <QByteArray>
 #include <QString>
@@ -9,17 +10,24 @@
 
 namespace platform {
 
-QString decode8Bit(const QByteArray& bytes);
-QByteArray encode8Bit(const QString& text);
-
 // Reads a file whole. False on failure, with the reason in *error.
 bool readFileBytes(const QString& path, QByteArray* bytes, QString* error);
-// Reads a text file as lines: a line ends at CR or CR LF; a lone LF stays inside its line; a
-// last line without terminator is still a line.
-bool readTextLines(const QString& path, QStringList* lines, QString* error);
-// Writes text followed by CR LF, replacing the file whole: the new content goes to a temporary
-// file that is renamed over the old one, so a failed write leaves the old file as it was.
-bool writeTextFile(const QString& path, const QString& text, QString* error);
+// Text as lines: a line ends at CR or CR LF; a lone LF stays inside its line; a last line
+// without terminator is still a line.
+QStringList splitLines(const QString& text);
+// Reads a text file as lines (splitLines), its bytes decoded by decodeText; *encoding, when
+// given, gets the encoding they were read in. A charset the file came with from elsewhere (an
+// HTTP Content-Type) goes in transportCharset.
+bool readTextLines(const QString& path, QStringList* lines, QString* error,
+                   TextEncoding* encoding = nullptr, const QString& transportCharset = QString());
+// The text as a file holds it: followed by CR LF unless it already ends with a line break, so
+// that saving a file again adds nothing.
+QString withFinalLineBreak(const QString& text);
+// Writes withFinalLineBreak(text) in the encoding, replacing the file whole: the new content
+// goes to a temporary file that is renamed over the old one, so a failed write leaves the old
+// file as it was.
+bool writeTextFile(const QString& path, const QString& text, const TextEncoding& encoding,
+                   QString* error);
 bool writeFileBytes(const QString& path, const QByteArray& bytes, QString* error);
 
 } // namespace platform

@@ -49,7 +49,7 @@ class TestChooser : public QObject {
     // Every dialog request and every message, and the hand-overs of "Open Existing".
     QList<DialogRequest> requests;
     QList<DialogRequest> messages;
-    QList<QPair<QString, QString>> handOvers;
+    QList<QPair<QString, platform::DecodedText>> handOvers;
     DialogReply nextReply;
 
 private slots:
@@ -86,7 +86,7 @@ void TestChooser::init() {
             requests << q;
         return nextReply;
     });
-    frmFrontEdit::onOpenExisting = [this](const QString& path, const QString& text) {
+    frmFrontEdit::onOpenExisting = [this](const QString& path, const platform::DecodedText& text) {
         handOvers << qMakePair(path, text);
     };
 }
@@ -394,11 +394,12 @@ void TestChooser::openExistingReadsTheFile() {
     QVERIFY(messages.isEmpty());
     QCOMPARE(handOvers.size(), 1);
     QCOMPARE(handOvers.first().first, path);
-    const QString text = handOvers.first().second;
-    QCOMPARE(text.size(), bytes.size());
-    for (int i = 0; i < bytes.size(); ++i)
-        QCOMPARE(text.at(i).unicode(), char16_t(uchar(bytes.at(i))));
-    QCOMPARE(platform::encode8Bit(text), bytes);
+    // Bytes that are not UTF-8 are Windows-1252, each byte one character that writes back.
+    const platform::DecodedText text = handOvers.first().second;
+    QCOMPARE(text.encoding, platform::TextEncoding::windows1252());
+    QCOMPARE(text.text.size(), bytes.size());
+    QVERIFY(text.text.contains(QString::fromUtf8("caf\xc3\xa9")));
+    QCOMPARE(platform::encodeText(text.text, text.encoding), bytes);
 
     QCOMPARE(frmFrontEdit::current(), nullptr);
     flushDeletes();
@@ -414,7 +415,7 @@ void TestChooser::openExistingHandOverThatShowsTheChooser() {
     frmFrontEdit::ShowChooser();
     QPointer<frmFrontEdit> f = frmFrontEdit::current();
     int shows = 0;
-    frmFrontEdit::onOpenExisting = [&](const QString&, const QString&) {
+    frmFrontEdit::onOpenExisting = [&](const QString&, const platform::DecodedText&) {
         frmFrontEdit::ShowChooser();
         QCOMPARE(frmFrontEdit::current(), f.data());
         ++shows;

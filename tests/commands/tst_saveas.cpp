@@ -131,15 +131,17 @@ void TestSaveAs::writes_data() {
     QTest::addColumn<QByteArray>("file");
     QTest::newRow("text and a closing break") << "<p>a</p>\r\nb"
                                               << "page.html" << QByteArray("<p>a</p>\r\nb\r\n");
-    QTest::newRow("a text ending in a break gets a second")
+    QTest::newRow("a text ending in a break gains nothing")
         << "x\r\n"
-        << "page.html" << QByteArray("x\r\n\r\n");
+        << "page.html" << QByteArray("x\r\n");
+    QTest::newRow("nor one ending in a lone lf") << "x\n"
+                                                << "lf.html" << QByteArray("x\n");
     QTest::newRow("empty document") << ""
                                     << "empty.html" << QByteArray("\r\n");
     QTest::newRow("no extension is added") << "y"
                                            << "page" << QByteArray("y\r\n");
-    QTest::newRow("one byte per character, lone lf kept")
-        << QString::fromLatin1("\xe9\na") << "latin.txt" << QByteArray("\xe9\na\r\n");
+    QTest::newRow("a new document is UTF-8, lone lf kept")
+        << QString::fromLatin1("\xe9\na") << "new.txt" << QByteArray("\xc3\xa9\na\r\n");
 }
 
 void TestSaveAs::writes() {

@@ -177,16 +177,17 @@ void TestPlatform::writeReplacesWholeOrNothing() {
     QTemporaryDir dir;
     const QString path = dir.filePath("page.html");
     QString error;
-    QVERIFY(writeTextFile(path, QString::fromLatin1("<p>\xe9</p>"), &error));
+    const platform::TextEncoding cp1252 = platform::TextEncoding::windows1252();
+    QVERIFY(writeTextFile(path, QString::fromLatin1("<p>\xe9</p>"), cp1252, &error));
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("<p>\xe9</p>\r\n"));
     f.close();
-    QVERIFY(writeTextFile(path, "", &error));
+    QVERIFY(writeTextFile(path, "", cp1252, &error));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("\r\n"));
     f.close();
-    QVERIFY(!writeTextFile(dir.filePath("no/such/dir/x.html"), "x", &error));
+    QVERIFY(!writeTextFile(dir.filePath("no/such/dir/x.html"), "x", cp1252, &error));
     QVERIFY(!error.isEmpty());
 }
 

@@ -350,14 +350,14 @@ void TestRichTextBox::bytesSurviveLoadAndEncode() {
     f.write(bytes);
     f.close();
     RichTextBox rtf;
-    QVERIFY(rtf.loadFile(path));
-    QCOMPARE(platform::encode8Bit(rtf.text()), bytes);
+    platform::TextEncoding encoding;
+    QVERIFY(rtf.loadFile(path, nullptr, &encoding));
+    QCOMPARE(encoding, platform::TextEncoding::windows1252());
+    QCOMPARE(platform::encodeText(rtf.text(), encoding), bytes);
     QString error;
     QVERIFY(!rtf.loadFile(dir.filePath("missing"), &error));
     QVERIFY(!error.isEmpty());
-    QCOMPARE(platform::encode8Bit(rtf.text()), bytes);
-    QCOMPARE(platform::encode8Bit(QString::fromUtf16(u"a\u20ac\U0001F600")),
-             QByteArray("a&#8364;&#128512;"));
+    QCOMPARE(platform::encodeText(rtf.text(), encoding), bytes);
 }
 
 void TestRichTextBox::wrapMarginAtAnyWidth() {

@@ -1,0 +1,319 @@
+#include "platform/Encoding.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+const QString kUtf8 = QStringLiteral("UTF-8");
+const QString kUtf16Le = QStringLiteral("UTF-16LE");
+const QString kUtf16Be = QStringLiteral("UTF-16BE");
+const QString kWindows1252 = QStringLiteral("windows-1252");
+
+// The byte-order mark of an encoding that has one, else empty.
+QByteArray markOf(const QString& name) {
+    if (name == kUtf8) return QByteArrayLiteral("\xEF\xBB\xBF");
+    if (name == kUtf16Le) return QByteArrayLiteral("\xFF\xFE");
+    if (name == kUtf16Be) return QByteArrayLiteral("\xFE\xFF");
+    return {};
+}
+
+bool isAscii(QByteArrayView bytes) {
+    const char* p = bytes.data();
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    // Eight bytes at a time: a page is mostly ASCII, and this runs on every file opened.
+    for (; i + 8 <= n; i += 8) {
+        quint64 word;
+        std::memcpy(&word, p + i, 8);
+        if (word & 0x8080808080808080ULL) return false;
+    }
+    for (; i < n; ++i)
+        if (uchar(p[i]) & 0x80) return false;
+    return true;
+}
+
+// Qt's converter of that name; the decoder keeps a mark that is part of the text (ours is taken
+// off before decoding). A converter's error state survives resetState(), so every conversion
+// that is checked for errors gets a fresh one.
+QStringDecoder decoderFor(const QString& name) {
+    return QStringDecoder(name.toLatin1().constData(), QStringConverter::Flag::ConvertInitialBom);
+}
+
+QStringEncoder encoderFor(const QString& name) {
+    return QStringEncoder(name.toLatin1().constData());
+}
+
+// The text of bytes (without their mark) in the encoding, when it gives the same bytes back.
+std::optional<QString> decodeLossless(QByteArrayView bytes, const QString& name) {
+    QStringDecoder decoder = decoderFor(name);
+    if (!decoder.isValid()) return std::nullopt;
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError()) return std::nullopt;
+    QStringEncoder encoder = encoderFor(name);
+    const QByteArray back = encoder.encode(text);
+    if (encoder.hasError() || back != bytes) return std::nullopt;
+    return text;
+}
+
+// For an encoding of one byte per character: the byte of every character it holds (-1 for the
+// others), so that writing is one look-up a character. Null for any other encoding.
+using ByteTable = std::vector<qint16>;
+
+std::shared_ptr<const ByteTable> byteTableFor(const QString& name) {
+    static std::mutex lock;
+    static QHash<QString, std::shared_ptr<const ByteTable>> cache;
+    const std::lock_guard<std::mutex> guard(lock);
+    if (auto it = cache.constFind(name); it != cache.constEnd()) return *it;
+    std::shared_ptr<ByteTable> table;
+    if (decoderFor(name).isValid() && !name.startsWith(QLatin1String("UTF-"))) {
+        table = std::make_shared<ByteTable>(0x10000, qint16(-1));
+        for (int b = 0; b < 256; ++b) {
+            QStringDecoder decoder = decoderFor(name);
+            const char byte = char(b);
+            const QString c = decoder.decode(QByteArrayView(&byte, 1));
+            // Every byte one character of its own, or this is not such an encoding.
+            if (decoder.hasError() || c.size() != 1 || (*table)[c.at(0).unicode()] >= 0) {
+                table.reset();
+                break;
+            }
+            (*table)[c.at(0).unicode()] = qint16(b);
+        }
+    }
+    cache.insert(name, table);
+    return table;
+}
+
+QByteArray reference(char32_t code) {
+    return "&#" + QByteArray::number(quint32(code)) + ';';
+}
+
+// The code point at i (a pair of surrogates counts as one) and its length in units.
+char32_t codePointAt(QStringView text, qsizetype i, qsizetype* units) {
+    const char16_t c = text.at(i).unicode();
+    if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+        *units = 2;
+        return QChar::surrogateToUcs4(c, text.at(i + 1).unicode());
+    }
+    *units = 1;
+    return c;
+}
+
+QByteArray encodeWithTable(QStringView text, const ByteTable& table) {
+    QByteArray out;
+    out.reserve(text.size());
+    const qint16 amp = table[u'&'];
+    for (qsizetype i = 0; i < text.size();) {
+        const qint16 b = table[text.at(i).unicode()];
+        if (b >= 0) {
+            out += char(b);
+            ++i;
+            continue;
+        }
+        qsizetype units = 1;
+        const char32_t code = codePointAt(text, i, &units);
+        // A reference is ASCII; an encoding that lacks "&" keeps it as UTF-8 would not help.
+        if (amp >= 0) {
+            for (const char c : reference(code))
+                out += char(table[uchar(c)] >= 0 ? table[uchar(c)] : '?');
+        } else {
+            out += '?';
+        }
+        i += units;
+    }
+    return out;
+}
+
+// Any other encoding: the text in pieces, halved around the characters the encoding cannot
+// hold, which become references.
+void encodePieces(QStringView text, const QString& name, QByteArray& out) {
+    QStringEncoder encoder = encoderFor(name);
+    const QByteArray bytes = encoder.encode(text);
+    if (!encoder.hasError()) {
+        out += bytes;
+        return;
+    }
+    qsizetype units = 1;
+    const char32_t code = codePointAt(text, 0, &units);
+    if (units == text.size()) {
+        QStringEncoder ascii = encoderFor(name);
+        out += ascii.encode(QString::fromLatin1(reference(code)));
+        return;
+    }
+    qsizetype half = text.size() / 2;
+    if (text.at(half).isLowSurrogate() && text.at(half - 1).isHighSurrogate()) ++half;
+    if (half >= text.size()) half = text.size() - units;
+    encodePieces(text.left(half), name, out);
+    encodePieces(text.mid(half), name, out);
+}
+
+// A page's own declaration, found in its first bytes as browsers look for it.
+constexpr qsizetype DeclarationScan = 4096;
+
+} // namespace
+
+bool TextEncoding::isUnicode() const {
+    return name.startsWith(QLatin1String("UTF-"), Qt::CaseInsensitive);
+}
+
+QString TextEncoding::label() const {
+    if (name == kUtf8) return bom ? QStringLiteral("UTF-8 with BOM") : kUtf8;
+    if (name == kUtf16Le) return QStringLiteral("UTF-16 LE");
+    if (name == kUtf16Be) return QStringLiteral("UTF-16 BE");
+    if (name.startsWith(QLatin1String("windows-"), Qt::CaseInsensitive))
+        return QStringLiteral("Windows-") + name.mid(8);
+    return name;
+}
+
+DecodedText decodeText(const QByteArray& bytes, const QString& transportCharset) {
+    // 1. A byte-order mark.
+    for (const QString& name : {kUtf8, kUtf16Le, kUtf16Be}) {
+        const QByteArray mark = markOf(name);
+        if (!bytes.startsWith(mark)) continue;
+        if (std::optional<QString> t = decodeLossless(QByteArrayView(bytes).sliced(mark.size()), name))
+            return {*t, {name, true}};
+    }
+    // 2. Valid UTF-8 beyond ASCII.
+    const bool ascii = isAscii(bytes);
+    if (!ascii)
+        if (std::optional<QString> t = decodeLossless(bytes, kUtf8)) return {*t, {kUtf8, false}};
+    // 3. A named charset: the transport's first, then the page's own.
+    for (const QString& label : {transportCharset, declaredCharset(bytes)}) {
+        const QString name = resolveCharset(label);
+        if (name.isEmpty()) continue;
+        if (std::optional<QString> t = decodeLossless(bytes, name)) return {*t, {name, false}};
+    }
+    // 4. ASCII.
+    if (ascii) return {QString::fromLatin1(bytes), {kUtf8, false}};
+    // 5. Windows-1252, whose converter gives every byte a character of its own.
+    if (std::optional<QString> t = decodeLossless(bytes, kWindows1252))
+        return {*t, {kWindows1252, false}};
+    return {QString::fromLatin1(bytes), {QStringLiteral("ISO-8859-1"), false}};
+}
+
+bool decodeAs(const QByteArray& bytes, const QString& encodingName, DecodedText* out) {
+    const QStringDecoder probe = decoderFor(encodingName);
+    if (!probe.isValid()) return false;
+    const QString name = QString::fromLatin1(probe.name());
+    const QByteArray mark = markOf(name);
+    const bool bom = !mark.isEmpty() && bytes.startsWith(mark);
+    std::optional<QString> t =
+        decodeLossless(QByteArrayView(bytes).sliced(bom ? mark.size() : 0), name);
+    if (!t) return false;
+    *out = {*t, {name, bom}};
+    return true;
+}
+
+QByteArray encodeText(const QString& text, const TextEncoding& encoding) {
+    QByteArray out = encoding.bom ? markOf(encoding.name) : QByteArray();
+    // One byte a character: a table says which characters the encoding holds.
+    if (const std::shared_ptr<const ByteTable> table = byteTableFor(encoding.name))
+        return out + encodeWithTable(text, *table);
+    if (encoding.name.startsWith(QLatin1String("UTF-16"))) {
+        // UTF-16 holds any unit, a lone surrogate included, as the file it came from did.
+        QStringEncoder encoder = encoderFor(encoding.name);
+        return out + encoder.encode(text);
+    }
+    if (encoding.isUnicode()) {
+        // Every character but a lone surrogate can be written; those become references.
+        QStringView rest(text);
+        for (;;) {
+            qsizetype bad = 0;
+            while (bad < rest.size()) {
+                const QChar c = rest.at(bad);
+                if (c.isHighSurrogate() && bad + 1 < rest.size() && rest.at(bad + 1).isLowSurrogate())
+                    bad += 2;
+                else if (c.isSurrogate())
+                    break;
+                else
+                    ++bad;
+            }
+            QStringEncoder encoder = encoderFor(encoding.name);
+            out += encoder.encode(rest.left(bad));
+            if (bad == rest.size()) return out;
+            QStringEncoder ascii = encoderFor(encoding.name);
+            out += ascii.encode(QString::fromLatin1(reference(rest.at(bad).unicode())));
+            rest = rest.mid(bad + 1);
+        }
+    }
+    QStringEncoder encoder = encoderFor(encoding.name);
+    if (!encoder.isValid()) {
+        // A name no converter knows can only come from outside; UTF-8 loses nothing.
+        return out + text.toUtf8();
+    }
+    const QByteArray bytes = encoder.encode(text);
+    if (!encoder.hasError()) return out + bytes;
+    // Line by line, so that only the lines with a character the encoding lacks are halved.
+    out.reserve(out.size() + bytes.size());
+    QStringView rest(text);
+    while (!rest.isEmpty()) {
+        qsizetype end = rest.indexOf(u'\n');
+        end = end < 0 ? rest.size() : end + 1;
+        encodePieces(rest.left(end), encoding.name, out);
+        rest = rest.mid(end);
+    }
+    return out;
+}
+
+QString declaredCharset(const QByteArray& bytes) {
+    // The declaration is ASCII in every encoding a page can declare this way.
+    const QString head = QString::fromLatin1(bytes.left(DeclarationScan)).toLower();
+    static const QRegularExpression meta(QStringLiteral("<meta\\b[^>]*>"));
+    static const QRegularExpression charset(
+        QStringLiteral("charset\\s*=\\s*[\"']?\\s*([^\"'\\s;>/]+)"));
+    for (auto it = meta.globalMatch(head); it.hasNext();) {
+        const QRegularExpressionMatch tag = it.next();
+        const QRegularExpressionMatch m = charset.match(tag.captured(0));
+        if (!m.hasMatch()) continue;
+        QString label = m.captured(1);
+        // A page read byte by byte cannot be declaring UTF-16 or UTF-32; browsers read it as UTF-8.
+        if (label.startsWith(QLatin1String("utf-16")) || label.startsWith(QLatin1String("utf-32")) ||
+            label == QLatin1String("unicode"))
+            label = QStringLiteral("utf-8");
+        else if (label == QLatin1String("x-user-defined"))
+            label = kWindows1252;
+        const QString name = resolveCharset(label);
+        if (!name.isEmpty()) return name;
+    }
+    return {};
+}
+
+QString resolveCharset(const QString& label) {
+    const QString l = label.trimmed();
+    if (l.isEmpty()) return {};
+    const QStringDecoder d = decoderFor(l);
+    if (!d.isValid()) return {};
+    const QString name = QString::fromLatin1(d.name());
+    // The system's own encoding is not a charset a page can name.
+    if (name.compare(QLatin1String("Locale"), Qt::CaseInsensitive) == 0 ||
+        name.compare(QLatin1String("System"), Qt::CaseInsensitive) == 0)
+        return {};
+    if (name == QLatin1String("ISO-8859-1") || name == QLatin1String("US-ASCII")) return kWindows1252;
+    if (name == QLatin1String("UTF-16")) return kUtf16Le;
+    return name;
+}
+
+QList<TextEncoding> offeredEncodings() {
+    QList<TextEncoding> out{TextEncoding::utf8(false), TextEncoding::utf8(true),
+                            {kUtf16Le, true}, {kUtf16Be, true}};
+    for (const char* name :
+         {"windows-1252", "ISO-8859-1", "ISO-8859-15", "windows-1250", "ISO-8859-2", "windows-1251",
+          "KOI8-R", "windows-1253", "windows-1254", "windows-1257", "Shift_JIS", "EUC-JP",
+          "GB18030", "Big5", "EUC-KR"}) {
+        const QStringDecoder d = decoderFor(QString::fromLatin1(name));
+        if (d.isValid()) out.append({QString::fromLatin1(d.name()), false});
+    }
+    return out;
+}
+
+} // namespace platform
