@@ -3,6 +3,7 @@
 #include "app/frmMain.h"
 
 #include "commands/EditCommands.h"
+#include "commands/EncodingCommands.h"
 #include "commands/frmReplace.h"
 #include "editor/frmDocument.h"
 #include "platform/RichTextBox.h"
@@ -113,6 +114,18 @@ void frmMain::buildMenus() {
             &frmMain::mnuViewRefresh_Click);
     connect(addItem(view, "MnuColorEdit", QStringLiteral("Color Selector")), &QAction::triggered,
             this, &frmMain::cmdColorEdit_Click);
+    addBar(view, "mnuViewBar1");
+    QMenu* encoding = view->addMenu(QStringLiteral("&Encoding"));
+    encoding->setObjectName(QStringLiteral("mnuViewEncoding"));
+    QMenu* reopen = encoding->addMenu(QStringLiteral("&Reopen with Encoding"));
+    reopen->setObjectName(QStringLiteral("mnuEncodingReopen"));
+    QMenu* saveIn = encoding->addMenu(QStringLiteral("&Save with Encoding"));
+    saveIn->setObjectName(QStringLiteral("mnuEncodingSave"));
+    for (QMenu* m : {encoding, reopen, saveIn})
+        m->menuAction()->setObjectName(m->objectName() + QStringLiteral("Action"));
+    for (QMenu* m : {encoding, reopen, saveIn})
+        connect(m, &QMenu::aboutToShow, this,
+                [this, reopen, saveIn] { commands::FillEncodingMenus(*this, reopen, saveIn); });
 
     QMenu* tools = addMenu(bar, "mnuTools", QStringLiteral("&Tools"));
     addItem(tools, "mnuToolsOptions", QStringLiteral("&Options..."));

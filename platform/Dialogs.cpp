@@ -18,6 +18,33 @@ DialogResponder& responder() {
 void setDialogResponder(DialogResponder r) { responder() = std::move(r); }
 bool hasDialogResponder() { return bool(responder()); }
 
+namespace {
+
+QMessageBox::Icon boxIcon(int icon) {
+    switch (icon) {
+    case vbCritical: return QMessageBox::Critical;
+    case vbQuestion: return QMessageBox::Question;
+    case vbExclamation: return QMessageBox::Warning;
+    case vbInformation: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+QMessageBox::StandardButton boxButton(Answer a) {
+    switch (a) {
+    case Answer::Ok: return QMessageBox::Ok;
+    case Answer::Cancel: return QMessageBox::Cancel;
+    case Answer::Yes: return QMessageBox::Yes;
+    case Answer::No: return QMessageBox::No;
+    case Answer::Save: return QMessageBox::Save;
+    case Answer::Discard: return QMessageBox::Discard;
+    case Answer::None: break;
+    }
+    return QMessageBox::NoButton;
+}
+
+} // namespace
+
 void MsgBox(const QString& text, int icon, const QString& title, QWidget* parent) {
     if (responder()) {
         DialogRequest q;
@@ -28,16 +55,37 @@ void MsgBox(const QString& text, int icon, const QString& title, QWidget* parent
         responder()(q);
         return;
     }
-    QMessageBox::Icon i = QMessageBox::NoIcon;
-    switch (icon) {
-    case vbCritical: i = QMessageBox::Critical; break;
-    case vbQuestion: i = QMessageBox::Question; break;
-    case vbExclamation: i = QMessageBox::Warning; break;
-    case vbInformation: i = QMessageBox::Information; break;
-    default: break;
-    }
-    QMessageBox box(i, title, text, QMessageBox::Ok, parent);
+    QMessageBox box(boxIcon(icon), title, text, QMessageBox::Ok, parent);
     box.exec();
+}
+
+
+Answer Ask(const QString& text, const QString& title, const QList<Answer>& buttons,
+           Answer defaultButton, int icon, QWidget* parent) {
+    const Answer closed = buttons.contains(Answer::Cancel) ? Answer::Cancel
+                          : buttons.contains(Answer::No)   ? Answer::No
+                                                           : defaultButton;
+    if (responder()) {
+        DialogRequest q;
+        q.kind = DialogRequest::Question;
+        q.text = text;
+        q.title = title;
+        q.icon = icon;
+        q.buttons = buttons;
+        q.defaultButton = defaultButton;
+        const Answer a = responder()(q).answer;
+        return a == Answer::None ? defaultButton : buttons.contains(a) ? a : closed;
+    }
+    QMessageBox box(boxIcon(icon), title, text, QMessageBox::NoButton, parent);
+    for (Answer a : buttons)
+        box.addButton(boxButton(a));
+    box.setDefaultButton(boxButton(defaultButton));
+    box.setEscapeButton(boxButton(closed));
+    box.exec();
+    const QAbstractButton* clicked = box.clickedButton();
+    for (Answer a : buttons)
+        if (clicked && box.button(boxButton(a)) == clicked) return a;
+    return closed;
 }
 
 CommonDialog::CommonDialog() = default;

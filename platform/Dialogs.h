@@ -3,6 +3,7 @@
 // Tests answer every dialog and read every message box through one seam, the responder;
 // without one, the real Qt dialogs are shown.
 
+#include <QList>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -12,8 +13,11 @@ class QWidget;
 
 namespace platform {
 
+// The buttons of a question.
+enum class Answer { None, Ok, Cancel, Yes, No, Save, Discard };
+
 struct DialogRequest {
-    enum Kind { Open, Save, Printer, Message } kind = Open;
+    enum Kind { Open, Save, Printer, Message, Question } kind = Open;
     QString title;
     QString filter;   // "description|pattern|..." as the caller set it
     int flags = 0;
@@ -21,12 +25,15 @@ struct DialogRequest {
     QString fileName; // the dialog's file name before it is shown
     QString text;     // message text
     int icon = 0;     // message icon (MsgIcon)
+    QList<Answer> buttons;          // a question's buttons, in order
+    Answer defaultButton = Answer::None;
 };
 
 struct DialogReply {
     bool accepted = false;
     QString fileName;     // file dialogs: the chosen path
     QString printToFile;  // printer dialog: print to this PDF file instead of a device
+    Answer answer = Answer::None; // a question's button; None takes its default button
 };
 
 using DialogResponder = std::function<DialogReply(const DialogRequest&)>;
@@ -38,6 +45,11 @@ enum MsgIcon { vbNoIcon = 0, vbCritical = 16, vbQuestion = 32, vbExclamation = 4
 
 // A message box with an OK button, an icon and a title.
 void MsgBox(const QString& text, int icon, const QString& title, QWidget* parent = nullptr);
+
+// A question with the buttons given, defaultButton taking Enter; closing the box answers Cancel
+// when it is one of the buttons, else No, else the default.
+Answer Ask(const QString& text, const QString& title, const QList<Answer>& buttons,
+           Answer defaultButton, int icon = vbQuestion, QWidget* parent = nullptr);
 
 // One instance keeps its settings from one use to the next.
 class CommonDialog {

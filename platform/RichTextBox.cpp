@@ -190,7 +190,9 @@ void RichTextBox::keyPressEvent(QKeyEvent* e) {
     const bool ctrl = e->modifiers() & Qt::ControlModifier;
     const bool alt = e->modifiers() & Qt::AltModifier;
     const QString t = e->text();
-    const bool printable = !t.isEmpty() && (t.at(0).isPrint() || t.at(0) == u'\t');
+    // A character beyond U+FFFF arrives as its two surrogates: judge the character they make.
+    const char32_t first = t.isEmpty() ? 0 : t.toUcs4().value(0);
+    const bool printable = !t.isEmpty() && (QChar::isPrint(first) || first == u'\t');
     QString chars;
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
         chars = QStringLiteral("\r");

@@ -303,7 +303,8 @@ void TestMainWindow::menuOrder_data() {
                           << "&View"
                           << QStringList{"mnuViewToolbar", "mnuViewStatusBar", "mnuCaps",
                                          "mnuFiles",       "mnuViewBar0",      "mnuViewRefresh",
-                                         "MnuColorEdit"}
+                                         "MnuColorEdit",   "mnuViewBar1",
+                                         "mnuViewEncodingAction"}
                           << QStringList{};
     QTest::newRow("Tools") << "mnuTools"
                            << "&Tools" << QStringList{"mnuToolsOptions"} << QStringList{};

@@ -34,6 +34,7 @@ public:
         QByteArray headers;          // extra header lines, each ending CR LF
         std::function<void()> first; // runs when the request has arrived, before the answer
         bool silent = false;         // never answers
+        QByteArray contentType = "text/html";
     };
     QHash<QByteArray, Answer> answers;
     QList<QByteArray> requested;
@@ -74,7 +75,8 @@ private:
         if (a.silent) return;
         QByteArray out =
             "HTTP/1.1 " + QByteArray::number(a.status) + ' ' + phrase(a.status) +
-            "\r\nContent-Type: text/html\r\nContent-Length: " + QByteArray::number(a.body.size()) +
+            "\r\nContent-Type: " + a.contentType +
+            "\r\nContent-Length: " + QByteArray::number(a.body.size()) +
             "\r\nConnection: close\r\n" + a.headers + "\r\n" + a.body;
         s->write(out);
         s->disconnectFromHost();
@@ -255,22 +257,45 @@ void TestOpenWeb::cancelFetchesNothing() {
 
 void TestOpenWeb::reads_data() {
     QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("contentType");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("encoding");
+    const QByteArray html = "text/html";
     const QByteArray many = linesOf(250);
-    QTest::newRow("250 lines") << many << QString::fromLatin1(many);
-    QTest::newRow("last line without break") << QByteArray("<b>a</b>\r\nb") << "<b>a</b>\r\nb\r\n";
-    QTest::newRow("empty body") << QByteArray() << "";
+    QTest::newRow("250 lines") << many << html << QString::fromLatin1(many) << "UTF-8";
+    QTest::newRow("last line without break")
+        << QByteArray("<b>a</b>\r\nb") << html << "<b>a</b>\r\nb\r\n" << "UTF-8";
+    QTest::newRow("empty body") << QByteArray() << html << "" << "UTF-8";
     QTest::newRow("lf-only page is one line")
-        << QByteArray("<p>a\n<p>b\n") << QString("<p>a\n<p>b\n\r\n");
-    QTest::newRow("lone cr ends a line") << QByteArray("a\rb\r\n") << "a\r\nb\r\n";
-    QTest::newRow("one byte per character")
-        << QByteArray("caf\xe9 \xff") << QString::fromLatin1("caf\xe9 \xff\r\n");
+        << QByteArray("<p>a\n<p>b\n") << html << QString("<p>a\n<p>b\n\r\n") << "UTF-8";
+    QTest::newRow("lone cr ends a line")
+        << QByteArray("a\rb\r\n") << html << "a\r\nb\r\n" << "UTF-8";
+    QTest::newRow("bytes that are not utf-8 are windows-1252")
+        << QByteArray("caf\xe9 \xff \x80") << html << QString::fromUtf8("caf\u00e9 \u00ff \u20ac\r\n")
+        << "Windows-1252";
+    QTest::newRow("utf-8 served without a charset")
+        << QByteArray("<p>caf\xc3\xa9 \xe2\x82\xac</p>") << html
+        << QString::fromUtf8("<p>caf\u00e9 \u20ac</p>\r\n") << "UTF-8";
+    QTest::newRow("served as iso-8859-1")
+        << QByteArray("<p>caf\xe9 \xe0</p>") << QByteArray("text/html; charset=iso-8859-1")
+        << QString::fromUtf8("<p>caf\u00e9 \u00e0</p>\r\n") << "Windows-1252";
+    QTest::newRow("the server's charset before the page's")
+        << QByteArray("<meta charset=windows-1251><p>\xa4</p>")
+        << QByteArray("text/html; Charset=\"ISO-8859-15\"")
+        << QString::fromUtf8("<meta charset=windows-1251><p>\u20ac</p>\r\n") << "ISO-8859-15";
+    QTest::newRow("the page's own charset")
+        << QByteArray("<meta charset=windows-1251><p>\xcf</p>") << html
+        << QString::fromUtf8("<meta charset=windows-1251><p>\u041f</p>\r\n") << "Windows-1251";
 }
 
 void TestOpenWeb::reads() {
     QFETCH(QByteArray, body);
+    QFETCH(QByteArray, contentType);
     QFETCH(QString, text);
-    m_server->answers["/page"] = {200, body, {}, {}, false};
+    QFETCH(QString, encoding);
+    PageServer::Answer answer{200, body, {}, {}, false};
+    answer.contentType = contentType;
+    m_server->answers["/page"] = answer;
     frmDocument* doc = m_main->activeDocument();
     const QString caption = doc->windowTitle();
     rtf()->setText("old text");
@@ -279,6 +304,8 @@ void TestOpenWeb::reads() {
     QVERIFY2(m_dialogs->messages.isEmpty(), qPrintable(m_dialogs->messages.value(0).text));
     QCOMPARE(frmOpenWWW::current(), nullptr);
     QCOMPARE(rtf()->text(), text);
+    QCOMPARE(doc->Encoding.label(), encoding);
+    // The file keeps the bytes the server sent.
     QCOMPARE(contents(commands::DownloadedPagePath()), body);
     QCOMPARE(rtf()->selStart(), 0);
     QVERIFY(!rtf()->isHidden());

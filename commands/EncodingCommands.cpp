@@ -1,0 +1,102 @@
+#include "commands/EncodingCommands.h"
+
+#include "app/frmMain.h"
+#include "colour/ColorCode.h"
+#include "editor/frmDocument.h"
+#include "platform/Dialogs.h"
+#include "platform/ProgressBar.h"
+#include "platform/RichTextBox.h"
+#include "platform/TextCodec.h"
+
+#include <QActionGroup>
+#include <QDir>
+#include <QMenu>
+
+namespace commands {
+
+namespace {
+
+QString title() {
+    return QString::fromLatin1(frmMain::AppTitle);
+}
+
+// Whether the document's text is what its file holds, as saving would write it.
+bool matchesFile(const frmDocument& doc, const QByteArray& bytes) {
+    const QString text = doc.rtfText->text();
+    return platform::encodeText(text, doc.Encoding) == bytes ||
+           platform::encodeText(platform::withFinalLineBreak(text), doc.Encoding) == bytes;
+}
+
+} // namespace
+
+void ReopenWithEncoding(frmMain& main, const QString& encodingName) {
+    frmDocument* doc = main.activeDocument();
+    if (!doc || doc->FilePath.isEmpty()) return;
+    const QString path = doc->FilePath;
+    const QString shown = QDir::toNativeSeparators(path);
+    QByteArray bytes;
+    QString error;
+    if (!platform::readFileBytes(path, &bytes, &error)) {
+        platform::MsgBox(QStringLiteral("Cannot open the file \"%1\": %2").arg(shown, error),
+                         platform::vbExclamation, title(), &main);
+        return;
+    }
+    platform::DecodedText decoded;
+    if (!platform::decodeAs(bytes, encodingName, &decoded)) {
+        platform::MsgBox(QStringLiteral("The file \"%1\" cannot be read as %2: its bytes are not "
+                                        "in that encoding. The document is unchanged.")
+                             .arg(shown, platform::TextEncoding{encodingName, false}.label()),
+                         platform::vbExclamation, title(), &main);
+        return;
+    }
+    if (!matchesFile(*doc, bytes) &&
+        platform::Ask(QStringLiteral("\"%1\" has changes that are not saved. Reopen it as %2 "
+                                     "and lose them?")
+                          .arg(doc->windowTitle(), decoded.encoding.label()),
+                      title(), {platform::Answer::Yes, platform::Answer::No},
+                      platform::Answer::No, platform::vbQuestion,
+                      &main) != platform::Answer::Yes)
+        return;
+    doc->rtfText->setText(decoded.text);
+    doc->Encoding = decoded.encoding;
+    ColorCode::ColorDocument(*doc->rtfText, doc->PrgBar);
+}
+
+void SaveWithEncoding(frmMain& main, const platform::TextEncoding& encoding) {
+    frmDocument* doc = main.activeDocument();
+    if (!doc) return;
+    doc->Encoding = encoding;
+    main.mnuFileSave_Click();
+}
+
+void FillEncodingMenus(frmMain& main, QMenu* reopen, QMenu* save) {
+    const frmDocument* doc = main.activeDocument();
+    const platform::TextEncoding current = doc ? doc->Encoding : platform::TextEncoding();
+    for (QMenu* menu : {reopen, save}) {
+        menu->clear();
+        qDeleteAll(menu->findChildren<QActionGroup*>(QString(), Qt::FindDirectChildrenOnly));
+        menu->setEnabled(doc != nullptr);
+        auto* group = new QActionGroup(menu);
+        group->setExclusive(true);
+        for (const platform::TextEncoding& e : platform::offeredEncodings()) {
+            // Reading finds the mark by itself: one entry a converter there.
+            if (menu == reopen && e.bom && e.name == QLatin1String("UTF-8")) continue;
+            QAction* a = menu->addAction(e.label());
+            a->setObjectName(menu == reopen ? QStringLiteral("mnuEncodingReopenItem")
+                                            : QStringLiteral("mnuEncodingSaveItem"));
+            a->setCheckable(true);
+            a->setChecked(menu == reopen ? e.name == current.name : e == current);
+            a->setActionGroup(group);
+            if (menu == reopen) {
+                a->setEnabled(doc && !doc->FilePath.isEmpty());
+                QObject::connect(a, &QAction::triggered, &main,
+                                 [&main, name = e.name] { ReopenWithEncoding(main, name); });
+            } else {
+                QObject::connect(a, &QAction::triggered, &main,
+                                 [&main, e] { SaveWithEncoding(main, e); });
+            }
+        }
+    }
+}
+
+} // namespace commands

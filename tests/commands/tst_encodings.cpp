@@ -1,0 +1,380 @@
+// Pages keep their characters through the program's own commands: opened in the encoding their
+// bytes are in, saved back unchanged, typed and pasted characters written as the encoding says,
+// the preview showing what the editor shows, and the encoding seen and changed from the menu.
+
+#include "../app/ShellSupport.h"
+#include "TestMain.h"
+#include "colour/ColorCode.h"
+#include "commands/frmSaveAs.h"
+#include "editor/Preview.h"
+#include "platform/Encoding.h"
+#include "platform/RichTextBox.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+using platform::DialogRequest;
+
+namespace {
+
+QByteArray contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QByteArray utf16(const QString& s, bool littleEndian) {
+    QByteArray b = littleEndian ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+    for (QChar c : s) {
+        const char lo = char(c.unicode() & 0xff), hi = char(c.unicode() >> 8);
+        b += littleEndian ? lo : hi;
+        b += littleEndian ? hi : lo;
+    }
+    return b;
+}
+
+// Types each character as a key that produces it, whatever the keyboard.
+void typeText(QWidget* w, const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype n = text.at(i).isHighSurrogate() ? 2 : 1;
+        const QString c = text.mid(i, n);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, c);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, c);
+        QApplication::sendEvent(w, &press);
+        QApplication::sendEvent(w, &release);
+        i += n - 1;
+    }
+}
+
+const QString kCafe = QString::fromUtf8("<p>caf\u00e9 \u2014 na\u00efve \u20ac</p>\r\n");
+
+} // namespace
+
+class TestEncodings : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_root;
+    std::unique_ptr<frmMain> m_main;
+    std::unique_ptr<shell::DialogAnswers> m_dialogs;
+
+    frmDocument* doc() { return m_main->activeDocument(); }
+    platform::RichTextBox* rtf() { return doc()->rtfText; }
+    QString path(const QString& name) const { return m_root + u'/' + name; }
+    // File > Open of the file, the dialog answered.
+    void openFile(const QString& name);
+    // A double-click on the file in the file manager's list.
+    void openFromList(const QString& name);
+    // Save As in the temporary directory under the name.
+    void saveAs(const QString& name);
+    QAction* encodingItem(const char* menu, const QString& label);
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void openAndSaveUnedited_data();
+    void openAndSaveUnedited();
+    void typedAndPastedCharacters_data();
+    void typedAndPastedCharacters();
+    void previewShowsTheEditorsCharacters_data();
+    void previewShowsTheEditorsCharacters();
+    void notesAreUtf8();
+    void encodingMenuShowsTheCurrentOne();
+    void reopenInAnotherEncoding();
+    void reopenRefusesBytesOfAnotherEncoding();
+    void reopenAsksBeforeDroppingChanges();
+    void saveInAnotherEncoding();
+};
+
+void TestEncodings::initTestCase() {
+    m_root = QDir(m_dir.path()).canonicalPath();
+}
+
+void TestEncodings::init() {
+    m_dialogs = std::make_unique<shell::DialogAnswers>();
+    m_main = shell::startMain();
+    shell::closeChooser();
+}
+
+void TestEncodings::cleanup() {
+    if (frmSaveAs* d = frmSaveAs::current()) d->close();
+    m_main.reset();
+    shell::closeChooser();
+    m_dialogs.reset();
+}
+
+void TestEncodings::openFile(const QString& name) {
+    m_dialogs->reply = {true, path(name), {}};
+    m_main->findChild<QAction*>("mnuFileOpen")->trigger();
+    m_dialogs->reply = {};
+    QVERIFY2(m_dialogs->messages.isEmpty(), qPrintable(m_dialogs->messages.value(0).text));
+}
+
+void TestEncodings::openFromList(const QString& name) {
+    QVERIFY(m_main->DirDirectory()->setPath(m_root));
+    m_main->DirDirectory_Change();
+    m_main->filFileName()->setFileName(name);
+    QCOMPARE(m_main->filFileName()->fileName(), name);
+    m_main->filFileName_DblClick();
+    QVERIFY2(m_dialogs->messages.isEmpty(), qPrintable(m_dialogs->messages.value(0).text));
+}
+
+void TestEncodings::saveAs(const QString& name) {
+    m_main->findChild<QAction*>("mnuFileSaveAs")->trigger();
+    frmSaveAs* d = frmSaveAs::current();
+    QVERIFY(d);
+    auto* dirs = d->findChild<platform::DirListBox*>("DirDirectory");
+    QVERIFY(dirs->setPath(m_root));
+    emit dirs->Change();
+    auto* box = d->findChild<QLineEdit*>("txtSaveAS");
+    box->setText(name);
+    QTest::mouseClick(d->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY2(m_dialogs->messages.isEmpty(), qPrintable(m_dialogs->messages.value(0).text));
+    QCOMPARE(frmSaveAs::current(), nullptr);
+}
+
+QAction* TestEncodings::encodingItem(const char* menuName, const QString& label) {
+    auto* menu = m_main->findChild<QMenu*>(QString::fromLatin1(menuName));
+    if (!menu) return nullptr;
+    emit menu->aboutToShow();
+    for (QAction* a : menu->actions())
+        if (a->text() == label) return a;
+    return nullptr;
+}
+
+void TestEncodings::openAndSaveUnedited_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<QString>("text");
+    QByteArray cp1252 = "<p>";
+    for (int b = 0x80; b <= 0xff; ++b)
+        cp1252 += char(b);
+    cp1252 += "</p>\r\n";
+    QString cp1252Text = QStringLiteral("<p>");
+    cp1252Text += QString::fromUtf8(
+        "\u20ac\u0081\u201a\u0192\u201e\u2026\u2020\u2021\u02c6\u2030\u0160\u2039\u0152\u008d"
+        "\u017d\u008f\u0090\u2018\u2019\u201c\u201d\u2022\u2013\u2014\u02dc\u2122\u0161\u203a"
+        "\u0153\u009d\u017e\u0178");
+    for (int b = 0xa0; b <= 0xff; ++b)
+        cp1252Text += QChar(b);
+    cp1252Text += QStringLiteral("</p>\r\n");
+
+    QTest::newRow("utf-8") << kCafe.toUtf8() << "UTF-8" << kCafe;
+    QTest::newRow("utf-8 with mark") << "\xEF\xBB\xBF" + kCafe.toUtf8() << "UTF-8 with BOM" << kCafe;
+    QTest::newRow("utf-16 le") << utf16(kCafe, true) << "UTF-16 LE" << kCafe;
+    QTest::newRow("utf-16 be") << utf16(kCafe, false) << "UTF-16 BE" << kCafe;
+    QTest::newRow("windows-1252, every high byte") << cp1252 << "Windows-1252" << cp1252Text;
+    QTest::newRow("invalid utf-8 among ascii")
+        << QByteArray("<p>ok \xc3\x28 and \xe2\x82</p>\r\n") << "Windows-1252"
+        << QString::fromUtf8("<p>ok \u00c3( and \u00e2\u201a</p>\r\n");
+    QTest::newRow("pure ascii") << QByteArray("<p>plain</p>\r\n") << "UTF-8" << "<p>plain</p>\r\n";
+    QTest::newRow("nul bytes") << QByteArray("a\0b\r\n\0\r\n", 8) << "UTF-8"
+                               << QString::fromLatin1("a\0b\r\n\0\r\n", 8);
+    QTest::newRow("declared iso-8859-15")
+        << QByteArray("<meta charset=\"iso-8859-15\">\r\n<p>\xa4 \xbd</p>\r\n") << "ISO-8859-15"
+        << QString::fromUtf8("<meta charset=\"iso-8859-15\">\r\n<p>\u20ac \u0153</p>\r\n");
+}
+
+void TestEncodings::openAndSaveUnedited() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, encoding);
+    QFETCH(QString, text);
+    writeBytes(path("in.html"), bytes);
+
+    openFile("in.html");
+    QCOMPARE(rtf()->text(), text);
+    QCOMPARE(doc()->Encoding.label(), encoding);
+    saveAs("out-open.html");
+    QCOMPARE(contents(path("out-open.html")), bytes);
+
+    m_main->mnuFileNew_Click();
+    openFromList("in.html");
+    QCOMPARE(rtf()->text(), text);
+    QCOMPARE(doc()->Encoding.label(), encoding);
+    saveAs("out-list.html");
+    QCOMPARE(contents(path("out-list.html")), bytes);
+}
+
+void TestEncodings::typedAndPastedCharacters_data() {
+    QTest::addColumn<QByteArray>("file"); // empty: a new document
+    QTest::addColumn<QByteArray>("added"); // the bytes of é € 😀
+    QTest::newRow("new document") << QByteArray() << QByteArray("\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80");
+    QTest::newRow("utf-8 page") << QByteArray("\xc3\xa0\r\n")
+                                << QByteArray("\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80");
+    QTest::newRow("windows-1252 page") << QByteArray("\xe0\r\n") << QByteArray("\xe9\x80&#128512;");
+    QTest::newRow("utf-16 le page") << QByteArray("\xFF\xFE\xe0\x00\r\x00\n\x00", 8)
+                                    << QByteArray("\xe9\x00\xac\x20\x3d\xd8\x00\xde", 8);
+}
+
+void TestEncodings::typedAndPastedCharacters() {
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, added);
+    if (file.isEmpty()) {
+        m_main->mnuFileNew_Click();
+    } else {
+        writeBytes(path("typed.html"), file);
+        openFile("typed.html");
+    }
+    const QString three = QString::fromUtf8("\u00e9\u20ac\U0001F600");
+    rtf()->setSelStart(rtf()->textLength());
+    typeText(rtf(), three);
+    QApplication::clipboard()->setText(three);
+    QTest::keyClick(rtf(), Qt::Key_V, Qt::ControlModifier);
+    m_main->mnuEditPaste_Click();
+    QCOMPARE(rtf()->text().right(12), three + three + three);
+    saveAs("typed-out.html");
+    const bool utf16 = file.startsWith("\xFF\xFE");
+    const QByteArray crlf = utf16 ? QByteArray("\r\x00\n\x00", 4) : QByteArray("\r\n");
+    QCOMPARE(contents(path("typed-out.html")), file + added + added + added + crlf);
+}
+
+void TestEncodings::previewShowsTheEditorsCharacters_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("utf-8 without a declaration")
+        << QByteArray("<p>caf\xc3\xa9 \xe2\x82\xac \xe2\x80\x94</p>") << QString::fromUtf8("caf\u00e9 \u20ac \u2014");
+    QTest::newRow("windows-1252 without a declaration")
+        << QByteArray("<p>caf\xe9 \x80 \x97</p>") << QString::fromUtf8("caf\u00e9 \u20ac \u2014");
+}
+
+void TestEncodings::previewShowsTheEditorsCharacters() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+    writeBytes(path("preview.html"), bytes);
+    openFile("preview.html");
+    QVERIFY(rtf()->text().contains(shown));
+    // Typed after opening: the preview shows it too.
+    rtf()->setSelStart(rtf()->textLength());
+    typeText(rtf(), QString::fromUtf8("\u00e0"));
+
+    doc()->TabV_E_Click();
+    QWebEngineView* engine = nullptr;
+    QVERIFY(QTest::qWaitFor([&] { return (engine = doc()->View->engine()) != nullptr; }));
+    QSignalSpy loaded(doc()->View, &editor::BrowserView::loadFinished);
+    QVERIFY(loaded.wait(30000) || !loaded.isEmpty());
+    QVariant text;
+    bool done = false;
+    engine->page()->runJavaScript(QStringLiteral("document.body.textContent"),
+                                  [&](const QVariant& v) {
+                                      text = v;
+                                      done = true;
+                                  });
+    QVERIFY(QTest::qWaitFor([&] { return done; }, 30000));
+    QCOMPARE(text.toString().trimmed(), shown + QString::fromUtf8("\u00e0"));
+}
+
+void TestEncodings::notesAreUtf8() {
+    m_main->txtClib()->setText(QString::fromUtf8("caf\u00e9 \u20ac"));
+    m_dialogs->reply = {true, path("notes.txt"), {}};
+    QTest::mouseClick(m_main->cmdSave(), Qt::LeftButton);
+    QCOMPARE(contents(path("notes.txt")), QByteArray("caf\xc3\xa9 \xe2\x82\xac\r\n"));
+    // Notes that end with a line break gain none.
+    m_main->txtClib()->setText("x\r\n");
+    QTest::mouseClick(m_main->cmdSave(), Qt::LeftButton);
+    QCOMPARE(contents(path("notes.txt")), QByteArray("x\r\n"));
+}
+
+void TestEncodings::encodingMenuShowsTheCurrentOne() {
+    QAction* utf8 = encodingItem("mnuEncodingSave", "UTF-8");
+    QVERIFY(utf8);
+    QVERIFY(utf8->isChecked()); // the skeleton is UTF-8
+    QVERIFY(!encodingItem("mnuEncodingReopen", "UTF-8")->isEnabled()); // no file to reopen
+    writeBytes(path("w.html"), "caf\xe9\r\n");
+    openFile("w.html");
+    QVERIFY(encodingItem("mnuEncodingSave", "Windows-1252")->isChecked());
+    QVERIFY(!encodingItem("mnuEncodingSave", "UTF-8")->isChecked());
+    QAction* reopen = encodingItem("mnuEncodingReopen", "Windows-1252");
+    QVERIFY(reopen->isChecked());
+    QVERIFY(reopen->isEnabled());
+    // Each document shows its own.
+    m_main->mnuFileNew_Click();
+    QVERIFY(encodingItem("mnuEncodingSave", "UTF-8")->isChecked());
+}
+
+void TestEncodings::reopenInAnotherEncoding() {
+    const QByteArray bytes = "<p>caf\xc3\xa9</p>\r\n";
+    writeBytes(path("r.html"), bytes);
+    openFile("r.html");
+    QCOMPARE(rtf()->text(), QString::fromUtf8("<p>caf\u00e9</p>\r\n"));
+    encodingItem("mnuEncodingReopen", "Windows-1252")->trigger();
+    QVERIFY(m_dialogs->messages.isEmpty());
+    QCOMPARE(rtf()->text(), QString::fromUtf8("<p>caf\u00c3\u00a9</p>\r\n"));
+    QCOMPARE(doc()->Encoding, platform::TextEncoding::windows1252());
+    QCOMPARE(rtf()->colorAt(0), ColorCode::TagColor.toInt());
+    QCOMPARE(doc()->windowTitle(), path("r.html"));
+    saveAs("r-out.html");
+    QCOMPARE(contents(path("r-out.html")), bytes);
+    // And back.
+    encodingItem("mnuEncodingReopen", "UTF-8")->trigger();
+    QCOMPARE(rtf()->text(), QString::fromUtf8("<p>caf\u00e9</p>\r\n"));
+    QCOMPARE(doc()->Encoding, platform::TextEncoding::utf8());
+}
+
+void TestEncodings::reopenRefusesBytesOfAnotherEncoding() {
+    writeBytes(path("x.html"), "caf\xe9\r\n");
+    openFile("x.html");
+    const QString before = rtf()->text();
+    encodingItem("mnuEncodingReopen", "UTF-8")->trigger();
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QVERIFY(m_dialogs->messages.first().text.contains(path("x.html")));
+    QVERIFY(m_dialogs->messages.first().text.contains("UTF-8"));
+    QCOMPARE(rtf()->text(), before);
+    QCOMPARE(doc()->Encoding, platform::TextEncoding::windows1252());
+}
+
+void TestEncodings::reopenAsksBeforeDroppingChanges() {
+    writeBytes(path("m.html"), "<p>a</p>\r\n");
+    openFile("m.html");
+    rtf()->setSelStart(3);
+    QTest::keyClicks(rtf(), "typed");
+    const QString edited = rtf()->text();
+    m_dialogs->reply.answer = platform::Answer::No;
+    encodingItem("mnuEncodingReopen", "Windows-1252")->trigger();
+    QCOMPARE(m_dialogs->requests.last().kind, DialogRequest::Question);
+    QCOMPARE(m_dialogs->requests.last().defaultButton, platform::Answer::No);
+    QCOMPARE(rtf()->text(), edited);
+    QCOMPARE(doc()->Encoding, platform::TextEncoding::utf8());
+    m_dialogs->reply.answer = platform::Answer::Yes;
+    encodingItem("mnuEncodingReopen", "Windows-1252")->trigger();
+    QCOMPARE(rtf()->text(), QString("<p>a</p>\r\n"));
+    QCOMPARE(doc()->Encoding, platform::TextEncoding::windows1252());
+}
+
+void TestEncodings::saveInAnotherEncoding() {
+    writeBytes(path("s.html"), "caf\xe9 \x80\r\n");
+    openFile("s.html");
+    const int requestsBefore = int(m_dialogs->requests.size());
+    encodingItem("mnuEncodingSave", "UTF-16 LE")->trigger();
+    // The save shows the Save As dialog, which writes in the encoding chosen.
+    QCOMPARE(int(m_dialogs->requests.size()), requestsBefore);
+    QVERIFY(frmSaveAs::current());
+    saveAs("s16.html");
+    QCOMPARE(contents(path("s16.html")),
+             utf16(QString::fromUtf8("caf\u00e9 \u20ac\r\n"), true));
+    QVERIFY(encodingItem("mnuEncodingSave", "UTF-16 LE")->isChecked());
+    encodingItem("mnuEncodingSave", "UTF-8 with BOM")->trigger();
+    saveAs("s8.html");
+    QCOMPARE(contents(path("s8.html")), QByteArray("\xEF\xBB\xBF" "caf\xc3\xa9 \xe2\x82\xac\r\n"));
+}
+
+NORDIG_TEST_MAIN(TestEncodings)
+#include "tst_encodings.moc"
