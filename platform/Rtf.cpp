@@ -15,6 +15,14 @@ constexpr char16_t kCp1252High[32] = {
     0x2039, 0x0152, 0,      0x017d, 0,      0,      0x2018, 0x2019, 0x201c, 0x201d, 0x2022,
     0x2013, 0x2014, 0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0,      0x017e, 0x0178};
 
+// The Windows-1252 byte of a character, or -1 when it has none.
+int cp1252Byte(char16_t c) {
+    if (c < 0x80 || (c >= 0xa0 && c <= 0xff)) return c;
+    for (int i = 0; i < 32; ++i)
+        if (kCp1252High[i] == c) return 0x80 + i;
+    return -1;
+}
+
 // The converter for an ANSI code page, or an invalid one when Qt has none. A converter that
 // does not keep ASCII letters and digits (EBCDIC, UTF-16) cannot be the code page of markup.
 QStringDecoder codePageDecoder(int codePage) {
@@ -323,13 +331,18 @@ QByteArray writeRtf(const RtfText& rich) {
             body += char(c);
         } else if (c < 0x80) {
             body += char(c);
-        } else if (c < 0x100) {
-            body += "\\'" + QByteArray::number(int(c), 16).rightJustified(2, '0');
         } else {
-            body += "\\u" + QByteArray::number(int(qint16(c))) + '?';
+            // The unit for readers of Unicode, its Windows-1252 byte for the others.
+            body += "\\u" + QByteArray::number(int(qint16(c)));
+            const int b = cp1252Byte(c);
+            if (b >= 0)
+                body += "\\'" + QByteArray::number(b, 16).rightJustified(2, '0');
+            else
+                body += '?';
         }
     }
-    QByteArray out = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fmodern Courier New;}}{\\colortbl ;";
+    QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\uc1\\deff0"
+                     "{\\fonttbl{\\f0\\fmodern Courier New;}}{\\colortbl ;";
     for (int color : table)
         out += "\\red" + QByteArray::number(color & 0xff) + "\\green" +
                QByteArray::number((color >> 8) & 0xff) + "\\blue" +

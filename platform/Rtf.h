@@ -21,7 +21,8 @@ bool isRtf(const QByteArray& bytes);
 // The text of the markup, its 8-bit text read in the code page it declares (Windows-1252 when
 // it declares none).
 RtfText readRtf(const QByteArray& bytes);
-// Markup for the text in its colours, in a fixed-pitch font.
+// Markup for the text in its colours, in a fixed-pitch font: pure ASCII, every other character
+// as its Unicode unit with a Windows-1252 fallback for older readers.
 QByteArray writeRtf(const RtfText& rich);
 
 } // namespace platform
