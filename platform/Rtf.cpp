@@ -3,10 +3,38 @@
 #include "platform/TextControl.h"
 
 #include <QSet>
+#include <QStringDecoder>
 
 namespace platform {
 
 namespace {
+
+// Windows-1252's bytes 0x80 to 0x9F (0: unassigned); the others are Latin-1's.
+constexpr char16_t kCp1252High[32] = {
+    0x20ac, 0,      0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021, 0x02c6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017d, 0,      0,      0x2018, 0x2019, 0x201c, 0x201d, 0x2022,
+    0x2013, 0x2014, 0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0,      0x017e, 0x0178};
+
+// The Windows-1252 byte of a character, or -1 when it has none.
+int cp1252Byte(char16_t c) {
+    if (c < 0x80 || (c >= 0xa0 && c <= 0xff)) return c;
+    for (int i = 0; i < 32; ++i)
+        if (kCp1252High[i] == c) return 0x80 + i;
+    return -1;
+}
+
+// The converter for an ANSI code page, or an invalid one when Qt has none. A converter that
+// does not keep ASCII letters and digits (EBCDIC, UTF-16) cannot be the code page of markup.
+QStringDecoder codePageDecoder(int codePage) {
+    const QByteArray number = QByteArray::number(codePage);
+    static const QByteArray ascii =
+        "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    for (const QByteArray& name : {"windows-" + number, "cp" + number}) {
+        QStringDecoder d(name.constData(), QStringConverter::Flag::Stateless);
+        if (d.isValid() && QString(d.decode(ascii)) == QLatin1String(ascii)) return d;
+    }
+    return QStringDecoder();
+}
 
 // Destinations whose content is not text of the document.
 const QSet<QByteArray>& skippedDestinations() {
@@ -40,12 +68,14 @@ public:
             State& st = stack.back();
             if (c == '{') {
                 ++m_i;
+                flushBytes(st);
                 stack.push_back(stack.back());
                 stack.back().colorTable = false;
                 continue;
             }
             if (c == '}') {
                 ++m_i;
+                flushBytes(st);
                 if (stack.size() > 1) stack.pop_back();
                 pendingSkip = 0;
                 continue;
@@ -56,31 +86,28 @@ public:
             }
             if (c != '\\') {
                 ++m_i;
-                if (st.colorTable) {
-                    if (c == ';') endColorEntry();
-                    continue;
-                }
-                if (pendingSkip > 0) {
-                    --pendingSkip;
-                    continue;
-                }
-                put(st, QChar(uchar(c)));
+                textByte(st, c, false, pendingSkip);
                 continue;
             }
             // A control symbol or control word.
             ++m_i;
             if (m_i >= n) break;
             const char s = m_in.at(m_i);
+            if (s == '\'') {
+                ++m_i;
+                if (m_i + 1 < n && isHex(m_in.at(m_i)) && isHex(m_in.at(m_i + 1))) {
+                    textByte(st, char(m_in.mid(m_i, 2).toInt(nullptr, 16)), true, pendingSkip);
+                    m_i += 2;
+                } else {
+                    // Not an escape: the quote is text, and what follows is read as usual.
+                    textByte(st, '\'', false, pendingSkip);
+                }
+                continue;
+            }
+            flushBytes(st);
             if (!isLetter(s)) {
                 ++m_i;
-                if (s == '\'') {
-                    const int byte = m_in.mid(m_i, 2).toInt(nullptr, 16);
-                    m_i += 2;
-                    if (pendingSkip > 0)
-                        --pendingSkip;
-                    else
-                        put(st, QChar(uchar(byte)));
-                } else if (s == '*') {
+                if (s == '*') {
                     st.skip = true; // an optional destination this reader does not know
                 } else if (s == '~') {
                     put(st, QChar(0xa0));
@@ -109,6 +136,7 @@ public:
             if (m_i < n && m_in.at(m_i) == ' ') ++m_i;
             pendingSkip = controlWord(stack.back(), word, hasParam, param, pendingSkip);
         }
+        flushBytes(stack.back());
         closeRun();
         return std::move(m_out);
     }
@@ -116,6 +144,9 @@ public:
 private:
     static bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
     static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+    static bool isHex(char c) {
+        return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    }
 
     qsizetype controlWord(State& st, const QByteArray& word, bool hasParam, int param,
                           qsizetype pendingSkip) {
@@ -138,8 +169,13 @@ private:
             st.skip = true;
             return 0;
         }
-        if (word == "par" || word == "line" || word == "sect" || word == "page") {
+        if (word == "par" || word == "sect" || word == "page") {
             putText(st, QStringLiteral("\r\n"));
+        } else if (word == "line") {
+            putText(st, QStringLiteral("\n"));
+        } else if (word == "ansicpg" && hasParam) {
+            m_decoder = codePageDecoder(param);
+            if (!m_decoder.isValid()) m_decoder = codePageDecoder(1252);
         } else if (word == "tab") {
             put(st, QChar(u'\t'));
         } else if (word == "cf") {
@@ -149,7 +185,9 @@ private:
         } else if (word == "uc") {
             st.unicodeSkip = hasParam ? std::max(0, param) : 1;
         } else if (word == "u" && hasParam) {
-            put(st, QChar(char16_t(param < 0 ? param + 65536 : param)));
+            // Writers give units above 32767 negative, some unsigned; anything else is no unit.
+            const bool unit = param >= -32768 && param <= 65535;
+            put(st, unit ? QChar(char16_t(param < 0 ? param + 65536 : param)) : QChar(0xfffd));
             return st.unicodeSkip;
         } else if (word == "emdash") {
             put(st, QChar(0x2014));
@@ -174,6 +212,41 @@ private:
         m_table.push_back(m_entryHasColor ? colorNumber(m_red, m_green, m_blue) : -1);
         m_red = m_green = m_blue = 0;
         m_entryHasColor = false;
+    }
+
+    // A byte of text, raw or escaped: dropped as fallback of a \uN, or kept with its neighbours
+    // until the next control, so the bytes of a double-byte character are decoded together.
+    void textByte(const State& st, char byte, bool escaped, qsizetype& pendingSkip) {
+        if (st.colorTable) {
+            if (byte == ';' && !escaped) endColorEntry();
+            return;
+        }
+        if (pendingSkip > 0) {
+            --pendingSkip;
+            return;
+        }
+        if (!st.skip) m_bytes += byte;
+    }
+    void flushBytes(const State& st) {
+        if (m_bytes.isEmpty()) return;
+        putText(st, decode(m_bytes));
+        m_bytes.clear();
+    }
+    QString decode(const QByteArray& bytes) {
+        bool ascii = true;
+        for (char b : bytes)
+            ascii = ascii && uchar(b) < 0x80;
+        if (ascii) return QString::fromLatin1(bytes);
+        if (m_decoder.isValid()) return m_decoder.decode(bytes);
+        // A Qt without converters still reads Windows-1252.
+        QString out;
+        out.reserve(bytes.size());
+        for (char b : bytes) {
+            const uchar u = uchar(b);
+            out += QChar(u >= 0x80 && u < 0xa0 && kCp1252High[u - 0x80] ? kCp1252High[u - 0x80]
+                                                                        : char16_t(u));
+        }
+        return out;
     }
 
     void put(const State& st, QChar c) {
@@ -202,6 +275,8 @@ private:
 
     const QByteArray& m_in;
     qsizetype m_i = 0;
+    QStringDecoder m_decoder = codePageDecoder(1252);
+    QByteArray m_bytes; // text bytes not yet decoded
     RtfText m_out;
     std::vector<int> m_table;
     int m_red = 0, m_green = 0, m_blue = 0;
@@ -256,13 +331,18 @@ QByteArray writeRtf(const RtfText& rich) {
             body += char(c);
         } else if (c < 0x80) {
             body += char(c);
-        } else if (c < 0x100) {
-            body += "\\'" + QByteArray::number(int(c), 16).rightJustified(2, '0');
         } else {
-            body += "\\u" + QByteArray::number(int(qint16(c))) + '?';
+            // The unit for readers of Unicode, its Windows-1252 byte for the others.
+            body += "\\u" + QByteArray::number(int(qint16(c)));
+            const int b = cp1252Byte(c);
+            if (b >= 0)
+                body += "\\'" + QByteArray::number(b, 16).rightJustified(2, '0');
+            else
+                body += '?';
         }
     }
-    QByteArray out = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fmodern Courier New;}}{\\colortbl ;";
+    QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\uc1\\deff0"
+                     "{\\fonttbl{\\f0\\fmodern Courier New;}}{\\colortbl ;";
     for (int color : table)
         out += "\\red" + QByteArray::number(color & 0xff) + "\\green" +
                QByteArray::number((color >> 8) & 0xff) + "\\blue" +
