@@ -43,7 +43,7 @@ void EditPaste(frmMain& main) {
         for (const char* type : {"text/rtf", "application/rtf"}) {
             const QString t = QString::fromLatin1(type);
             if (mime->hasFormat(t)) {
-                rtf->setSelRtf(QString::fromLatin1(mime->data(t)));
+                rtf->setSelRtf(mime->data(t));
                 return;
             }
         }

@@ -84,6 +84,9 @@ public:
     // Replaces the selection: rich-text markup goes in as its text in its colours, any other
     // text as plain text; one undo step.
     void setSelRtf(const QString& markup);
+    // The same for markup as bytes (a clipboard's rich-text data); bytes that are not markup go
+    // in as Latin-1 text.
+    void setSelRtf(const QByteArray& markup);
     // The control holds no character styles or paragraph alignment: nothing reads as bold,
     // italic or underlined, and every paragraph as left-aligned (0).
     std::optional<bool> selBold() const { return false; }

@@ -6,6 +6,7 @@
 #include <QMimeData>
 #include <QPrinter>
 #include <QTextDocument>
+#include <algorithm>
 
 namespace platform {
 
@@ -67,12 +68,22 @@ QString RichTextBox::selRtf() const {
 }
 
 void RichTextBox::setSelRtf(const QString& markup) {
-    const QByteArray bytes = markup.toLatin1();
-    if (!isRtf(bytes)) {
+    // Markup is bytes; text with a character beyond one byte cannot be markup read as such.
+    const bool bytes = std::all_of(markup.cbegin(), markup.cend(),
+                                   [](QChar c) { return c.unicode() < 0x100; });
+    if (!bytes || !markup.startsWith(QLatin1String("{\\rtf"))) {
         setSelText(markup);
         return;
     }
-    const RtfText rich = readRtf(bytes);
+    setSelRtf(markup.toLatin1());
+}
+
+void RichTextBox::setSelRtf(const QByteArray& markup) {
+    if (!isRtf(markup)) {
+        setSelText(QString::fromLatin1(markup));
+        return;
+    }
+    const RtfText rich = readRtf(markup);
     // One pass: the text and its colours become one undo step.
     setColoring(true);
     const int start = selStart();

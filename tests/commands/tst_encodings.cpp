@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -97,6 +98,10 @@ private slots:
     void previewShowsTheEditorsCharacters_data();
     void previewShowsTheEditorsCharacters();
     void notesAreUtf8();
+    void clipboardCarriesRealCharacters();
+    void rtfPasteFromOtherPrograms_data();
+    void rtfPasteFromOtherPrograms();
+    void copyAndPasteKeepALoneLf();
     void encodingMenuShowsTheCurrentOne();
     void reopenInAnotherEncoding();
     void reopenRefusesBytesOfAnotherEncoding();
@@ -291,6 +296,58 @@ void TestEncodings::notesAreUtf8() {
     m_main->txtClib()->setText("x\r\n");
     QTest::mouseClick(m_main->cmdSave(), Qt::LeftButton);
     QCOMPARE(contents(path("notes.txt")), QByteArray("x\r\n"));
+}
+
+void TestEncodings::clipboardCarriesRealCharacters() {
+    rtf()->setText(QString::fromUtf8("x caf\u00e9 \u20ac\U0001F600 y"));
+    rtf()->setSelStart(2);
+    rtf()->setSelLength(8);
+    m_main->mnuEditCopy_Click();
+    const QMimeData* mime = QApplication::clipboard()->mimeData();
+    QVERIFY(mime);
+    QCOMPARE(mime->text(), QString::fromUtf8("caf\u00e9 \u20ac\U0001F600"));
+    const QByteArray markup = mime->data("text/rtf");
+    QVERIFY2(markup.contains("\\u233\\'e9"), markup.constData());
+    QVERIFY2(markup.contains("\\u8364\\'80"), markup.constData());
+    QVERIFY2(markup.contains("\\u-10179?\\u-8704?"), markup.constData());
+    // And the program's own paste gives the same characters back.
+    rtf()->setSelStart(rtf()->textLength());
+    m_main->mnuEditPaste_Click();
+    QCOMPARE(rtf()->text(), QString::fromUtf8("x caf\u00e9 \u20ac\U0001F600 ycaf\u00e9 \u20ac\U0001F600"));
+}
+
+void TestEncodings::rtfPasteFromOtherPrograms_data() {
+    QTest::addColumn<QByteArray>("markup");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("windows-1252 by default")
+        << QByteArray("{\\rtf1\\ansi {\\'80\\'93\\'94}}") << QString::fromUtf8("\u20ac\u201c\u201d");
+    QTest::newRow("the code page named")
+        << QByteArray("{\\rtf1\\ansi\\ansicpg1251 \\'cf\\'f0}") << QString::fromUtf8("\u041f\u0440");
+    QTest::newRow("unicode with its fallback skipped")
+        << QByteArray("{\\rtf1\\ansi\\uc1 caf\\u233\\'e9 \\u8364?}") << QString::fromUtf8("caf\u00e9 \u20ac");
+    QTest::newRow("a broken quote escape loses nothing after it")
+        << QByteArray("{\\rtf1 {\\*\\x a\\'4}visible}") << "visible";
+}
+
+void TestEncodings::rtfPasteFromOtherPrograms() {
+    QFETCH(QByteArray, markup);
+    QFETCH(QString, text);
+    rtf()->setText(QString());
+    auto* mime = new QMimeData;
+    mime->setData("text/rtf", markup);
+    QApplication::clipboard()->setMimeData(mime);
+    m_main->mnuEditPaste_Click();
+    QCOMPARE(rtf()->text(), text);
+}
+
+void TestEncodings::copyAndPasteKeepALoneLf() {
+    rtf()->setText("a\nb\r\nc");
+    rtf()->setSelStart(0);
+    rtf()->setSelLength(rtf()->textLength());
+    m_main->mnuEditCopy_Click();
+    rtf()->setSelStart(rtf()->textLength());
+    m_main->mnuEditPaste_Click();
+    QCOMPARE(rtf()->text(), QString("a\nb\r\nca\nb\r\nc"));
 }
 
 void TestEncodings::encodingMenuShowsTheCurrentOne() {

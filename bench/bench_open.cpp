@@ -1,0 +1,159 @@
+// Opening a page: reading its bytes into text in their encoding and writing them back, and
+// File > Open of a whole file until it shows coloured, on the real page repeated to 8 MB.
+//
+// NORDIG_PAGE names the page (gzip-compressed or plain); without it the benchmarks are skipped.
+
+#include "app/frmFrontEdit.h"
+#include "app/frmMain.h"
+#include "editor/frmDocument.h"
+#include "platform/Dialogs.h"
+#include "platform/Encoding.h"
+#include "platform/RichTextBox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int MB = 1024 * 1024;
+
+QByteArray g_page; // the page's bytes as stored
+QString g_error;
+QTemporaryDir* g_dir = nullptr;
+
+QByteArray readPage(const QString& path) {
+    if (path.endsWith(QLatin1String(".gz"))) {
+        QProcess gzip;
+        gzip.start(QStringLiteral("gzip"), {QStringLiteral("-dc"), path});
+        if (!gzip.waitForFinished(60000) || gzip.exitCode() != 0) {
+            g_error = QStringLiteral("cannot decompress ") + path;
+            return {};
+        }
+        return gzip.readAllStandardOutput();
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        g_error = QStringLiteral("cannot read ") + path;
+        return {};
+    }
+    return f.readAll();
+}
+
+enum Kind { Utf8Lf, Utf8CrLf, Windows1252 };
+
+// The page repeated to the size, cut at a line end, in the kind asked for.
+QByteArray pageOfSize(int size, Kind kind) {
+    QByteArray lf = g_page;
+    lf.replace("\r\n", "\n");
+    QByteArray out;
+    out.reserve(size + lf.size());
+    while (out.size() < size)
+        out += lf;
+    out.truncate(out.lastIndexOf('\n', size) + 1);
+    if (kind == Utf8CrLf) out.replace("\n", "\r\n");
+    if (kind == Windows1252) {
+        // Every byte beyond ASCII one Windows-1252 letter: not UTF-8, read by the last rule.
+        for (char& c : out)
+            if (uchar(c) >= 0x80) c = char(0xe9);
+    }
+    return out;
+}
+
+bool skipIfNoPage(benchmark::State& state) {
+    if (!g_page.isEmpty()) return false;
+    state.SkipWithError(qPrintable(g_error.isEmpty() ? QStringLiteral("no page") : g_error));
+    return true;
+}
+
+void BM_DecodeText(benchmark::State& state) {
+    if (skipIfNoPage(state)) return;
+    const QByteArray bytes = pageOfSize(int(state.range(0)), Kind(state.range(1)));
+    for (auto _ : state) {
+        const platform::DecodedText d = platform::decodeText(bytes);
+        benchmark::DoNotOptimize(d.text.size());
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
+void BM_EncodeText(benchmark::State& state) {
+    if (skipIfNoPage(state)) return;
+    const QByteArray bytes = pageOfSize(int(state.range(0)), Kind(state.range(1)));
+    const platform::DecodedText d = platform::decodeText(bytes);
+    for (auto _ : state) {
+        const QByteArray out = platform::encodeText(d.text, d.encoding);
+        benchmark::DoNotOptimize(out.size());
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
+// File > Open of a file into the one document window, until the command returns with the text
+// coloured.
+void BM_FileOpen(benchmark::State& state) {
+    if (skipIfNoPage(state)) return;
+    const QString path = g_dir->filePath(QStringLiteral("page-%1-%2.html")
+                                             .arg(state.range(0))
+                                             .arg(state.range(1)));
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) ||
+            f.write(pageOfSize(int(state.range(0)), Kind(state.range(1)))) < 0) {
+            state.SkipWithError("cannot write the page");
+            return;
+        }
+    }
+    platform::setDialogResponder([path](const platform::DialogRequest& r) {
+        platform::DialogReply reply;
+        if (r.kind == platform::DialogRequest::Open) reply = {true, path, {}};
+        return reply;
+    });
+    frmMain main;
+    main.Form_Load();
+    main.show();
+    if (frmFrontEdit* c = frmFrontEdit::current()) c->close();
+    QAction* open = main.findChild<QAction*>(QStringLiteral("mnuFileOpen"));
+    for (auto _ : state) {
+        open->trigger();
+        benchmark::DoNotOptimize(main.activeDocument()->rtfText->textLength());
+    }
+    state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
+    platform::setDialogResponder({});
+}
+
+void registerAll() {
+    for (const int size : {2 * MB, 8 * MB})
+        for (const int kind : {Utf8Lf, Windows1252}) {
+            benchmark::RegisterBenchmark("BM_DecodeText", BM_DecodeText)
+                ->Args({size, kind})
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark("BM_EncodeText", BM_EncodeText)
+                ->Args({size, kind})
+                ->Unit(benchmark::kMillisecond);
+        }
+    for (const int kind : {Utf8Lf, Utf8CrLf, Windows1252})
+        benchmark::RegisterBenchmark("BM_FileOpen", BM_FileOpen)
+            ->Args({8 * MB, kind})
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    g_dir = &dir;
+    const QString path = qEnvironmentVariable("NORDIG_PAGE", QStringLiteral(NORDIG_DEFAULT_PAGE));
+    g_page = readPage(path);
+    registerAll();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
