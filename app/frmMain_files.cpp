@@ -2,6 +2,7 @@
 
 #include "app/frmMain.h"
 
+#include "commands/DocumentFile.h"
 #include "commands/OpenFile.h"
 #include "commands/frmSaveAs.h"
 #include "platform/FileLists.h"
@@ -10,9 +11,9 @@ void frmMain::mnuFileOpen_Click() {
     commands::OpenCommand(*this);
 }
 
-// Every save asks for a name: the three items show the same dialog.
+// Save writes a document to its file; one without a file, and Save As, ask for a name.
 void frmMain::mnuFileSave_Click() {
-    frmSaveAs::ShowSaveAs(this);
+    commands::SaveCommand(*this);
 }
 
 void frmMain::mnuFileSaveAs_Click() {
@@ -20,7 +21,7 @@ void frmMain::mnuFileSaveAs_Click() {
 }
 
 void frmMain::mnuFileSaveAll_Click() {
-    frmSaveAs::ShowSaveAs(this);
+    commands::SaveAllCommand(*this);
 }
 
 void frmMain::drvDrive_Change() {

@@ -62,8 +62,8 @@ void frmMain::buildMenus() {
     connect(addItem(file, "mnuFileClose", QStringLiteral("&Close")), &QAction::triggered, this,
             &frmMain::mnuFileClose_Click);
     addBar(file, "mnuFileBar0");
-    connect(addItem(file, "mnuFileSave", QStringLiteral("&Save")), &QAction::triggered, this,
-            &frmMain::mnuFileSave_Click);
+    connect(addItem(file, "mnuFileSave", QStringLiteral("&Save"), QKeySequence::Save),
+            &QAction::triggered, this, &frmMain::mnuFileSave_Click);
     connect(addItem(file, "mnuFileSaveAs", QStringLiteral("Save &As...")), &QAction::triggered,
             this, &frmMain::mnuFileSaveAs_Click);
     connect(addItem(file, "mnuFileSaveAll", QStringLiteral("Save A&ll")), &QAction::triggered,

@@ -1,6 +1,7 @@
 #include "commands/frmSaveAs.h"
 
 #include "app/frmMain.h"
+#include "commands/DocumentFile.h"
 #include "editor/frmDocument.h"
 #include "platform/Dialogs.h"
 #include "platform/FileLists.h"
@@ -10,6 +11,8 @@
 #include "platform/Widgets.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -84,7 +87,18 @@ void frmSaveAs::Form_Load() {
     Co->addItem(QStringLiteral("HTM  File  (*.htm )"));
     Co->addItem(QStringLiteral("All  Files (*.*   )"));
     Co->setEditText(QStringLiteral("HTML Files (*.html)"));
-    platform::startLists(*drvDrive, *DirDirectory, *filFileName);
+    // The dialog starts where the document is, its name ready to be kept or typed over; a new
+    // document starts where the user last opened or saved a file.
+    const frmDocument* doc = m_main ? m_main->activeDocument() : nullptr;
+    const QString file = doc ? doc->FilePath : QString();
+    const QString dir = file.isEmpty() ? commands::LastFolder() : QFileInfo(file).absolutePath();
+    platform::startLists(*drvDrive, *DirDirectory, *filFileName, dir);
+    if (!file.isEmpty()) {
+        txtSaveAS->setText(QFileInfo(file).fileName());
+        filFileName->setFileName(txtSaveAS->text());
+    }
+    txtSaveAS->selectAll();
+    txtSaveAS->setFocus(Qt::OtherFocusReason);
 }
 
 void frmSaveAs::drvDrive_Change() {
@@ -97,8 +111,22 @@ void frmSaveAs::DirDirectory_Change() {
 }
 
 QString frmSaveAs::targetPath() const {
-    return platform::pathIn(*DirDirectory, *filFileName, txtSaveAS->text());
+    const QString typed = txtSaveAS->text();
+    if (QDir::isAbsolutePath(typed)) return QDir::cleanPath(typed);
+    return platform::pathIn(*DirDirectory, *filFileName, typed);
 }
+
+namespace {
+
+// Whether two paths name one file, however they are written.
+bool sameFile(const QString& a, const QString& b) {
+    if (a.isEmpty() || b.isEmpty()) return false;
+    const QFileInfo fa(a), fb(b);
+    if (fa.exists() && fb.exists()) return fa.canonicalFilePath() == fb.canonicalFilePath();
+    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
+}
+
+} // namespace
 
 void frmSaveAs::cmdOK_Click() {
     const QString title = QString::fromLatin1(frmMain::AppTitle);
@@ -110,9 +138,19 @@ void frmSaveAs::cmdOK_Click() {
     // The document saved is the one active now, not the one active when the dialog opened.
     if (frmDocument* doc = m_main ? m_main->activeDocument() : nullptr) {
         const QString path = targetPath();
+        // Another file of that name is replaced only when the user says so.
+        if (QFileInfo::exists(path) && !sameFile(path, doc->FilePath) &&
+            platform::Ask(QStringLiteral("The file \"%1\" already exists. Do you want to "
+                                         "replace it?")
+                              .arg(QDir::toNativeSeparators(path)),
+                          title, {platform::Answer::Yes, platform::Answer::No},
+                          platform::Answer::No, platform::vbExclamation,
+                          this) != platform::Answer::Yes)
+            return;
         QString error;
-        if (!platform::writeTextFile(path, doc->rtfText->text(), doc->Encoding, &error)) {
-            platform::MsgBox(QStringLiteral("Cannot save the file \"%1\": %2").arg(path, error),
+        if (!commands::WriteDocument(*doc, path, &error)) {
+            platform::MsgBox(QStringLiteral("Cannot save the file \"%1\": %2")
+                                 .arg(QDir::toNativeSeparators(path), error),
                              platform::vbExclamation, title, this);
             return;
         }

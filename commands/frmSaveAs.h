@@ -28,8 +28,8 @@ public:
     explicit frmSaveAs(frmMain* owner);
     ~frmSaveAs() override;
 
-    // The path OK writes to: the file list's directory, a separator unless the directory list
-    // shows a volume's root, and the name exactly as typed.
+    // The path OK writes to: a full path typed as it is; otherwise the file list's directory, a
+    // separator unless the directory list shows a volume's root, and the name exactly as typed.
     QString targetPath() const;
 
     void Form_Load();

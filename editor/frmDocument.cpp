@@ -77,6 +77,18 @@ frmDocument::frmDocument(QWidget* parent) : QWidget(parent) {
 
 frmDocument::~frmDocument() = default;
 
+bool frmDocument::IsModified() const {
+    return rtfText->document()->isModified();
+}
+
+void frmDocument::SetUnmodified() {
+    rtfText->document()->setModified(false);
+}
+
+QString frmDocument::DisplayCaption() const {
+    return IsModified() ? windowTitle() + u'*' : windowTitle();
+}
+
 void frmDocument::Form_Load() {
     Form_Resize();
     Syntax();

@@ -38,6 +38,13 @@ public:
     // in, UTF-8 for a new document.
     platform::TextEncoding Encoding;
 
+    // Whether the text has changes that are not saved; saving (or loading) resets the mark.
+    bool IsModified() const;
+    void SetUnmodified();
+    // The caption with the mark of unsaved changes, as the window's frame and the Window menu
+    // show it.
+    QString DisplayCaption() const;
+
     // Load: the resize layout, then Syntax. Run once, by whoever creates the window.
     void Form_Load();
     // The resize layout; runs on every change of the window's size.
@@ -57,6 +64,9 @@ public:
     void rtfText_SelChange();
     // Moves the caret back by count characters after an insertion, selecting nothing.
     void PlaceCursor(const QString& text, int count);
+
+signals:
+    void modifiedChanged(bool modified);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

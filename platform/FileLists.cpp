@@ -131,11 +131,11 @@ void FileListBox::setFileName(const QString& name) {
 
 // ---- the lists together ---------------------------------------------------------------------
 
-void startLists(DriveListBox& drives, DirListBox& dirs, FileListBox& files) {
-    const QString cwd = QDir::currentPath();
-    drives.setDrive(cwd);
-    dirs.setPath(cwd);
-    files.setPath(cwd);
+void startLists(DriveListBox& drives, DirListBox& dirs, FileListBox& files, const QString& dir) {
+    const QString start = !dir.isEmpty() && listable(dir) ? dir : QDir::currentPath();
+    drives.setDrive(start);
+    dirs.setPath(start);
+    files.setPath(start);
 }
 
 bool openDrive(const DriveListBox& drives, DirListBox& dirs) {

@@ -66,8 +66,10 @@ private:
 };
 
 // The three lists working together, as the file manager and the save dialog use them.
-// Starts all three at the working directory.
-void startLists(DriveListBox& drives, DirListBox& dirs, FileListBox& files);
+// Starts all three at the directory (the working directory when none is given, or when it
+// cannot be listed).
+void startLists(DriveListBox& drives, DirListBox& dirs, FileListBox& files,
+                const QString& dir = QString());
 // A drive change: the directory list opens the drive's start directory. False, leaving the
 // lists as they were, when the drive cannot be read.
 bool openDrive(const DriveListBox& drives, DirListBox& dirs);

@@ -231,7 +231,7 @@ void TestMainWindow::menuItems_data() {
     row("mnuFile", "mnuFileOpen", "&Open...", QKeySequence(Qt::CTRL | Qt::Key_O));
     row("mnuFile", "mnuOpenWWW", "Open from Web", none);
     row("mnuFile", "mnuFileClose", "&Close", none);
-    row("mnuFile", "mnuFileSave", "&Save", none);
+    row("mnuFile", "mnuFileSave", "&Save", QKeySequence(Qt::CTRL | Qt::Key_S));
     row("mnuFile", "mnuFileSaveAs", "Save &As...", none);
     row("mnuFile", "mnuFileSaveAll", "Save A&ll", none);
     row("mnuFile", "mnuFilePrint", "&Print...", none);

@@ -143,6 +143,7 @@ void TestEncodings::openFromList(const QString& name) {
 }
 
 void TestEncodings::saveAs(const QString& name) {
+    QFile::remove(path(name));
     m_main->findChild<QAction*>("mnuFileSaveAs")->trigger();
     frmSaveAs* d = frmSaveAs::current();
     QVERIFY(d);
@@ -419,18 +420,20 @@ void TestEncodings::reopenAsksBeforeDroppingChanges() {
 void TestEncodings::saveInAnotherEncoding() {
     writeBytes(path("s.html"), "caf\xe9 \x80\r\n");
     openFile("s.html");
-    const int requestsBefore = int(m_dialogs->requests.size());
+    // A document with a file is saved to it straight away, in the encoding chosen.
     encodingItem("mnuEncodingSave", "UTF-16 LE")->trigger();
-    // The save shows the Save As dialog, which writes in the encoding chosen.
-    QCOMPARE(int(m_dialogs->requests.size()), requestsBefore);
-    QVERIFY(frmSaveAs::current());
-    saveAs("s16.html");
-    QCOMPARE(contents(path("s16.html")),
-             utf16(QString::fromUtf8("caf\u00e9 \u20ac\r\n"), true));
+    QCOMPARE(frmSaveAs::current(), nullptr);
+    QCOMPARE(contents(path("s.html")), utf16(QString::fromUtf8("caf\u00e9 \u20ac\r\n"), true));
     QVERIFY(encodingItem("mnuEncodingSave", "UTF-16 LE")->isChecked());
     encodingItem("mnuEncodingSave", "UTF-8 with BOM")->trigger();
-    saveAs("s8.html");
-    QCOMPARE(contents(path("s8.html")), QByteArray("\xEF\xBB\xBF" "caf\xc3\xa9 \xe2\x82\xac\r\n"));
+    QCOMPARE(contents(path("s.html")), QByteArray("\xEF\xBB\xBF" "caf\xc3\xa9 \xe2\x82\xac\r\n"));
+    // One without a file asks for a name first.
+    m_main->mnuFileNew_Click();
+    rtf()->setText(QString::fromUtf8("\u20ac"));
+    encodingItem("mnuEncodingSave", "Windows-1252")->trigger();
+    QVERIFY(frmSaveAs::current());
+    saveAs("s1252.html");
+    QCOMPARE(contents(path("s1252.html")), QByteArray("\x80\r\n"));
 }
 
 NORDIG_TEST_MAIN(TestEncodings)

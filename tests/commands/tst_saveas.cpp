@@ -148,12 +148,14 @@ void TestSaveAs::writes() {
     QFETCH(QString, text);
     QFETCH(QString, name);
     QFETCH(QByteArray, file);
-    const QString caption = m_main->activeDocument()->windowTitle();
     rtf()->setText(text);
+    QFile::remove(m_root + "/" + name);
     save(name);
     QCOMPARE(frmSaveAs::current(), nullptr);
     QCOMPARE(contents(m_root + "/" + name), file);
-    QCOMPARE(m_main->activeDocument()->windowTitle(), caption);
+    // The document now belongs to the file it was saved to.
+    QCOMPARE(m_main->activeDocument()->windowTitle(), m_root + "/" + name);
+    QCOMPARE(m_main->activeDocument()->FilePath, m_root + "/" + name);
     QCOMPARE(rtf()->text(), text);
     QVERIFY(m_dialogs->messages.isEmpty());
 }
