@@ -1,5 +1,5 @@
-// Colouring speed on a real page and on pages built by repeating it: the whole-document pass,
-// one typed character at the end of the text, and inserted text.
+// Colouring speed on a real page and on pages built by repeating it: setting the text, the
+// whole-document pass, one typed character at the end of the text, and inserted text.
 //
 // NORDIG_PAGE names the page (gzip-compressed or plain); without it the benchmarks are skipped.
 
@@ -101,6 +101,26 @@ std::unique_ptr<Host> makeHost(const QString& text) {
 
 int sizeArg(const benchmark::State& state) {
     return int(state.range(0));
+}
+
+// ---- setting the text -----------------------------------------------------------------------
+
+// Setting a whole page, as opening a file does; the second argument picks the line breaks the
+// page keeps: 0 CR LF, 1 LF, 2 CR.
+void BM_SetText(benchmark::State& state) {
+    if (skipIfNoPage(state)) return;
+    QString text = pageOfSize(sizeArg(state), state.range(1) == 1);
+    if (state.range(1) == 2) text.replace(QLatin1String("\r\n"), QLatin1String("\r"));
+    auto host = makeHost(QString());
+    host->rtf->setText(text);
+    for (auto _ : state) {
+        state.PauseTiming();
+        host->rtf->setText(QString());
+        state.ResumeTiming();
+        host->rtf->setText(text);
+        benchmark::DoNotOptimize(host->rtf->textLength());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
 }
 
 // ---- whole-document pass --------------------------------------------------------------------
@@ -252,6 +272,14 @@ void BM_ColorTagsRangeNearStart(benchmark::State& state) {
 }
 
 void registerAll() {
+    const char* const setTextKinds[] = {"SetText/crlf", "SetText/lf", "SetText/cr"};
+    for (int kind = 0; kind < 3; ++kind)
+        benchmark::RegisterBenchmark(setTextKinds[kind], &BM_SetText)
+            ->Args({2 * MB, kind})
+            ->Args({8 * MB, kind})
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5);
+
     const std::pair<const char*, void (*)(benchmark::State&)> passes[] = {
         {"ColorDocument/first", &BM_ColorDocumentFirstPass},
         {"ColorDocument/second", &BM_ColorDocumentSecondPass}};
