@@ -164,7 +164,7 @@ void RichTextBox::insertTyped(const QString& chars) {
     if (chars == u"\r") {
         // A typed break is CR LF, whatever the format it inherits says.
         QTextCharFormat f = c.charFormat();
-        f.clearProperty(LfBreakProperty);
+        f.clearProperty(BreakKindProperty);
         c.insertBlock(c.blockFormat(), f);
     } else {
         c.insertText(chars);

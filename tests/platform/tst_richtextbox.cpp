@@ -52,7 +52,7 @@ void TestRichTextBox::textRoundTrip_data() {
     QTest::newRow("crlf") << "a\r\nb"
                           << "a\r\nb" << 2;
     QTest::newRow("lone cr is a line break") << "a\rb"
-                                             << "a\r\nb" << 2;
+                                             << "a\rb" << 2;
     QTest::newRow("lone lf shows as a break, reads back as lf") << "a\nb"
                                                                 << "a\nb" << 2;
     QTest::newRow("mostly lf") << "a\nb\nc\r\nd\n"
@@ -65,8 +65,23 @@ void TestRichTextBox::textRoundTrip_data() {
                                    << "x\r\n"
                                    << 2;
     QTest::newRow("cr then lf pair then lf") << "\r\r\n\n"
-                                             << "\r\n\r\n\n"
+                                             << "\r\r\n\n"
                                              << 4;
+    QTest::newRow("lf then cr is two breaks") << "a\n\rb"
+                                              << "a\n\rb" << 3;
+    QTest::newRow("mostly cr") << "a\rb\rc\r\nd\re\nf"
+                               << "a\rb\rc\r\nd\re\nf" << 6;
+    QTest::newRow("paragraph separator keeps its kind")
+        << QString::fromUtf16(u"a\u2029b\r\nc") << QString::fromUtf16(u"a\u2029b\r\nc") << 3;
+    QTest::newRow("frame markers keep their kinds")
+        << QString::fromUtf16(u"\ufdd0a\ufdd1b\ufdd1")
+        << QString::fromUtf16(u"\ufdd0a\ufdd1b\ufdd1") << 4;
+    QTest::newRow("mostly paragraph separators")
+        << QString::fromUtf16(u"a\u2029b\u2029c\nd\u2029\re")
+        << QString::fromUtf16(u"a\u2029b\u2029c\nd\u2029\re") << 6;
+    QTest::newRow("every kind, cr before each one-wide kind")
+        << QString::fromUtf16(u"\r\n\r\r\u2029\r\ufdd0\r\ufdd1x\n")
+        << QString::fromUtf16(u"\r\n\r\r\u2029\r\ufdd0\r\ufdd1x\n") << 10;
     QTest::newRow("nbsp kept") << QString::fromUtf16(u"a\u00a0b") << QString::fromUtf16(u"a\u00a0b")
                                << 1;
     QTest::newRow("empty") << ""
@@ -82,12 +97,20 @@ void TestRichTextBox::textRoundTrip() {
     QCOMPARE(rtf.text(), read);
     QCOMPARE(rtf.textLength(), int(read.size()));
     QCOMPARE(rtf.document()->blockCount(), blocks);
-    for (int i = 0; i < read.size(); ++i)
+    for (int i = 0; i < read.size(); ++i) {
         QCOMPARE(rtf.charAt(i), read.at(i));
+        QCOMPARE(rtf.textRange(i, int(read.size())), read.mid(i));
+        QCOMPARE(rtf.find(read.at(i), 0), int(read.indexOf(read.at(i))));
+    }
     QCOMPARE(rtf.charAt(int(read.size())), QChar());
     // Setting what was read gives the same text again.
     rtf.setText(rtf.text());
     QCOMPARE(rtf.text(), read);
+    // A new line makes the control read the breaks' kinds from the document itself.
+    rtf.setSelStart(0);
+    rtf.setSelText("x\r\n");
+    QCOMPARE(rtf.text(), "x\r\n" + read);
+    QCOMPARE(rtf.textRange(3, int(read.size())), read);
 }
 
 void TestRichTextBox::offsets_data() {
@@ -340,7 +363,7 @@ void TestRichTextBox::keyAsciiZeroSwallows() {
 void TestRichTextBox::bytesSurviveLoadAndEncode() {
     QTemporaryDir dir;
     QByteArray bytes;
-    // Every byte value; a lone CR is a line break by definition, so CR comes as CR LF.
+    // Every byte value, CR as part of a CR LF.
     for (int i = 0; i < 256; ++i)
         bytes += i == '\r' ? QByteArray("\r\n") : QByteArray(1, char(i));
     bytes += "\r\nend\n";
@@ -395,6 +418,9 @@ void TestRichTextBox::lineBreakKindsSurviveEditing_data() {
                                    << "ab\ncd";
     QTest::newRow("undo a backspace over lf") << "a\nb" << 2 << "BU"
                                               << "a\nb";
+    QTest::newRow("backspace over a paragraph separator")
+        << QString::fromUtf16(u"a\u2029b\nc") << 2 << "B"
+        << "ab\nc";
     QTest::newRow("paste lf text into crlf text") << "a\r\nb" << 1 << "P"
                                                   << "ax\ny\r\nb";
     QTest::newRow("type after the last lf") << "a\n"
