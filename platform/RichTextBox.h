@@ -58,6 +58,14 @@ public:
     void setControlVisible(bool visible) override { setVisible(visible); }
     void setControlFocus() override;
 
+    // The line break a typed Enter puts at an offset: "\r\n", "\n" or "\r", the kind of the
+    // nearest such break before it, else of the first one after it; "\r\n" where there is none.
+    QString lineBreakAt(int offset) const;
+    // Replaces the selection as setSelText does, each CR LF, lone CR and lone LF of the text
+    // turned into the break the document uses there: lineBreakAt the selection's start, or with
+    // no break before it, the first one after the selection's end.
+    void pasteText(const QString& text);
+
     // Replaces the content with the file's bytes, each byte one character. False on failure,
     // with the reason in *error; the content is then left as it was.
     bool loadFile(const QString& path, QString* error = nullptr);
@@ -124,6 +132,9 @@ private:
     void ensureBreakTable() const;
     char16_t breakKind(int blockNumber) const;
     int crlfBreaksBefore(int blockNumber) const;
+    // The kind of the nearest CR LF, LF or CR break before docFrom, else of the first one after
+    // docTo; CR LF where there is none.
+    char16_t breakKindAround(int docFrom, int docTo) const;
     void insertConverted(QTextCursor& cursor, const QString& text, QTextCharFormat format);
     void onContentsChange(int position, int removed, int added);
     BlockInfo blockAtOffset(int offset) const;

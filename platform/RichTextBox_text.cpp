@@ -114,6 +114,22 @@ int RichTextBox::crlfBreaksBefore(int n) const {
     return m_crlfPrefix[std::clamp(n, 0, int(m_crlfPrefix.size()) - 1)];
 }
 
+char16_t RichTextBox::breakKindAround(int docFrom, int docTo) const {
+    if (!m_mayHaveOther) return CrLfKind;
+    // A block's own format holds the kind of the break before it, and the nearest such break
+    // is usually a line away: a walk costs less than building the table after an edit.
+    auto typable = [](char16_t k) { return k == CrLfKind || k == u'\n' || k == u'\r'; };
+    auto kindBefore = [](const QTextBlock& b) {
+        return char16_t(b.charFormat().intProperty(BreakKindProperty));
+    };
+    const QTextDocument* d = document();
+    for (QTextBlock b = d->findBlock(docFrom); b.previous().isValid(); b = b.previous())
+        if (const char16_t k = kindBefore(b); typable(k)) return k;
+    for (QTextBlock b = d->findBlock(docTo).next(); b.isValid(); b = b.next())
+        if (const char16_t k = kindBefore(b); typable(k)) return k;
+    return CrLfKind;
+}
+
 int RichTextBox::textLength() const {
     if (m_length < 0) {
         const QTextDocument* d = document();
