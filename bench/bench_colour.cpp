@@ -184,7 +184,10 @@ void BM_ColorDocumentAndPaint(benchmark::State& state) {
 void typeOne(RichTextBox& rtf, QChar ch) {
     CC::UpdateDefaultColor(rtf);
     const int code = CC::ColorKey(rtf, ch.unicode());
-    if (code != 0) rtf.setSelText(QString(QChar(char16_t(code))));
+    // Enter puts in the line break the control types there.
+    if (code != 0)
+        rtf.setSelText(code == u'\r' ? rtf.lineBreakAt(rtf.selStart())
+                                     : QString(QChar(char16_t(code))));
     CC::UpdateDefaultColor(rtf);
 }
 
@@ -192,9 +195,12 @@ platform::IProgressBar* barFor(const benchmark::State& state, Host& host) {
     return state.range(1) != 0 ? host.bar : nullptr;
 }
 
+// Third argument: 1 for the page with lone LF breaks.
 QString pageFor(const benchmark::State& state) {
     const int size = sizeArg(state);
-    return size < 64 * KB ? smallPage(size) : pageOfSize(size);
+    QString page = size < 64 * KB ? smallPage(size) : pageOfSize(size);
+    if (state.range(2) != 0) page.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return page;
 }
 
 // Types a short piece of markup at the end of the page, one character per iteration, through
@@ -233,11 +239,12 @@ void BM_BreakAndJoinNearStart(benchmark::State& state) {
     auto host = makeHost(pageFor(state));
     CC::ResetPalette();
     CC::ColorDocument(*host->rtf, nullptr);
+    const QString lineBreak = host->rtf->lineBreakAt(10);
     for (auto _ : state) {
         host->rtf->setSelStart(10);
-        host->rtf->setSelText(QStringLiteral("\r\n"));
+        host->rtf->setSelText(lineBreak);
         host->rtf->setSelStart(10);
-        host->rtf->setSelLength(2);
+        host->rtf->setSelLength(int(lineBreak.size()));
         host->rtf->setSelText(QString());
     }
 }
@@ -316,14 +323,17 @@ void registerAll() {
         {"InsertColoredAtEnd", &BM_InsertColoredAtEnd},
         {"ColorTagsRangeNearStart", &BM_ColorTagsRangeNearStart}};
     // Second argument: 1 when the progress bar is passed (and shown) as the window passes it.
+    // Third: 1 for the page with lone LF breaks.
     for (auto [name, fn] : edits) {
         auto* b = benchmark::RegisterBenchmark(name, fn)
-                      ->Args({2 * KB, 0})
-                      ->Args({8 * MB, 0})
+                      ->Args({2 * KB, 0, 0})
+                      ->Args({8 * MB, 0, 0})
                       ->Unit(benchmark::kMicrosecond)
                       ->MinTime(0.5);
         if (fn == &BM_InsertColoredAtEnd || fn == &BM_ColorTagsRangeNearStart)
-            b->Args({2 * KB, 1})->Args({8 * MB, 1});
+            b->Args({2 * KB, 1, 0})->Args({8 * MB, 1, 0});
+        else
+            b->Args({8 * MB, 0, 1});
     }
 }
 
