@@ -202,7 +202,7 @@ void RichTextBox::insertTyped(const QString& chars) {
         f.clearProperty(BreakKindProperty);
         if (kind != CrLfKind) {
             f.setProperty(BreakKindProperty, int(kind));
-            m_mayHaveOther = true;
+            noteOtherBreaks();
         }
         c.insertBlock(c.blockFormat(), f);
     } else {

@@ -130,6 +130,10 @@ private:
         char16_t breakChar = 0; // the character of a break one wide
     };
     void ensureBreakTable() const;
+    // Keeps the break table in step with a change of the document.
+    void patchBreakTable(int position, int added);
+    // Before an edit puts in the first break other than CR LF.
+    void noteOtherBreaks();
     char16_t breakKind(int blockNumber) const;
     int crlfBreaksBefore(int blockNumber) const;
     // The kind of the nearest CR LF, LF or CR break before docFrom, else of the first one after

@@ -76,11 +76,48 @@ void RichTextBox::onContentsChange(int position, int removed, int added) {
     if (m_applyingFormats) return;
     invalidateCaches();
     if (!m_resetting) updateColors(position, removed, added);
-    // Only a change that adds or removes line breaks moves the count of breaks before a line.
-    if (m_prefixValid && (int(m_crlfPrefix.size()) != document()->blockCount() + 1 ||
-                          document()->findBlock(position) !=
-                              document()->findBlock(position + std::max(added, removed))))
+    if (m_prefixValid) patchBreakTable(position, added);
+}
+
+void RichTextBox::patchBreakTable(int position, int added) {
+    // Only the breaks the change put in are read from the document: those before it stay, those
+    // after it move by the change in the line count. Reading every break costs a search per line.
+    const QTextDocument* d = document();
+    const int blocks = d->blockCount(), oldBlocks = int(m_breakKinds.size());
+    const int delta = blocks - oldBlocks;
+    // A change at the end can take in the closing separator, which is part of the last line.
+    const int end = d->characterCount() - 1;
+    const QTextBlock firstBlock = d->findBlock(std::clamp(position, 0, end));
+    const int first = firstBlock.blockNumber();
+    const int last = d->findBlock(std::clamp(position + added, 0, end)).blockNumber();
+    if (delta == 0 && first == last) return;
+    const int lastOld = last - delta; // the line whose break now ends line `last`
+    if (int(m_crlfPrefix.size()) != oldBlocks + 1 || first < 0 || lastOld < first ||
+        lastOld >= oldBlocks) {
         m_prefixValid = false;
+        return;
+    }
+    std::vector<char16_t> put;
+    put.reserve(last - first);
+    for (QTextBlock b = firstBlock; int(put.size()) < last - first; b = b.next())
+        put.push_back(char16_t(b.next().charFormat().intProperty(BreakKindProperty)));
+    m_breakKinds.erase(m_breakKinds.begin() + first, m_breakKinds.begin() + lastOld);
+    m_breakKinds.insert(m_breakKinds.begin() + first, put.begin(), put.end());
+    m_crlfPrefix.resize(blocks + 1);
+    for (int n = first; n < blocks; ++n)
+        m_crlfPrefix[n + 1] = m_crlfPrefix[n] + (n < blocks - 1 && m_breakKinds[n] == CrLfKind);
+}
+
+void RichTextBox::noteOtherBreaks() {
+    if (m_mayHaveOther) return;
+    // Until now every break was CR LF: the table needs no reading of the document.
+    m_mayHaveOther = true;
+    const int blocks = document()->blockCount();
+    m_breakKinds.assign(blocks, CrLfKind);
+    m_crlfPrefix.resize(blocks + 1);
+    for (int n = 0; n <= blocks; ++n)
+        m_crlfPrefix[n] = std::min(n, blocks - 1);
+    m_prefixValid = true;
 }
 
 void RichTextBox::ensureBreakTable() const {
@@ -236,6 +273,7 @@ void RichTextBox::setText(const QString& text) {
     m_paint.clear();
     m_typingColor.reset();
     Lines lines = toLines(text);
+    m_prefixValid = false;
     m_resetting = true;
     document()->setPlainText(lines.text);
     m_resetting = false;
@@ -306,7 +344,7 @@ void RichTextBox::insertConverted(QTextCursor& c, const QString& text, QTextChar
     // Before the edit: its signals can ask for offsets while it is under way.
     if (std::any_of(lines.kinds.begin(), lines.kinds.end(),
                     [](char16_t kind) { return kind != CrLfKind; }))
-        m_mayHaveOther = true;
+        noteOtherBreaks();
     c.beginEditBlock();
     if (c.hasSelection()) c.removeSelectedText();
     qsizetype from = 0;
@@ -320,7 +358,6 @@ void RichTextBox::insertConverted(QTextCursor& c, const QString& text, QTextChar
     }
     if (from < lines.text.size()) c.insertText(lines.text.mid(from), format);
     c.endEditBlock();
-    m_prefixValid = false;
     invalidateCaches();
 }
 
