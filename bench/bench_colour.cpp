@@ -1,5 +1,5 @@
-// Colouring speed on a real page and on pages built by repeating it: the whole-document pass,
-// one typed character at the end of the text, and inserted text.
+// Colouring speed on a real page and on pages built by repeating it: setting the text, the
+// whole-document pass, one typed character at the end of the text, and inserted text.
 //
 // NORDIG_PAGE names the page (gzip-compressed or plain); without it the benchmarks are skipped.
 
@@ -103,6 +103,26 @@ int sizeArg(const benchmark::State& state) {
     return int(state.range(0));
 }
 
+// ---- setting the text -----------------------------------------------------------------------
+
+// Setting a whole page, as opening a file does; the second argument picks the line breaks the
+// page keeps: 0 CR LF, 1 LF, 2 CR.
+void BM_SetText(benchmark::State& state) {
+    if (skipIfNoPage(state)) return;
+    QString text = pageOfSize(sizeArg(state), state.range(1) == 1);
+    if (state.range(1) == 2) text.replace(QLatin1String("\r\n"), QLatin1String("\r"));
+    auto host = makeHost(QString());
+    host->rtf->setText(text);
+    for (auto _ : state) {
+        state.PauseTiming();
+        host->rtf->setText(QString());
+        state.ResumeTiming();
+        host->rtf->setText(text);
+        benchmark::DoNotOptimize(host->rtf->textLength());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
+}
+
 // ---- whole-document pass --------------------------------------------------------------------
 
 void BM_ColorDocumentFirstPass(benchmark::State& state) {
@@ -164,7 +184,10 @@ void BM_ColorDocumentAndPaint(benchmark::State& state) {
 void typeOne(RichTextBox& rtf, QChar ch) {
     CC::UpdateDefaultColor(rtf);
     const int code = CC::ColorKey(rtf, ch.unicode());
-    if (code != 0) rtf.setSelText(QString(QChar(char16_t(code))));
+    // Enter puts in the line break the control types there.
+    if (code != 0)
+        rtf.setSelText(code == u'\r' ? rtf.lineBreakAt(rtf.selStart())
+                                     : QString(QChar(char16_t(code))));
     CC::UpdateDefaultColor(rtf);
 }
 
@@ -172,9 +195,12 @@ platform::IProgressBar* barFor(const benchmark::State& state, Host& host) {
     return state.range(1) != 0 ? host.bar : nullptr;
 }
 
+// Third argument: 1 for the page with lone LF breaks.
 QString pageFor(const benchmark::State& state) {
     const int size = sizeArg(state);
-    return size < 64 * KB ? smallPage(size) : pageOfSize(size);
+    QString page = size < 64 * KB ? smallPage(size) : pageOfSize(size);
+    if (state.range(2) != 0) page.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return page;
 }
 
 // Types a short piece of markup at the end of the page, one character per iteration, through
@@ -213,11 +239,12 @@ void BM_BreakAndJoinNearStart(benchmark::State& state) {
     auto host = makeHost(pageFor(state));
     CC::ResetPalette();
     CC::ColorDocument(*host->rtf, nullptr);
+    const QString lineBreak = host->rtf->lineBreakAt(10);
     for (auto _ : state) {
         host->rtf->setSelStart(10);
-        host->rtf->setSelText(QStringLiteral("\r\n"));
+        host->rtf->setSelText(lineBreak);
         host->rtf->setSelStart(10);
-        host->rtf->setSelLength(2);
+        host->rtf->setSelLength(int(lineBreak.size()));
         host->rtf->setSelText(QString());
     }
 }
@@ -252,6 +279,14 @@ void BM_ColorTagsRangeNearStart(benchmark::State& state) {
 }
 
 void registerAll() {
+    const char* const setTextKinds[] = {"SetText/crlf", "SetText/lf", "SetText/cr"};
+    for (int kind = 0; kind < 3; ++kind)
+        benchmark::RegisterBenchmark(setTextKinds[kind], &BM_SetText)
+            ->Args({2 * MB, kind})
+            ->Args({8 * MB, kind})
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5);
+
     const std::pair<const char*, void (*)(benchmark::State&)> passes[] = {
         {"ColorDocument/first", &BM_ColorDocumentFirstPass},
         {"ColorDocument/second", &BM_ColorDocumentSecondPass}};
@@ -288,14 +323,17 @@ void registerAll() {
         {"InsertColoredAtEnd", &BM_InsertColoredAtEnd},
         {"ColorTagsRangeNearStart", &BM_ColorTagsRangeNearStart}};
     // Second argument: 1 when the progress bar is passed (and shown) as the window passes it.
+    // Third: 1 for the page with lone LF breaks.
     for (auto [name, fn] : edits) {
         auto* b = benchmark::RegisterBenchmark(name, fn)
-                      ->Args({2 * KB, 0})
-                      ->Args({8 * MB, 0})
+                      ->Args({2 * KB, 0, 0})
+                      ->Args({8 * MB, 0, 0})
                       ->Unit(benchmark::kMicrosecond)
                       ->MinTime(0.5);
         if (fn == &BM_InsertColoredAtEnd || fn == &BM_ColorTagsRangeNearStart)
-            b->Args({2 * KB, 1})->Args({8 * MB, 1});
+            b->Args({2 * KB, 1, 0})->Args({8 * MB, 1, 0});
+        else
+            b->Args({8 * MB, 0, 1});
     }
 }
 

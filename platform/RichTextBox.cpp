@@ -11,6 +11,14 @@
 
 namespace platform {
 
+namespace {
+
+QString breakText(char16_t kind) {
+    return kind == RichTextBox::CrLfKind ? QStringLiteral("\r\n") : QString(QChar(kind));
+}
+
+} // namespace
+
 RichTextBox::RichTextBox(QWidget* parent) : QPlainTextEdit(parent) {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     // A scroll bar that comes and goes with the wrapping can make a narrow control relayout
@@ -106,6 +114,31 @@ void RichTextBox::setSelText(const QString& text) {
     }
 }
 
+QString RichTextBox::lineBreakAt(int offset) const {
+    const int pos = toDocPosition(offset);
+    return breakText(breakKindAround(pos, pos));
+}
+
+void RichTextBox::pasteText(const QString& text) {
+    const int start = selStart();
+    const QString lineBreak =
+        breakText(breakKindAround(toDocPosition(start), toDocPosition(start + selLength())));
+    QString converted;
+    converted.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\r') {
+            converted += lineBreak;
+            if (i + 1 < text.size() && text.at(i + 1) == u'\n') ++i;
+        } else if (c == u'\n') {
+            converted += lineBreak;
+        } else {
+            converted += c;
+        }
+    }
+    setSelText(converted);
+}
+
 void RichTextBox::setColoring(bool on) {
     if (on) {
         if (m_coloringDepth++ == 0) {
@@ -162,9 +195,15 @@ void RichTextBox::insertTyped(const QString& chars) {
     QTextCursor c = textCursor();
     m_insertColor = c.hasSelection() ? firstSelectedColor() : typingColor();
     if (chars == u"\r") {
-        // A typed break is CR LF, whatever the format it inherits says.
+        // A typed break is of the kind the lines around it use, whatever the format it
+        // inherits says, so that editing never mixes kinds into a file.
+        const char16_t kind = breakKindAround(c.selectionStart(), c.selectionEnd());
         QTextCharFormat f = c.charFormat();
-        f.clearProperty(LfBreakProperty);
+        f.clearProperty(BreakKindProperty);
+        if (kind != CrLfKind) {
+            f.setProperty(BreakKindProperty, int(kind));
+            noteOtherBreaks();
+        }
         c.insertBlock(c.blockFormat(), f);
     } else {
         c.insertText(chars);
@@ -241,8 +280,8 @@ void RichTextBox::keyReleaseEvent(QKeyEvent* e) {
 }
 
 void RichTextBox::insertFromMimeData(const QMimeData* source) {
-    // Pasted and dropped text follows the control's own rules for line breaks.
-    if (source && source->hasText()) setSelText(source->text());
+    // Pasted and dropped text takes the document's line breaks.
+    if (source && source->hasText()) pasteText(source->text());
 }
 
 void RichTextBox::mousePressEvent(QMouseEvent* e) {

@@ -4,8 +4,9 @@
 // document and reach the layouts of the lines on screen as they are painted.
 //
 // Document model: every line break is a block break, so Qt lays out one line at a time. A CR LF
-// (or lone CR) reads back as CR LF and counts two; a lone LF keeps its kind in a property of
-// its break character, reads back as LF and counts one.
+// reads back as CR LF and counts two. Any other break (a lone LF or CR, or one of the characters
+// the document itself breaks a paragraph at: U+2029, U+FDD0, U+FDD1) keeps its character in a
+// property of its break character, reads back as that character and counts one.
 
 #include "platform/ColorStore.h"
 #include "platform/Encoding.h"
@@ -58,6 +59,14 @@ public:
     void setControlVisible(bool visible) override { setVisible(visible); }
     void setControlFocus() override;
 
+    // The line break a typed Enter puts at an offset: "\r\n", "\n" or "\r", the kind of the
+    // nearest such break before it, else of the first one after it; "\r\n" where there is none.
+    QString lineBreakAt(int offset) const;
+    // Replaces the selection as setSelText does, each CR LF, lone CR and lone LF of the text
+    // turned into the break the document uses there: lineBreakAt the selection's start, or with
+    // no break before it, the first one after the selection's end.
+    void pasteText(const QString& text);
+
     // Replaces the content with the file: a rich-text file as its text in its colours, any other
     // file as its bytes read in their encoding (decodeText), which *encoding gets (UTF-8 for a
     // rich-text file). False on failure, with the reason in *error; the content is then left as
@@ -103,8 +112,11 @@ public:
     // Whether every line's colours match the document's lines, for tests.
     bool colorsInStep() const;
 
-    // The property of a break character that marks a lone LF.
-    static constexpr int LfBreakProperty = QTextFormat::UserProperty + 1;
+    // The property of a break character that holds the character code of a break other than
+    // CR LF; a break without it is CR LF.
+    static constexpr int BreakKindProperty = QTextFormat::UserProperty + 1;
+    // A break's kind is CrLfKind or the character of a break one character wide.
+    static constexpr char16_t CrLfKind = 0;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -119,12 +131,21 @@ private:
     struct BlockInfo {
         QTextBlock block;
         int number = 0;
-        int start = 0;      // CR LF offset of the block's first character
-        int length = 0;     // characters of the block without its break
-        int breakWidth = 0; // 2 for CR LF, 1 for a lone LF, 0 after the last line
+        int start = 0;          // CR LF offset of the block's first character
+        int length = 0;         // characters of the block without its break
+        int breakWidth = 0;     // 2 for CR LF, 1 for any other break, 0 after the last line
+        char16_t breakChar = 0; // the character of a break one wide
     };
-    bool isLfBreak(const QTextBlock& block) const;
+    void ensureBreakTable() const;
+    // Keeps the break table in step with a change of the document.
+    void patchBreakTable(int position, int added);
+    // Before an edit puts in the first break other than CR LF.
+    void noteOtherBreaks();
+    char16_t breakKind(int blockNumber) const;
     int crlfBreaksBefore(int blockNumber) const;
+    // The kind of the nearest CR LF, LF or CR break before docFrom, else of the first one after
+    // docTo; CR LF where there is none.
+    char16_t breakKindAround(int docFrom, int docTo) const;
     void insertConverted(QTextCursor& cursor, const QString& text, QTextCharFormat format);
     void onContentsChange(int position, int removed, int added);
     BlockInfo blockAtOffset(int offset) const;
@@ -155,9 +176,10 @@ private:
     // Groups a pass's edits and colour changes into one undo step.
     void beginEdit(QTextCursor& cursor);
 
-    // Lone LF breaks: while there are none, CR LF breaks before block n are simply n.
-    bool m_mayHaveLf = false;
-    mutable std::vector<int> m_crlfPrefix; // CR LF breaks before each block, when valid
+    // Breaks other than CR LF: while there are none, CR LF breaks before block n are simply n.
+    bool m_mayHaveOther = false;
+    mutable std::vector<int> m_crlfPrefix;      // CR LF breaks before each block, when valid
+    mutable std::vector<char16_t> m_breakKinds; // the kind of the break ending each block
     mutable bool m_prefixValid = false;
     mutable int m_length = -1;
     mutable BlockInfo m_cache;

@@ -9,37 +9,58 @@
 #include <QFile>
 #include <QTextDocument>
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
 namespace platform {
 
 namespace {
 
-// Text in CR LF form split into the document's lines: "\n" for every break, with the kind of
-// each break (true for a lone LF).
+constexpr char16_t CrLfKind = RichTextBox::CrLfKind;
+
+// The characters that end a line on their own: a lone LF or CR, and those QTextDocument turns
+// into a paragraph break when they are inserted.
+constexpr char16_t SingleBreaks[] = {u'\n', u'\r', 0x2029, 0xfdd0, 0xfdd1};
+
+bool isBreakChar(char16_t c) {
+    return c <= u'\r' ? c == u'\n' || c == u'\r' : c == 0x2029 || c == 0xfdd0 || c == 0xfdd1;
+}
+
+// Text split into the document's lines: "\n" for every break, with the kind of each break.
 struct Lines {
     QString text;
-    std::vector<bool> lf;
+    std::vector<char16_t> kinds;
 };
 
 Lines toLines(const QString& in) {
     Lines out;
-    out.text.reserve(in.size());
     const qsizetype n = in.size();
+    out.text = QString(n, Qt::Uninitialized);
+    const char16_t* s = reinterpret_cast<const char16_t*>(in.constData());
+    char16_t* o = reinterpret_cast<char16_t*>(out.text.data());
+    qsizetype w = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = in.at(i);
-        if (c == u'\r') {
-            out.text += u'\n';
-            out.lf.push_back(false);
-            if (i + 1 < n && in.at(i + 1) == u'\n') ++i;
-        } else if (c == u'\n') {
-            out.text += u'\n';
-            out.lf.push_back(true);
+        const char16_t c = s[i];
+        if (!isBreakChar(c)) {
+            o[w++] = c;
+            continue;
+        }
+        o[w++] = u'\n';
+        if (c == u'\r' && i + 1 < n && s[i + 1] == u'\n') {
+            out.kinds.push_back(CrLfKind);
+            ++i;
         } else {
-            out.text += c;
+            out.kinds.push_back(c);
         }
     }
+    out.text.truncate(w);
     return out;
+}
+
+QTextCharFormat breakFormat(char16_t kind) {
+    QTextCharFormat f;
+    if (kind != CrLfKind) f.setProperty(RichTextBox::BreakKindProperty, int(kind));
+    return f;
 }
 
 } // namespace
@@ -55,28 +76,95 @@ void RichTextBox::onContentsChange(int position, int removed, int added) {
     if (m_applyingFormats) return;
     invalidateCaches();
     if (!m_resetting) updateColors(position, removed, added);
-    // Only a change that adds or removes line breaks moves the count of breaks before a line.
-    if (m_prefixValid && (int(m_crlfPrefix.size()) != document()->blockCount() + 1 ||
-                          document()->findBlock(position) !=
-                              document()->findBlock(position + std::max(added, removed))))
-        m_prefixValid = false;
+    if (m_prefixValid) patchBreakTable(position, added);
 }
 
-bool RichTextBox::isLfBreak(const QTextBlock& block) const {
-    const QTextBlock next = block.next();
-    return next.isValid() && next.charFormat().hasProperty(LfBreakProperty);
+void RichTextBox::patchBreakTable(int position, int added) {
+    // Only the breaks the change put in are read from the document: those before it stay, those
+    // after it move by the change in the line count. Reading every break costs a search per line.
+    const QTextDocument* d = document();
+    const int blocks = d->blockCount(), oldBlocks = int(m_breakKinds.size());
+    const int delta = blocks - oldBlocks;
+    // A change at the end can take in the closing separator, which is part of the last line.
+    const int end = d->characterCount() - 1;
+    const QTextBlock firstBlock = d->findBlock(std::clamp(position, 0, end));
+    const int first = firstBlock.blockNumber();
+    const int last = d->findBlock(std::clamp(position + added, 0, end)).blockNumber();
+    if (delta == 0 && first == last) return;
+    const int lastOld = last - delta; // the line whose break now ends line `last`
+    if (int(m_crlfPrefix.size()) != oldBlocks + 1 || first < 0 || lastOld < first ||
+        lastOld >= oldBlocks) {
+        m_prefixValid = false;
+        return;
+    }
+    std::vector<char16_t> put;
+    put.reserve(last - first);
+    for (QTextBlock b = firstBlock; int(put.size()) < last - first; b = b.next())
+        put.push_back(char16_t(b.next().charFormat().intProperty(BreakKindProperty)));
+    m_breakKinds.erase(m_breakKinds.begin() + first, m_breakKinds.begin() + lastOld);
+    m_breakKinds.insert(m_breakKinds.begin() + first, put.begin(), put.end());
+    m_crlfPrefix.resize(blocks + 1);
+    for (int n = first; n < blocks; ++n)
+        m_crlfPrefix[n + 1] = m_crlfPrefix[n] + (n < blocks - 1 && m_breakKinds[n] == CrLfKind);
+}
+
+void RichTextBox::noteOtherBreaks() {
+    if (m_mayHaveOther) return;
+    // Until now every break was CR LF: the table needs no reading of the document.
+    m_mayHaveOther = true;
+    const int blocks = document()->blockCount();
+    m_breakKinds.assign(blocks, CrLfKind);
+    m_crlfPrefix.resize(blocks + 1);
+    for (int n = 0; n <= blocks; ++n)
+        m_crlfPrefix[n] = std::min(n, blocks - 1);
+    m_prefixValid = true;
+}
+
+void RichTextBox::ensureBreakTable() const {
+    const int blocks = document()->blockCount();
+    if (m_prefixValid && int(m_crlfPrefix.size()) == blocks + 1 &&
+        int(m_breakKinds.size()) == blocks)
+        return;
+    m_crlfPrefix.assign(1, 0);
+    m_crlfPrefix.reserve(blocks + 1);
+    m_breakKinds.clear();
+    m_breakKinds.reserve(blocks);
+    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
+        const QTextBlock next = b.next();
+        const char16_t kind =
+            next.isValid() ? char16_t(next.charFormat().intProperty(BreakKindProperty)) : CrLfKind;
+        m_breakKinds.push_back(kind);
+        m_crlfPrefix.push_back(m_crlfPrefix.back() + (next.isValid() && kind == CrLfKind));
+    }
+    m_prefixValid = true;
+}
+
+char16_t RichTextBox::breakKind(int n) const {
+    if (!m_mayHaveOther) return CrLfKind;
+    ensureBreakTable();
+    return n >= 0 && n < int(m_breakKinds.size()) ? m_breakKinds[n] : CrLfKind;
 }
 
 int RichTextBox::crlfBreaksBefore(int n) const {
-    if (!m_mayHaveLf) return n;
-    if (!m_prefixValid || int(m_crlfPrefix.size()) != document()->blockCount() + 1) {
-        m_crlfPrefix.assign(1, 0);
-        m_crlfPrefix.reserve(document()->blockCount() + 1);
-        for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
-            m_crlfPrefix.push_back(m_crlfPrefix.back() + (b.next().isValid() && !isLfBreak(b)));
-        m_prefixValid = true;
-    }
+    if (!m_mayHaveOther) return n;
+    ensureBreakTable();
     return m_crlfPrefix[std::clamp(n, 0, int(m_crlfPrefix.size()) - 1)];
+}
+
+char16_t RichTextBox::breakKindAround(int docFrom, int docTo) const {
+    if (!m_mayHaveOther) return CrLfKind;
+    // A block's own format holds the kind of the break before it, and the nearest such break
+    // is usually a line away: a walk costs less than building the table after an edit.
+    auto typable = [](char16_t k) { return k == CrLfKind || k == u'\n' || k == u'\r'; };
+    auto kindBefore = [](const QTextBlock& b) {
+        return char16_t(b.charFormat().intProperty(BreakKindProperty));
+    };
+    const QTextDocument* d = document();
+    for (QTextBlock b = d->findBlock(docFrom); b.previous().isValid(); b = b.previous())
+        if (const char16_t k = kindBefore(b); typable(k)) return k;
+    for (QTextBlock b = d->findBlock(docTo).next(); b.isValid(); b = b.next())
+        if (const char16_t k = kindBefore(b); typable(k)) return k;
+    return CrLfKind;
 }
 
 int RichTextBox::textLength() const {
@@ -88,8 +176,11 @@ int RichTextBox::textLength() const {
 }
 
 RichTextBox::BlockInfo RichTextBox::infoFor(const QTextBlock& block, int number) const {
-    const int width = !block.next().isValid() ? 0 : isLfBreak(block) ? 1 : 2;
-    return {block, number, block.position() + crlfBreaksBefore(number), block.length() - 1, width};
+    const bool last = !block.next().isValid();
+    const char16_t kind = last ? CrLfKind : breakKind(number);
+    const int width = last ? 0 : kind == CrLfKind ? 2 : 1;
+    return {block, number, block.position() + crlfBreaksBefore(number), block.length() - 1,
+            width, kind};
 }
 
 RichTextBox::BlockInfo RichTextBox::blockAtOffset(int offset) const {
@@ -151,25 +242,29 @@ const QString& RichTextBox::blockText(const BlockInfo& info) const {
 }
 
 QString RichTextBox::text() const {
-    // The raw text in one sized pass, each break widened to its own kind: CR LF unless the
-    // break table says the line ends in a lone LF.
+    // The raw text in one sized pass, each break widened to its own kind.
     const QString raw = document()->toRawText();
     const char16_t* in = reinterpret_cast<const char16_t*>(raw.constData());
     const qsizetype n = raw.size();
     QString out(textLength(), Qt::Uninitialized);
     char16_t* o = reinterpret_cast<char16_t*>(out.data());
     char16_t* const outEnd = o + out.size();
-    int line = 0;
+    if (m_mayHaveOther) ensureBreakTable();
+    const qsizetype kinds = m_mayHaveOther ? qsizetype(m_breakKinds.size()) : 0;
+    qsizetype line = 0;
     for (qsizetype i = 0; i < n && o < outEnd; ++i) {
         if (in[i] != QChar::ParagraphSeparator) {
             *o++ = in[i];
             continue;
         }
+        const char16_t kind = line < kinds ? m_breakKinds[line] : CrLfKind;
         ++line;
-        if (!m_mayHaveLf || crlfBreaksBefore(line) != crlfBreaksBefore(line - 1))
-            *o++ = u'\r';
-        if (o < outEnd)
-            *o++ = u'\n';
+        if (kind != CrLfKind) {
+            *o++ = kind;
+            continue;
+        }
+        *o++ = u'\r';
+        if (o < outEnd) *o++ = u'\n';
     }
     return out;
 }
@@ -177,36 +272,40 @@ QString RichTextBox::text() const {
 void RichTextBox::setText(const QString& text) {
     m_paint.clear();
     m_typingColor.reset();
-    const Lines lines = toLines(text);
+    Lines lines = toLines(text);
+    m_prefixValid = false;
     m_resetting = true;
     document()->setPlainText(lines.text);
     m_resetting = false;
-    const qsizetype lfCount = std::count(lines.lf.begin(), lines.lf.end(), true);
-    m_mayHaveLf = lfCount > 0;
+    qsizetype counts[std::size(SingleBreaks)] = {};
+    for (char16_t kind : lines.kinds)
+        if (kind != CrLfKind)
+            ++counts[std::find(std::begin(SingleBreaks), std::end(SingleBreaks), kind) -
+                     std::begin(SingleBreaks)];
+    const qsizetype* most = std::max_element(std::begin(counts), std::end(counts));
+    m_mayHaveOther = *most > 0;
     m_prefixValid = false;
-    if (m_mayHaveLf) {
-        // Mark the lone LF breaks, outside the undo history. Where most breaks are LF, one
-        // mark over everything and unmarking the CR LF breaks is fewer changes.
-        const bool mostlyLf = lfCount * 2 > qsizetype(lines.lf.size());
+    if (m_mayHaveOther) {
+        // Mark the breaks other than CR LF, outside the undo history. Where most breaks are of
+        // one such kind, one mark over everything and fixing the others is fewer changes.
+        const char16_t base = *most * 2 > qsizetype(lines.kinds.size())
+                                  ? SingleBreaks[most - std::begin(counts)]
+                                  : CrLfKind;
         QTextDocument* d = document();
         d->setUndoRedoEnabled(false);
         m_applyingFormats = true;
         QTextCursor c(d);
-        QTextCharFormat mark;
-        mark.setProperty(LfBreakProperty, true);
-        if (mostlyLf) {
+        if (base != CrLfKind) {
             c.select(QTextCursor::Document);
-            c.mergeCharFormat(mark);
+            c.mergeCharFormat(breakFormat(base));
         }
         QTextBlock b = d->begin();
-        for (bool lf : lines.lf) {
-            if (lf != mostlyLf) {
+        for (char16_t kind : lines.kinds) {
+            if (kind != base) {
                 const int sep = b.position() + b.length() - 1;
                 c.setPosition(sep);
                 c.setPosition(sep + 1, QTextCursor::KeepAnchor);
-                QTextCharFormat f;
-                if (lf) f.setProperty(LfBreakProperty, true);
-                c.setCharFormat(f);
+                c.setCharFormat(breakFormat(kind));
             }
             b = b.next();
         }
@@ -214,14 +313,19 @@ void RichTextBox::setText(const QString& text) {
         d->setUndoRedoEnabled(true);
     }
     invalidateCaches();
-    if (m_mayHaveLf) {
+    if (m_mayHaveOther) {
         // The kind of every break is known here; asking the document for it costs a search per
         // line. Entry n counts the CR LF breaks before line n; the last line has no break.
         m_crlfPrefix.assign(1, 0);
-        m_crlfPrefix.reserve(lines.lf.size() + 2);
-        for (bool lf : lines.lf) m_crlfPrefix.push_back(m_crlfPrefix.back() + (lf ? 0 : 1));
+        m_crlfPrefix.reserve(lines.kinds.size() + 2);
+        for (char16_t kind : lines.kinds)
+            m_crlfPrefix.push_back(m_crlfPrefix.back() + (kind == CrLfKind));
         m_crlfPrefix.push_back(m_crlfPrefix.back());
-        m_prefixValid = int(m_crlfPrefix.size()) == document()->blockCount() + 1;
+        m_breakKinds = std::move(lines.kinds);
+        m_breakKinds.push_back(CrLfKind);
+        const int blocks = document()->blockCount();
+        m_prefixValid =
+            int(m_crlfPrefix.size()) == blocks + 1 && int(m_breakKinds.size()) == blocks;
     }
     resetColors();
     if (coloring()) {
@@ -231,29 +335,29 @@ void RichTextBox::setText(const QString& text) {
 }
 
 void RichTextBox::insertConverted(QTextCursor& c, const QString& text, QTextCharFormat format) {
-    format.clearProperty(LfBreakProperty);
+    format.clearProperty(BreakKindProperty);
     const Lines lines = toLines(text);
-    if (lines.lf.empty()) {
+    if (lines.kinds.empty()) {
         c.insertText(lines.text, format);
         return;
     }
+    // Before the edit: its signals can ask for offsets while it is under way.
+    if (std::any_of(lines.kinds.begin(), lines.kinds.end(),
+                    [](char16_t kind) { return kind != CrLfKind; }))
+        noteOtherBreaks();
     c.beginEditBlock();
     if (c.hasSelection()) c.removeSelectedText();
     qsizetype from = 0;
-    for (bool lf : lines.lf) {
+    for (char16_t kind : lines.kinds) {
         const qsizetype at = lines.text.indexOf(u'\n', from);
         if (at > from) c.insertText(lines.text.mid(from, at - from), format);
-        QTextCharFormat breakFormat = format;
-        if (lf) {
-            breakFormat.setProperty(LfBreakProperty, true);
-            m_mayHaveLf = true;
-        }
-        c.insertBlock(c.blockFormat(), breakFormat);
+        QTextCharFormat f = format;
+        if (kind != CrLfKind) f.setProperty(BreakKindProperty, int(kind));
+        c.insertBlock(c.blockFormat(), f);
         from = at + 1;
     }
     if (from < lines.text.size()) c.insertText(lines.text.mid(from), format);
     c.endEditBlock();
-    m_prefixValid = false;
     invalidateCaches();
 }
 
@@ -262,7 +366,8 @@ QChar RichTextBox::charAt(int offset) const {
     const BlockInfo b = blockAtOffset(offset);
     const int col = offset - b.start;
     if (col < b.length) return document()->characterAt(b.block.position() + col);
-    return col == b.length && b.breakWidth == 2 ? QChar(u'\r') : QChar(u'\n');
+    if (b.breakWidth == 2) return col == b.length ? QChar(u'\r') : QChar(u'\n');
+    return QChar(b.breakChar);
 }
 
 int RichTextBox::find(const QString& needle, int from) const {
@@ -274,7 +379,8 @@ int RichTextBox::findBefore(const QString& needle, int from, int end) const {
     from = std::max(from, 0);
     end = std::min(end, textLength());
     if (from >= end) return -1;
-    if (needle.contains(u'\r') || needle.contains(u'\n')) {
+    if (std::any_of(needle.begin(), needle.end(),
+                    [](QChar c) { return isBreakChar(c.unicode()); })) {
         const int i = int(text().indexOf(needle, from));
         return i < end ? i : -1;
     }
@@ -314,7 +420,7 @@ QString RichTextBox::textRange(int from, int length) const {
             ++pos;
             continue;
         }
-        out += u'\n';
+        out += b.breakWidth == 2 ? u'\n' : b.breakChar;
         ++pos;
         const QTextBlock next = b.block.next();
         if (!next.isValid()) break;
@@ -339,7 +445,8 @@ bool RichTextBox::loadFile(const QString& path, QString* error, TextEncoding* en
     setText(rich.text);
     if (!rich.colors.empty()) {
         std::vector<ColorStore::Run> runs;
-        for (const RtfText::Run& r : rich.colors) runs.push_back({r.from, r.to, r.color});
+        for (const RtfText::Run& r : rich.colors)
+            runs.push_back({r.from, r.to, r.color});
         int line = 0, lineStart = 0;
         const std::vector<ColorStore::Run> doc = toDocRuns(runs, &line, &lineStart);
         document()->setUndoRedoEnabled(false);

@@ -2,8 +2,9 @@
 // The rich text control as the editor's code sees it. Colouring and the editing commands use
 // only this interface, so they run against any implementation, shown or not.
 //
-// Offsets are 0-based and count a line break as the two characters CR LF; string positions
-// used by callers are 1-based over the same text. Colours are 0x00BBGGRR numbers.
+// Offsets are 0-based and count a line break as the characters it reads back as: two for a
+// CR LF, one for any other; string positions used by callers are 1-based over the same text.
+// Colours are 0x00BBGGRR numbers.
 
 #include <QString>
 #include <optional>
@@ -14,15 +15,15 @@ class ITextControl {
 public:
     virtual ~ITextControl() = default;
 
-    // Whole text, each line ending CR LF. Setting it replaces all content: CR LF and a lone CR
-    // become line breaks, a lone LF stays a character of its line.
+    // Whole text, each line break as it came. Setting it replaces all content: a CR LF, a lone
+    // CR, a lone LF and each of U+2029, U+FDD0 and U+FDD1 is a line break that keeps its kind.
     virtual QString text() const = 0;
     virtual void setText(const QString& text) = 0;
 
     // Length of text() without building it.
     virtual int textLength() const = 0;
-    // Character at a 0-based offset of text() (CR or LF for the halves of a line break),
-    // or a null QChar outside the text.
+    // Character at a 0-based offset of text() (a line break's own character, CR or LF for the
+    // halves of a CR LF), or a null QChar outside the text.
     virtual QChar charAt(int offset) const = 0;
     // 0-based offset of the first occurrence of needle at or after from, or -1. Scans only as
     // far as it must.
@@ -37,8 +38,9 @@ public:
     virtual int selLength() const = 0;
     virtual void setSelLength(int length) = 0;
     virtual QString selText() const = 0;
-    // Replaces the selection with plain text and leaves the caret after it. The new text takes
-    // the colour of the first replaced character, or the typing colour when nothing was selected.
+    // Replaces the selection with plain text, its line breaks as they are, and leaves the caret
+    // after it. The new text takes the colour of the first replaced character, or the typing
+    // colour when nothing was selected.
     virtual void setSelText(const QString& text) = 0;
 
     // Colour of the selection, or the typing colour when it is empty; nullopt when the

@@ -37,6 +37,9 @@ private slots:
     void wrapMarginAtAnyWidth();
     void lineBreakKindsSurviveEditing_data();
     void lineBreakKindsSurviveEditing();
+    void pasteTakesTheDocumentsBreaks_data();
+    void pasteTakesTheDocumentsBreaks();
+    void randomBreaksMatchAModel();
     void coloursFollowEdits_data();
     void coloursFollowEdits();
     void coloursMatchAModelThroughRandomEdits();
@@ -52,7 +55,7 @@ void TestRichTextBox::textRoundTrip_data() {
     QTest::newRow("crlf") << "a\r\nb"
                           << "a\r\nb" << 2;
     QTest::newRow("lone cr is a line break") << "a\rb"
-                                             << "a\r\nb" << 2;
+                                             << "a\rb" << 2;
     QTest::newRow("lone lf shows as a break, reads back as lf") << "a\nb"
                                                                 << "a\nb" << 2;
     QTest::newRow("mostly lf") << "a\nb\nc\r\nd\n"
@@ -65,8 +68,23 @@ void TestRichTextBox::textRoundTrip_data() {
                                    << "x\r\n"
                                    << 2;
     QTest::newRow("cr then lf pair then lf") << "\r\r\n\n"
-                                             << "\r\n\r\n\n"
+                                             << "\r\r\n\n"
                                              << 4;
+    QTest::newRow("lf then cr is two breaks") << "a\n\rb"
+                                              << "a\n\rb" << 3;
+    QTest::newRow("mostly cr") << "a\rb\rc\r\nd\re\nf"
+                               << "a\rb\rc\r\nd\re\nf" << 6;
+    QTest::newRow("paragraph separator keeps its kind")
+        << QString::fromUtf16(u"a\u2029b\r\nc") << QString::fromUtf16(u"a\u2029b\r\nc") << 3;
+    QTest::newRow("frame markers keep their kinds")
+        << QString::fromUtf16(u"\ufdd0a\ufdd1b\ufdd1")
+        << QString::fromUtf16(u"\ufdd0a\ufdd1b\ufdd1") << 4;
+    QTest::newRow("mostly paragraph separators")
+        << QString::fromUtf16(u"a\u2029b\u2029c\nd\u2029\re")
+        << QString::fromUtf16(u"a\u2029b\u2029c\nd\u2029\re") << 6;
+    QTest::newRow("every kind, cr before each one-wide kind")
+        << QString::fromUtf16(u"\r\n\r\r\u2029\r\ufdd0\r\ufdd1x\n")
+        << QString::fromUtf16(u"\r\n\r\r\u2029\r\ufdd0\r\ufdd1x\n") << 10;
     QTest::newRow("nbsp kept") << QString::fromUtf16(u"a\u00a0b") << QString::fromUtf16(u"a\u00a0b")
                                << 1;
     QTest::newRow("empty") << ""
@@ -82,12 +100,20 @@ void TestRichTextBox::textRoundTrip() {
     QCOMPARE(rtf.text(), read);
     QCOMPARE(rtf.textLength(), int(read.size()));
     QCOMPARE(rtf.document()->blockCount(), blocks);
-    for (int i = 0; i < read.size(); ++i)
+    for (int i = 0; i < read.size(); ++i) {
         QCOMPARE(rtf.charAt(i), read.at(i));
+        QCOMPARE(rtf.textRange(i, int(read.size())), read.mid(i));
+        QCOMPARE(rtf.find(read.at(i), 0), int(read.indexOf(read.at(i))));
+    }
     QCOMPARE(rtf.charAt(int(read.size())), QChar());
     // Setting what was read gives the same text again.
     rtf.setText(rtf.text());
     QCOMPARE(rtf.text(), read);
+    // A new line makes the control read the breaks' kinds from the document itself.
+    rtf.setSelStart(0);
+    rtf.setSelText("x\r\n");
+    QCOMPARE(rtf.text(), "x\r\n" + read);
+    QCOMPARE(rtf.textRange(3, int(read.size())), read);
 }
 
 void TestRichTextBox::offsets_data() {
@@ -340,7 +366,7 @@ void TestRichTextBox::keyAsciiZeroSwallows() {
 void TestRichTextBox::bytesSurviveLoadAndEncode() {
     QTemporaryDir dir;
     QByteArray bytes;
-    // Every byte value; a lone CR is a line break by definition, so CR comes as CR LF.
+    // Every byte value, CR as part of a CR LF.
     for (int i = 0; i < 256; ++i)
         bytes += i == '\r' ? QByteArray("\r\n") : QByteArray(1, char(i));
     bytes += "\r\nend\n";
@@ -376,17 +402,46 @@ void TestRichTextBox::wrapMarginAtAnyWidth() {
     QCOMPARE(rtf.viewport()->width(), platform::twips::toPixelsX(1440));
 }
 
+namespace {
+
+// Each character's colour as a letter: b Blue, r Red, p Purple, . colour 0.
+QString colourLetters(const RichTextBox& rtf) {
+    QString out;
+    for (int i = 0; i < rtf.textLength(); ++i) {
+        const int c = rtf.colorAt(i);
+        out += c == Blue ? u'b' : c == Red ? u'r' : c == Purple ? u'p' : c == 0 ? u'.' : u'?';
+    }
+    return out;
+}
+
+void paintOffsets(RichTextBox& rtf, int from, int to, int colour) {
+    rtf.setSelStart(from);
+    rtf.setSelLength(to - from);
+    rtf.setSelColor(colour);
+}
+
+} // namespace
+
 void TestRichTextBox::lineBreakKindsSurviveEditing_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("caret");
     QTest::addColumn<QString>("keys"); // R Enter, B Backspace, D Delete, U undo, P paste "x\ny"
     QTest::addColumn<QString>("expected");
     QTest::newRow("enter inside an lf line") << "ab\ncd" << 1 << "R"
-                                             << "a\r\nb\ncd";
+                                             << "a\nb\ncd";
     QTest::newRow("enter on an empty line after lf") << "a\n\nb" << 2 << "R"
-                                                     << "a\n\r\n\nb";
+                                                     << "a\n\n\nb";
     QTest::newRow("enter at the end of an lf line") << "ab\ncd" << 2 << "R"
-                                                    << "ab\r\n\ncd";
+                                                    << "ab\n\ncd";
+    QTest::newRow("enter in a cr document") << "ab\rcd\re" << 4 << "RR"
+                                            << "ab\rc\r\rd\re";
+    QTest::newRow("enter follows the break before, not after") << "ab\rcd\r\ne" << 4 << "R"
+                                                               << "ab\rc\rd\r\ne";
+    QTest::newRow("enter after a paragraph separator takes the crlf before it")
+        << QString::fromUtf16(u"a\r\nb\u2029c") << 5 << "R"
+        << QString::fromUtf16(u"a\r\nb\u2029\r\nc");
+    QTest::newRow("undo an enter in a cr document") << "ab\rcd" << 1 << "RU"
+                                                    << "ab\rcd";
     QTest::newRow("backspace over lf") << "a\nb\r\nc" << 2 << "B"
                                        << "ab\r\nc";
     QTest::newRow("delete the crlf") << "a\nb\r\nc" << 3 << "D"
@@ -395,11 +450,16 @@ void TestRichTextBox::lineBreakKindsSurviveEditing_data() {
                                    << "ab\ncd";
     QTest::newRow("undo a backspace over lf") << "a\nb" << 2 << "BU"
                                               << "a\nb";
+    QTest::newRow("backspace over a paragraph separator")
+        << QString::fromUtf16(u"a\u2029b\nc") << 2 << "B"
+        << "ab\nc";
     QTest::newRow("paste lf text into crlf text") << "a\r\nb" << 1 << "P"
-                                                  << "ax\ny\r\nb";
+                                                  << "ax\r\ny\r\nb";
+    QTest::newRow("paste lf text into cr text") << "a\rb" << 3 << "P"
+                                                << "a\rbx\ry";
     QTest::newRow("type after the last lf") << "a\n"
                                             << 2 << "R"
-                                            << "a\n\r\n";
+                                            << "a\n\n";
 }
 
 void TestRichTextBox::lineBreakKindsSurviveEditing() {
@@ -434,25 +494,241 @@ void TestRichTextBox::lineBreakKindsSurviveEditing() {
     }
 }
 
-namespace {
-
-// Each character's colour as a letter: b Blue, r Red, p Purple, . colour 0.
-QString colourLetters(const RichTextBox& rtf) {
-    QString out;
-    for (int i = 0; i < rtf.textLength(); ++i) {
-        const int c = rtf.colorAt(i);
-        out += c == Blue ? u'b' : c == Red ? u'r' : c == Purple ? u'p' : c == 0 ? u'.' : u'?';
-    }
-    return out;
+void TestRichTextBox::pasteTakesTheDocumentsBreaks_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("selStart");
+    QTest::addColumn<int>("selLength");
+    QTest::addColumn<QString>("lineBreak"); // lineBreakAt(selStart)
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("lf document") << "a\nb\nc" << 2 << 0 << "\n"
+                                 << "x\r\ny\rz\nw"
+                                 << "a\nx\ny\nz\nwb\nc";
+    QTest::newRow("crlf document") << "a\r\nb" << 3 << 0 << "\r\n"
+                                   << "x\ny\r"
+                                   << "a\r\nx\r\ny\r\nb";
+    QTest::newRow("cr document") << "a\rb\rc" << 2 << 0 << "\r"
+                                 << "x\r\ny\n\n"
+                                 << "a\rx\ry\r\rb\rc";
+    QTest::newRow("no break: crlf") << "ab" << 1 << 0 << "\r\n"
+                                    << "x\ny\rz"
+                                    << "ax\r\ny\r\nzb";
+    QTest::newRow("first line of an lf document: the break after") << "ab\ncd" << 1 << 0 << "\n"
+                                                                   << "x\r\ny"
+                                                                   << "ax\nyb\ncd";
+    QTest::newRow("the break before wins") << "a\rb\nc" << 2 << 0 << "\r"
+                                           << "x\ny"
+                                           << "a\rx\ryb\nc";
+    QTest::newRow("selection spanning a break: the break after it")
+        << "ab\r\ncd\nef" << 1 << 4 << "\r\n"
+        << "x\r\ny"
+        << "ax\nyd\nef";
+    QTest::newRow("selection after a break: the break before it") << "a\rbc\r\nd" << 3 << 3 << "\r"
+                                                                  << "x\ny"
+                                                                  << "a\rbx\ryd";
+    QTest::newRow("paragraph separators are passed over and kept")
+        << QString::fromUtf16(u"a\u2029b\nc") << 2 << 0 << "\n"
+        << QString::fromUtf16(u"x\u2029y\rz") << QString::fromUtf16(u"a\u2029x\u2029y\nzb\nc");
+    QTest::newRow("only frame markers: crlf") << QString::fromUtf16(u"a\ufdd0b") << 3 << 0 << "\r\n"
+                                              << "x\n"
+                                              << QString::fromUtf16(u"a\ufdd0bx\r\n");
+    QTest::newRow("no line break pasted") << "a\nb" << 0 << 1 << "\n"
+                                          << "xy"
+                                          << "xy\nb";
 }
 
-void paintOffsets(RichTextBox& rtf, int from, int to, int colour) {
-    rtf.setSelStart(from);
-    rtf.setSelLength(to - from);
-    rtf.setSelColor(colour);
+// pasteText is setSelText with the document's breaks: the caret after the text, the colour of
+// the text around it, one undo step.
+void TestRichTextBox::pasteTakesTheDocumentsBreaks() {
+    QFETCH(QString, text);
+    QFETCH(int, selStart);
+    QFETCH(int, selLength);
+    QFETCH(QString, lineBreak);
+    QFETCH(QString, pasted);
+    QFETCH(QString, expected);
+    RichTextBox rtf;
+    rtf.setText(text);
+    rtf.setSelStart(0);
+    rtf.setSelLength(rtf.textLength());
+    rtf.setSelColor(Red);
+    QCOMPARE(rtf.lineBreakAt(selStart), lineBreak);
+    rtf.setSelStart(selStart);
+    rtf.setSelLength(selLength);
+    rtf.pasteText(pasted);
+    QCOMPARE(rtf.text(), expected);
+    const int end = int(expected.size() - (text.size() - selStart - selLength));
+    QCOMPARE(rtf.selStart(), end);
+    QCOMPARE(rtf.selLength(), 0);
+    QCOMPARE(colourLetters(rtf), QString(expected.size(), u'r'));
+    QVERIFY(rtf.colorsInStep());
+    rtf.undo();
+    QCOMPARE(rtf.text(), text);
+    // Inside a colouring pass the paste goes where the pass's selection is.
+    rtf.setSelStart(0);
+    rtf.setColoring(true);
+    rtf.setSelStart(selStart);
+    rtf.setSelLength(selLength);
+    rtf.pasteText(pasted);
+    QCOMPARE(rtf.selStart(), end);
+    rtf.setColoring(false);
+    QCOMPARE(rtf.text(), expected);
+    QCOMPARE(rtf.selStart(), end);
+}
+
+namespace {
+
+// A text as the units an edit takes or gives back: each character, a CR LF pair being one.
+QStringList unitsOf(const QString& text) {
+    QStringList units;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype n = text.at(i) == u'\r' && text.mid(i + 1, 1) == u"\n" ? 2 : 1;
+        units << text.mid(i, n);
+        i += n - 1;
+    }
+    return units;
+}
+
+bool isLineBreak(const QString& unit) {
+    return unit == u"\r\n" || unit == u"\n" || unit == u"\r" || unit == QChar(0x2029) ||
+           unit == QChar(0xfdd0) || unit == QChar(0xfdd1);
+}
+
+// The break an edit of units [from, to) types: the nearest CR LF, LF or CR before, else after.
+QString modelBreak(const QStringList& units, int from, int to) {
+    auto typable = [](const QString& u) { return u == u"\r\n" || u == u"\n" || u == u"\r"; };
+    for (int i = from - 1; i >= 0; --i)
+        if (typable(units.at(i))) return units.at(i);
+    for (int i = to; i < units.size(); ++i)
+        if (typable(units.at(i))) return units.at(i);
+    return "\r\n";
+}
+
+int offsetOfUnit(const QStringList& units, int i) {
+    int offset = 0;
+    for (int k = 0; k < i; ++k)
+        offset += int(units.at(k).size());
+    return offset;
 }
 
 } // namespace
+
+// Texts drawn from every kind of line break, a few letters and NUL: what the control reads back
+// must be the text set, and edits must act on it as on a list of units.
+void TestRichTextBox::randomBreaksMatchAModel() {
+    QRandomGenerator random(20250611);
+    const QStringList alphabet = {"\r",          "\n", "\r\n",        QChar(0x2029),
+                                  QChar(0xfdd0), "a",  QChar(0xfdd1), QString(QChar(0)),
+                                  "b",           "c"};
+    RichTextBox rtf;
+    rtf.show();
+    auto draw = [&](int length, int favourite) {
+        QString out;
+        for (int i = 0; i < length; ++i) {
+            const int k = random.bounded(int(alphabet.size()) + 6);
+            out += alphabet.at(k < alphabet.size() ? k : favourite);
+        }
+        return out;
+    };
+    QString where;
+    auto checkReads = [&](const QString& t) {
+        QCOMPARE(rtf.text(), t);
+        QCOMPARE(rtf.textLength(), int(t.size()));
+        for (int i = 0; i <= t.size(); ++i)
+            QVERIFY2(rtf.charAt(i) == (i < t.size() ? t.at(i) : QChar()),
+                     qPrintable(where + QString(" char %1").arg(i)));
+        for (int k = 0; k < 12; ++k) {
+            const int from = random.bounded(int(t.size()) + 1);
+            const int length = random.bounded(int(t.size()) - from + 2);
+            QVERIFY2(rtf.textRange(from, length) == t.mid(from, length),
+                     qPrintable(where + QString(" range %1+%2").arg(from).arg(length)));
+            const QString needle = alphabet.at(random.bounded(int(alphabet.size())));
+            QVERIFY2(rtf.find(needle, from) == int(t.indexOf(needle, from)),
+                     qPrintable(where + QString(" find from %1").arg(from)));
+        }
+    };
+    for (int round = 0; round < 40; ++round) {
+        const QString original = draw(random.bounded(40), random.bounded(5));
+        QStringList units = unitsOf(original);
+        where = QString("round %1").arg(round);
+        rtf.setText(original);
+        checkReads(original);
+        for (int step = 0; step < 30; ++step) {
+            where = QString("round %1 step %2").arg(round).arg(step);
+            const int n = int(units.size());
+            const int from = random.bounded(n + 1);
+            const int to =
+                random.bounded(3) == 0 ? from : from + random.bounded(std::min(n - from, 3) + 1);
+            const int start = offsetOfUnit(units, from);
+            rtf.setSelStart(start);
+            rtf.setSelLength(offsetOfUnit(units, to) - start);
+            QCOMPARE(rtf.selStart(), start);
+            QCOMPARE(rtf.lineBreakAt(start), modelBreak(units, from, from));
+            // The edit replaces units [keep, end) with put.
+            QStringList put;
+            int keep = from, end = to;
+            bool caretAfterPut = true;
+            switch (random.bounded(7)) {
+            case 0:
+                QTest::keyClick(&rtf, 'a');
+                put << "a";
+                break;
+            case 1:
+                QTest::keyClick(&rtf, Qt::Key_Backspace);
+                if (from == to && from > 0) keep = from - 1;
+                break;
+            case 2:
+                QTest::keyClick(&rtf, Qt::Key_Delete);
+                if (from == to && to < n) end = to + 1;
+                break;
+            case 3:
+                put << modelBreak(units, from, to);
+                QTest::keyClick(&rtf, Qt::Key_Return);
+                break;
+            case 4: {
+                const QString pasted = draw(random.bounded(6), random.bounded(5));
+                QString converted = pasted;
+                converted.replace("\r\n", "\n").replace(u'\r', u'\n');
+                converted.replace("\n", modelBreak(units, from, to));
+                put = unitsOf(converted);
+                rtf.pasteText(pasted);
+                break;
+            }
+            case 5: {
+                // Undo and redo give the same text and breaks back.
+                const QString before = rtf.text();
+                rtf.undo();
+                rtf.redo();
+                QCOMPARE(rtf.text(), before);
+                end = keep;
+                caretAfterPut = false;
+                break;
+            }
+            default:
+                put = unitsOf(draw(random.bounded(4), random.bounded(5)));
+                rtf.setSelText(put.join(QString()));
+                break;
+            }
+            units = units.mid(0, keep) + put + units.mid(end);
+            int breaks = 0;
+            for (const QString& u : units)
+                breaks += isLineBreak(u);
+            QCOMPARE(rtf.document()->blockCount(), breaks + 1);
+            checkReads(units.join(QString()));
+            if (caretAfterPut)
+                QCOMPARE(rtf.selStart(), offsetOfUnit(units, keep + int(put.size())));
+            QVERIFY(rtf.colorsInStep());
+        }
+        const QString edited = rtf.text();
+        while (rtf.document()->isUndoAvailable())
+            rtf.undo();
+        where = QString("round %1 undone").arg(round);
+        checkReads(original);
+        while (rtf.document()->isRedoAvailable())
+            rtf.redo();
+        where = QString("round %1 redone").arg(round);
+        checkReads(edited);
+    }
+}
 
 void TestRichTextBox::coloursFollowEdits_data() {
     QTest::addColumn<QString>("text");
