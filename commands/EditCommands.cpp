@@ -48,8 +48,13 @@ void EditPaste(frmMain& main) {
             }
         }
     }
-    // Plain text that is itself markup, as another program may leave it, keeps its colours.
-    rtf->setSelRtf(mime ? mime->text() : QString());
+    // Plain text that is itself markup, as another program may leave it, keeps its colours;
+    // other text takes the document's line breaks.
+    const QString text = mime ? mime->text() : QString();
+    if (text.startsWith(QLatin1String("{\\rtf")))
+        rtf->setSelRtf(text);
+    else
+        rtf->pasteText(text);
 }
 
 void PrintCommand(frmMain& main) {

@@ -31,7 +31,7 @@ void frmDocument::rtfText_KeyDown(int& KeyCode, int Shift) {
         const int p = rtf.selStart();
         const QString clip = QGuiApplication::clipboard()->text();
         rtf.setSelText(QString());
-        rtf.setSelText(clip);
+        rtf.pasteText(clip);
         const int q = rtf.selStart();
         ColorCode::ColorTags(rtf, PrgBar, p, q, 0);
         KeyCode = 0;

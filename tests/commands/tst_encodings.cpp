@@ -9,6 +9,7 @@
 #include "editor/Preview.h"
 #include "platform/Encoding.h"
 #include "platform/RichTextBox.h"
+#include "platform/TextCodec.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -18,6 +19,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
@@ -102,6 +104,9 @@ private slots:
     void rtfPasteFromOtherPrograms_data();
     void rtfPasteFromOtherPrograms();
     void copyAndPasteKeepALoneLf();
+    void pastedLineBreaksFollowTheDocument_data();
+    void pastedLineBreaksFollowTheDocument();
+    void randomBytesOpenAndSaveBack();
     void encodingMenuShowsTheCurrentOne();
     void reopenInAnotherEncoding();
     void reopenRefusesBytesOfAnotherEncoding();
@@ -198,6 +203,9 @@ void TestEncodings::openAndSaveUnedited_data() {
     QTest::newRow("declared iso-8859-15")
         << QByteArray("<meta charset=\"iso-8859-15\">\r\n<p>\xa4 \xbd</p>\r\n") << "ISO-8859-15"
         << QString::fromUtf8("<meta charset=\"iso-8859-15\">\r\n<p>\u20ac \u0153</p>\r\n");
+    // The file list reads lines, each then ending CR LF: only File > Open keeps these as they are.
+    QTest::newRow("lone cr and lone lf breaks")
+        << QByteArray("a\rb\nc\r\n") << "UTF-8" << "a\rb\nc\r\n";
 }
 
 void TestEncodings::openAndSaveUnedited() {
@@ -212,6 +220,7 @@ void TestEncodings::openAndSaveUnedited() {
     saveAs("out-open.html");
     QCOMPARE(contents(path("out-open.html")), bytes);
 
+    if (text.contains(QRegularExpression("\r(?!\n)|(?<!\r)\n"))) return;
     m_main->mnuFileNew_Click();
     openFromList("in.html");
     QCOMPARE(rtf()->text(), text);
@@ -349,6 +358,62 @@ void TestEncodings::copyAndPasteKeepALoneLf() {
     rtf()->setSelStart(rtf()->textLength());
     m_main->mnuEditPaste_Click();
     QCOMPARE(rtf()->text(), QString("a\nb\r\nca\nb\r\nc"));
+}
+
+void TestEncodings::pastedLineBreaksFollowTheDocument_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QString>("expected");
+    const QString clip = "1\n2\r\n3\r4";
+    QTest::newRow("crlf document") << "a\r\nb" << 4 << "a\r\nb1\r\n2\r\n3\r\n4";
+    QTest::newRow("lf document") << "a\nb" << 3 << "a\nb1\n2\n3\n4";
+    QTest::newRow("cr document") << "a\rb" << 3 << "a\rb1\r2\r3\r4";
+    QTest::newRow("no break yet is crlf") << "ab" << 2 << "ab1\r\n2\r\n3\r\n4";
+    QTest::newRow("first line of an lf document") << "ab\ncd" << 1 << "a1\n2\n3\n4b\ncd";
+    QTest::newRow("the nearest break before the caret decides")
+        << "a\r\nb\nc" << 6 << "a\r\nb\nc1\n2\n3\n4";
+}
+
+void TestEncodings::pastedLineBreaksFollowTheDocument() {
+    QFETCH(QString, text);
+    QFETCH(int, caret);
+    QFETCH(QString, expected);
+    const QString clip = "1\n2\r\n3\r4";
+    for (const char* way : {"ctrl+v", "edit > paste"}) {
+        rtf()->setText(text);
+        rtf()->setSelStart(caret);
+        QApplication::clipboard()->setText(clip);
+        if (QByteArray(way) == "ctrl+v")
+            QTest::keyClick(rtf(), Qt::Key_V, Qt::ControlModifier);
+        else
+            m_main->mnuEditPaste_Click();
+        QCOMPARE(rtf()->text(), expected);
+    }
+}
+
+void TestEncodings::randomBytesOpenAndSaveBack() {
+    // Byte strings of every kind through File > Open and Save As: each comes back as it was,
+    // but for the line break a file without a final one is given.
+    QRandomGenerator rng(9);
+    const QByteArray pieces[] = {"\r", "\n", "\r\n", QByteArray(1, '\0'), "<p>", "</p>", "a",
+                                 "\xEF\xBB\xBF", "\xFF\xFE", "\xc3\xa9", "\x80", "\x81", "\xe9",
+                                 "<meta charset=iso-8859-15>"};
+    for (int round = 0; round < 60; ++round) {
+        QByteArray bytes;
+        const int n = int(rng.bounded(30));
+        for (int i = 0; i < n; ++i)
+            bytes += rng.bounded(3) == 0 ? QByteArray(1, char(rng.bounded(256)))
+                                         : pieces[rng.bounded(int(std::size(pieces)))];
+        writeBytes(path("random.bin"), bytes);
+        openFile("random.bin");
+        saveAs("random-out.bin");
+        // What is written: the file's own bytes, and a final break when the text has none.
+        const platform::DecodedText d = platform::decodeText(bytes);
+        QCOMPARE(doc()->Encoding, d.encoding);
+        const QByteArray expected = platform::encodeText(platform::withFinalLineBreak(d.text), d.encoding);
+        QCOMPARE(expected.left(bytes.size()), bytes);
+        QCOMPARE(contents(path("random-out.bin")), expected);
+    }
 }
 
 void TestEncodings::encodingMenuShowsTheCurrentOne() {
