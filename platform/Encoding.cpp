@@ -110,27 +110,29 @@ char32_t codePointAt(QStringView text, qsizetype i, qsizetype* units) {
 }
 
 QByteArray encodeWithTable(QStringView text, const ByteTable& table) {
-    QByteArray out;
-    out.reserve(text.size());
-    const qint16 amp = table[u'&'];
+    // Sized for one byte a character and written in place; a reference makes room for itself.
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char* o = out.data();
+    qsizetype n = 0;
+    const bool ampersand = table[u'&'] >= 0;
     for (qsizetype i = 0; i < text.size();) {
         const qint16 b = table[text.at(i).unicode()];
         if (b >= 0) {
-            out += char(b);
+            o[n++] = char(b);
             ++i;
             continue;
         }
         qsizetype units = 1;
         const char32_t code = codePointAt(text, i, &units);
-        // A reference is ASCII; an encoding that lacks "&" keeps it as UTF-8 would not help.
-        if (amp >= 0) {
-            for (const char c : reference(code))
-                out += char(table[uchar(c)] >= 0 ? table[uchar(c)] : '?');
-        } else {
-            out += '?';
-        }
         i += units;
+        // A reference is ASCII, which every encoding here holds as ASCII.
+        const QByteArray ref = ampersand ? reference(code) : QByteArray("?");
+        out.resize(out.size() + ref.size() - units);
+        o = out.data();
+        for (const char c : ref)
+            o[n++] = char(table[uchar(c)] >= 0 ? table[uchar(c)] : '?');
     }
+    out.truncate(n);
     return out;
 }
 
@@ -195,9 +197,13 @@ DecodedText decodeText(const QByteArray& bytes, const QString& transportCharset)
     }
     // 4. ASCII.
     if (ascii) return {QString::fromLatin1(bytes), {kUtf8, false}};
-    // 5. Windows-1252, whose converter gives every byte a character of its own.
-    if (std::optional<QString> t = decodeLossless(bytes, kWindows1252))
-        return {*t, {kWindows1252, false}};
+    // 5. Windows-1252, whose converter gives every byte a character of its own, so the text
+    //    always writes back as the bytes (a test holds it to that, byte by byte).
+    QStringDecoder cp1252 = decoderFor(kWindows1252);
+    if (cp1252.isValid()) {
+        QString t = cp1252.decode(bytes);
+        if (!cp1252.hasError() && t.size() == bytes.size()) return {t, {kWindows1252, false}};
+    }
     return {QString::fromLatin1(bytes), {QStringLiteral("ISO-8859-1"), false}};
 }
 
