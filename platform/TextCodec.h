@@ -10,7 +10,13 @@
 
 namespace platform {
 
-// Reads a file whole. False on failure, with the reason in *error.
+// The most a document can hold, read from a file or fetched from the web: the limit keeps a
+// huge file or an endless download from taking all the memory.
+inline constexpr qint64 MaxFileBytes = 64 * 1024 * 1024;
+
+// Reads a regular file whole (a link is followed), never waiting on the file: a named pipe, a
+// device, a directory or a socket is refused, and so is a file of more than MaxFileBytes. False
+// on failure, with the reason in *error.
 bool readFileBytes(const QString& path, QByteArray* bytes, QString* error);
 // Text as lines: a line ends at CR or CR LF; a lone LF stays inside its line; a last line
 // without terminator is still a line.

@@ -1,5 +1,5 @@
 // The platform layer's small parts: settings store, common dialogs and their test seam, twips,
-// and the 8-bit file reader and writer.
+// and the file reader and writer.
 
 #include "TestMain.h"
 #include "platform/Dialogs.h"
@@ -10,7 +10,34 @@
 #include <QPrinter>
 #include <QSettings>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 using namespace platform;
+
+namespace {
+
+void putFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QString systemReason(int err) {
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+// A file of that size with nothing written: the blocks are never allocated.
+bool sparseFile(const QString& path, qint64 size) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.resize(size);
+}
+
+} // namespace
 
 class TestPlatform : public QObject {
     Q_OBJECT
@@ -26,6 +53,8 @@ private slots:
     void twipsConversion();
     void readTextLines_data();
     void readTextLines();
+    void readOnlyRegularFiles_data();
+    void readOnlyRegularFiles();
     void writeReplacesWholeOrNothing();
 };
 
@@ -189,6 +218,76 @@ void TestPlatform::writeReplacesWholeOrNothing() {
     f.close();
     QVERIFY(!writeTextFile(dir.filePath("no/such/dir/x.html"), "x", cp1252, &error));
     QVERIFY(!error.isEmpty());
+}
+
+void TestPlatform::readOnlyRegularFiles_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason"); // empty: read, with the bytes the file holds
+    QTest::newRow("empty file") << "empty"
+                                << "";
+    QTest::newRow("link to a file") << "link"
+                                    << "";
+    QTest::newRow("exactly the limit") << "limit"
+                                       << "";
+    QTest::newRow("a byte over the limit")
+        << "over"
+        << "it is 64.1 MiB, more than the 64 MiB a document can have";
+    QTest::newRow("directory") << "directory"
+                               << "it is a directory, not a regular file";
+    QTest::newRow("character device") << "/dev/null"
+                                      << "it is a character device, not a regular file";
+    QTest::newRow("socket") << "socket"
+                            << "it is a socket, not a regular file";
+    QTest::newRow("link to a directory") << "dirlink"
+                                         << "it is a directory, not a regular file";
+    QTest::newRow("missing") << "missing" << systemReason(ENOENT);
+}
+
+void TestPlatform::readOnlyRegularFiles() {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QString path = dir.filePath(kind);
+    QByteArray expected;
+    int sock = -1;
+    if (kind == "empty") {
+        putFile(path, {});
+    } else if (kind == "link") {
+        expected = "<p>through the link</p>";
+        putFile(dir.filePath("target.html"), expected);
+        QVERIFY(QFile::link("target.html", path));
+    } else if (kind == "limit" || kind == "over") {
+        QVERIFY(sparseFile(path, MaxFileBytes + (kind == "over")));
+        expected = QByteArray(MaxFileBytes, '\0');
+    } else if (kind == "directory") {
+        QVERIFY(QDir(dir.path()).mkdir(kind));
+    } else if (kind == "dirlink") {
+        QVERIFY(QFile::link(dir.path(), path));
+    } else if (kind == "socket") {
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        const QByteArray native = QFile::encodeName(path);
+        if (size_t(native.size()) >= sizeof addr.sun_path) QSKIP("temporary path too long");
+        std::memcpy(addr.sun_path, native.constData(), size_t(native.size()));
+        sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(sock >= 0);
+        QCOMPARE(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    } else if (kind.startsWith('/')) {
+        path = kind;
+    }
+    QByteArray bytes = "untouched";
+    QString error;
+    const bool ok = readFileBytes(path, &bytes, &error);
+    if (sock >= 0) ::close(sock);
+    if (reason.isEmpty()) {
+        QVERIFY2(ok, qPrintable(error));
+        QCOMPARE(bytes.size(), expected.size());
+        QVERIFY(bytes == expected);
+    } else {
+        QVERIFY(!ok);
+        QCOMPARE(error, reason);
+        QCOMPARE(bytes, QByteArray("untouched"));
+    }
 }
 
 NORDIG_TEST_MAIN(TestPlatform)
