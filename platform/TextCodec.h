@@ -29,11 +29,14 @@ bool readTextLines(const QString& path, QStringList* lines, QString* error,
 // The text as a file holds it: followed by CR LF unless it already ends with a line break, so
 // that saving a file again adds nothing.
 QString withFinalLineBreak(const QString& text);
-// Writes withFinalLineBreak(text) in the encoding, replacing the file whole: the new content
-// goes to a temporary file that is renamed over the old one, so a failed write leaves the old
-// file as it was.
+// Writes withFinalLineBreak(text) in the encoding, replacing the file whole (writeFileBytes).
 bool writeTextFile(const QString& path, const QString& text, const TextEncoding& encoding,
                    QString* error);
+// Replaces a document whole: the bytes go to a new file beside it, flushed to the disk, which
+// then takes the old file's permissions (a new file's are those an ordinary create gives) and
+// is renamed over it, so a failed write leaves the old file as it was. A path that is a link
+// writes to the file the link leads to and the link stays. False on failure, with the system's
+// reason and what was being done in *error.
 bool writeFileBytes(const QString& path, const QByteArray& bytes, QString* error);
 
 } // namespace platform

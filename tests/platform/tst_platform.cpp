@@ -11,7 +11,10 @@
 #include <QSettings>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -21,14 +24,30 @@ using namespace platform;
 
 namespace {
 
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
 void putFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     QCOMPARE(f.write(bytes), bytes.size());
 }
 
+int modeBits(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return -1;
+    return int(st.st_mode & 07777);
+}
+
 QString systemReason(int err) {
     return QString::fromLocal8Bit(std::strerror(err));
+}
+
+QStringList entries(const QString& dir) {
+    return QDir(dir).entryList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
 }
 
 // A file of that size with nothing written: the blocks are never allocated.
@@ -56,6 +75,12 @@ private slots:
     void readOnlyRegularFiles_data();
     void readOnlyRegularFiles();
     void writeReplacesWholeOrNothing();
+    void failedWriteNamesTheReason_data();
+    void failedWriteNamesTheReason();
+    void writeKeepsPermissions_data();
+    void writeKeepsPermissions();
+    void writeThroughLinks_data();
+    void writeThroughLinks();
 };
 
 void TestPlatform::settingsNumbers_data() {
@@ -288,6 +313,135 @@ void TestPlatform::readOnlyRegularFiles() {
         QCOMPARE(error, reason);
         QCOMPARE(bytes, QByteArray("untouched"));
     }
+}
+
+void TestPlatform::failedWriteNamesTheReason_data() {
+    QTest::addColumn<QString>("block");
+    QTest::addColumn<QString>("reason"); // a part of the message
+    QTest::newRow("read-only directory") << "directory" << systemReason(EACCES);
+    QTest::newRow("read-only file") << "file" << systemReason(EACCES);
+    QTest::newRow("no room") << "room" << systemReason(EFBIG);
+    QTest::newRow("a directory in its place") << "folder"
+                                              << "it is a directory, not a regular file";
+}
+
+void TestPlatform::failedWriteNamesTheReason() {
+    QFETCH(QString, block);
+    QFETCH(QString, reason);
+    if ((block == "directory" || block == "file") && ::geteuid() == 0)
+        QSKIP("permissions do not stop the superuser");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(block == "folder" ? "folder" : "page.html");
+    const QByteArray old = "<p>the old page</p>\r\n";
+    if (block == "folder")
+        QVERIFY(QDir(dir.path()).mkdir("folder"));
+    else
+        putFile(path, old);
+    const QStringList before = entries(dir.path());
+    // Far more than the file-size limit set below.
+    const QByteArray content(64 * 1024, 'n');
+    QString error;
+    bool ok = true;
+    if (block == "room") {
+        // The process may not make files larger than 1000 bytes: the write fails part-way as on
+        // a full disk, with the system's reason rather than a signal.
+        rlimit saved{};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit small = saved;
+        small.rlim_cur = 1000;
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        ok = writeFileBytes(path, content, &error);
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+    } else {
+        const int mode = block == "directory" ? 0500 : 0400;
+        const QString locked = block == "directory" ? dir.path() : path;
+        QCOMPARE(::chmod(QFile::encodeName(locked).constData(), mode_t(mode)), 0);
+        ok = writeFileBytes(path, content, &error);
+        ::chmod(QFile::encodeName(locked).constData(), block == "directory" ? 0700 : 0600);
+    }
+    QVERIFY(!ok);
+    QVERIFY2(error.contains(reason), qPrintable(error));
+    QVERIFY2(!error.contains("Unknown error"), qPrintable(error));
+    // The old file is as it was and nothing half-written is left beside it.
+    QCOMPARE(entries(dir.path()), before);
+    if (block != "folder") QCOMPARE(fileBytes(path), old);
+}
+
+void TestPlatform::writeKeepsPermissions_data() {
+    QTest::addColumn<int>("existing"); // -1: no file there yet
+    QTest::addColumn<int>("umaskBits");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("private file") << 0600 << 022 << 0600;
+    QTest::newRow("group may read") << 0640 << 077 << 0640;
+    QTest::newRow("everyone may read") << 0644 << 077 << 0644;
+    QTest::newRow("executable script") << 0750 << 022 << 0750;
+    QTest::newRow("new file, umask 022") << -1 << 022 << 0644;
+    QTest::newRow("new file, umask 077") << -1 << 077 << 0600;
+    QTest::newRow("new file, umask 002") << -1 << 002 << 0664;
+}
+
+void TestPlatform::writeKeepsPermissions() {
+    QFETCH(int, existing);
+    QFETCH(int, umaskBits);
+    QFETCH(int, expected);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("page.html");
+    if (existing >= 0) {
+        putFile(path, "old");
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(existing)), 0);
+    }
+    const mode_t savedMask = ::umask(mode_t(umaskBits));
+    QString error;
+    const bool ok = writeFileBytes(path, "<p>new</p>", &error);
+    ::umask(savedMask);
+    QVERIFY2(ok, qPrintable(error));
+    QCOMPARE(fileBytes(path), QByteArray("<p>new</p>"));
+    QCOMPARE(QString::number(modeBits(path), 8), QString::number(expected, 8));
+}
+
+void TestPlatform::writeThroughLinks_data() {
+    QTest::addColumn<QString>("link");   // what the document's link says
+    QTest::addColumn<QString>("target"); // the file that gets the bytes, relative to the folder
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("relative link") << "site/page.html"
+                                   << "site/page.html" << true;
+    QTest::newRow("absolute link") << "%1/site/page.html"
+                                   << "site/page.html" << true;
+    QTest::newRow("link to a link") << "hop.html"
+                                    << "site/page.html" << true;
+    QTest::newRow("link to a file not made yet") << "site/new.html"
+                                                 << "site/new.html" << false;
+}
+
+void TestPlatform::writeThroughLinks() {
+    QFETCH(QString, link);
+    QFETCH(QString, target);
+    QFETCH(bool, targetExists);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("site"));
+    if (targetExists) {
+        putFile(dir.filePath(target), "old");
+        QCOMPARE(::chmod(QFile::encodeName(dir.filePath(target)).constData(), 0640), 0);
+    }
+    QVERIFY(QFile::link("site/page.html", dir.filePath("hop.html")));
+    link.replace("%1", dir.path());
+    const QString doc = dir.filePath("doc.html");
+    QCOMPARE(::symlink(QFile::encodeName(link).constData(), QFile::encodeName(doc).constData()), 0);
+    const QStringList before = entries(dir.path());
+
+    QString error;
+    QVERIFY2(writeFileBytes(doc, "<p>new</p>", &error), qPrintable(error));
+    // The link is still the same link; the file it leads to has the bytes and its permissions.
+    char says[4096] = {};
+    const ssize_t n = ::readlink(QFile::encodeName(doc).constData(), says, sizeof says - 1);
+    QCOMPARE(QFile::decodeName(QByteArray(says, int(qMax<ssize_t>(n, 0)))), link);
+    QCOMPARE(fileBytes(dir.filePath(target)), QByteArray("<p>new</p>"));
+    QVERIFY(!QFileInfo(dir.filePath(target)).isSymLink());
+    if (targetExists) QCOMPARE(modeBits(dir.filePath(target)), 0640);
+    QCOMPARE(entries(dir.path()), before);
+    QCOMPARE(entries(dir.filePath("site")), QStringList{QFileInfo(target).fileName()});
 }
 
 NORDIG_TEST_MAIN(TestPlatform)
