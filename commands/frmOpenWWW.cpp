@@ -174,7 +174,7 @@ void frmOpenWWW::Command1_Click() {
 
     const QString path = commands::DownloadedPagePath();
     if (!platform::ensurePrivateDir(QFileInfo(path).path(), &reason) ||
-        !platform::writeFileBytes(path, body, &reason)) {
+        !platform::writePrivateFile(path, body, &reason)) {
         report(QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(path), reason));
         return;
     }

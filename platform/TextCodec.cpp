@@ -256,6 +256,10 @@ bool writeFileBytes(const QString& path, const QByteArray& bytes, QString* error
     return replaceFile(target, bytes, Kind::Document, error);
 }
 
+bool writePrivateFile(const QString& path, const QByteArray& bytes, QString* error) {
+    return replaceFile(QFile::encodeName(path), bytes, Kind::Private, error);
+}
+
 bool writeTextFile(const QString& path, const QString& text, const TextEncoding& encoding,
                    QString* error) {
     return writeFileBytes(path, encodeText(withFinalLineBreak(text), encoding), error);

@@ -38,5 +38,9 @@ bool writeTextFile(const QString& path, const QString& text, const TextEncoding&
 // writes to the file the link leads to and the link stays. False on failure, with the system's
 // reason and what was being done in *error.
 bool writeFileBytes(const QString& path, const QByteArray& bytes, QString* error);
+// Replaces one of the program's own files (platform/PrivateFiles.h) whole, owner-only (0600).
+// Never follows a link at the path: the link is replaced by the file, so nothing planted there
+// gets written through.
+bool writePrivateFile(const QString& path, const QByteArray& bytes, QString* error);
 
 } // namespace platform

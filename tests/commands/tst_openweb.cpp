@@ -19,6 +19,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <functional>
+#include <sys/stat.h>
 
 using platform::DialogRequest;
 
@@ -152,6 +153,7 @@ private slots:
     void addressWithoutScheme();
     void inputIsHeldOffDuringTheFetch();
     void noDocumentStillWritesTheFile();
+    void linkAtThePageFileIsReplaced();
 
     void normalisedAddress_data();
     void normalisedAddress();
@@ -468,6 +470,28 @@ void TestOpenWeb::noDocumentStillWritesTheFile() {
                  (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
                   QFileDevice::WriteOther | QFileDevice::ExeGroup | QFileDevice::ExeOther),
              QFileDevice::Permissions());
+}
+
+void TestOpenWeb::linkAtThePageFileIsReplaced() {
+    // A link planted at the page file's path must not carry the page into the file it names.
+    QTemporaryDir elsewhere;
+    const QString victim = elsewhere.filePath("victim.txt");
+    QFile f(victim);
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write("precious") == 8);
+    f.close();
+    const QString path = commands::DownloadedPagePath();
+    QFile::remove(path);
+    QVERIFY(QFile::link(victim, path));
+    m_server->answers["/page"] = {200, "<p>fetched</p>", {}, {}, false};
+    open(m_server->url("/page"));
+    QVERIFY(m_dialogs->messages.isEmpty());
+    QCOMPARE(contents(victim), QByteArray("precious"));
+    struct stat st {};
+    QCOMPARE(::lstat(QFile::encodeName(path).constData(), &st), 0);
+    QVERIFY(S_ISREG(st.st_mode));
+    QCOMPARE(int(st.st_mode & 07777), 0600);
+    QCOMPARE(contents(path), QByteArray("<p>fetched</p>"));
+    QCOMPARE(rtf()->text(), QString("<p>fetched</p>\r\n"));
 }
 
 void TestOpenWeb::normalisedAddress_data() {
