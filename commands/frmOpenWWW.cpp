@@ -188,8 +188,11 @@ void frmOpenWWW::Command1_Click() {
 
     frmMain* main = m_main ? m_main : frmMain::instance();
     close();
-    // The window active now, after the dialog has gone, receives the page.
-    frmDocument* doc = main ? main->activeDocument() : nullptr;
+    if (!main) return;
+    // The window active now, after the dialog has gone, receives the page; with none open the
+    // page gets a window of its own.
+    if (!main->activeDocument()) main->NewDocument();
+    frmDocument* doc = main->activeDocument();
     if (!doc) return;
     commands::ReadPageLines(*doc->rtfText, doc->PrgBar, lines);
     doc->Encoding = encoding;

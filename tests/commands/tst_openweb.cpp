@@ -197,7 +197,7 @@ private slots:
     void redirectFollowed();
     void addressWithoutScheme();
     void inputIsHeldOffDuringTheFetch();
-    void noDocumentStillWritesTheFile();
+    void noDocumentOpensANewWindow();
     void linkAtThePageFileIsReplaced();
     void oversizedPageRefused_data();
     void oversizedPageRefused();
@@ -503,16 +503,26 @@ void TestOpenWeb::inputIsHeldOffDuringTheFetch() {
     QCOMPARE(notes->text(), QString("ok"));
 }
 
-void TestOpenWeb::noDocumentStillWritesTheFile() {
-    m_server->answers["/page"] = {200, "<p>none</p>", {}, {}, false};
+void TestOpenWeb::noDocumentOpensANewWindow() {
+    PageServer::Answer answer{200, "<p>caf\xe9</p>", {}, {}, false};
+    answer.contentType = "text/html; charset=iso-8859-1";
+    m_server->answers["/page"] = answer;
     show();
     m_main->mnuFileClose_Click();
     QVERIFY(!m_main->activeDocument());
     open(m_server->url("/page"));
     QVERIFY(m_dialogs->messages.isEmpty());
     QCOMPARE(frmOpenWWW::current(), nullptr);
-    QCOMPARE(contents(commands::DownloadedPagePath()), QByteArray("<p>none</p>"));
-    QVERIFY(!m_main->activeDocument());
+    QCOMPARE(contents(commands::DownloadedPagePath()), QByteArray("<p>caf\xe9</p>"));
+    // The page is read into a window of its own, as into an open one.
+    QCOMPARE(m_main->documents().size(), 1);
+    frmDocument* doc = m_main->activeDocument();
+    QVERIFY(doc);
+    QCOMPARE(rtf()->text(), QString::fromUtf8("<p>caf\u00e9</p>\r\n"));
+    QCOMPARE(doc->Encoding.label(), QString("Windows-1252"));
+    QCOMPARE(rtf()->colorAt(0), ColorCode::TagColor.toInt());
+    QCOMPARE(rtf()->selStart(), 0);
+    QVERIFY(!rtf()->isHidden());
     // The file sits in a directory only its owner can enter.
     const QFileInfo dir(QFileInfo(commands::DownloadedPagePath()).path());
     QCOMPARE(dir.permissions() &
