@@ -174,7 +174,7 @@ void frmOpenWWW::Command1_Click() {
 
     const QString path = commands::DownloadedPagePath();
     if (!platform::ensurePrivateDir(QFileInfo(path).path(), &reason) ||
-        !platform::writeFileBytes(path, body, &reason)) {
+        !platform::writePrivateFile(path, body, &reason)) {
         report(QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(path), reason));
         return;
     }
@@ -188,8 +188,11 @@ void frmOpenWWW::Command1_Click() {
 
     frmMain* main = m_main ? m_main : frmMain::instance();
     close();
-    // The window active now, after the dialog has gone, receives the page.
-    frmDocument* doc = main ? main->activeDocument() : nullptr;
+    if (!main) return;
+    // The window active now, after the dialog has gone, receives the page; with none open the
+    // page gets a window of its own.
+    if (!main->activeDocument()) main->NewDocument();
+    frmDocument* doc = main->activeDocument();
     if (!doc) return;
     commands::ReadPageLines(*doc->rtfText, doc->PrgBar, lines);
     doc->Encoding = encoding;

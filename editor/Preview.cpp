@@ -31,7 +31,9 @@ QString PreviewFilePath() {
 bool WriteTextTo(const QString& path, const QString& text, QString* error,
                  const platform::TextEncoding& encoding) {
     QString reason;
-    if (platform::writeTextFile(path, text, encoding, &reason)) return true;
+    // A private file: a link planted at the path is replaced, never written through.
+    const QByteArray bytes = platform::encodeText(platform::withFinalLineBreak(text), encoding);
+    if (platform::writePrivateFile(path, bytes, &reason)) return true;
     if (error)
         *error = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), reason);
     return false;

@@ -1,5 +1,7 @@
 #include "platform/InternetTransfer.h"
 
+#include "platform/TextCodec.h"
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -18,6 +20,9 @@ namespace {
 
 int s_defaultTimeoutMs = InternetTransfer::DefaultTimeoutMs;
 int s_running = 0;
+// What the network layer may hold before the body is taken from it; without a bound it keeps
+// reading whatever arrives until the next look.
+constexpr qint64 ReadAheadBytes = 1024 * 1024;
 
 bool isWebScheme(const QString& scheme) {
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
@@ -186,13 +191,44 @@ bool InternetTransfer::fetch(QByteArray* body, QString* error) {
                              QNetworkRequest::ManualRedirectPolicy);
         std::unique_ptr<QNetworkReply> reply(m_manager->get(request));
         QNetworkReply* r = reply.get();
+        r->setReadBufferSize(ReadAheadBytes);
         QEventLoop loop;
         connect(r, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         connect(&deadline, &QTimer::timeout, r, [r, &timedOut] {
             timedOut = true;
             r->abort();
         });
+        // The body is taken as it arrives, so that a page over the limit ends the transfer
+        // there instead of filling memory first; a declared length over it ends it at once.
+        QByteArray received;
+        bool tooLarge = false;
+        connect(r, &QNetworkReply::metaDataChanged, r, [r, &received, &tooLarge] {
+            bool known = false;
+            const qint64 declared =
+                r->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+            if (!known || tooLarge) return;
+            if (declared <= MaxFileBytes) {
+                received.reserve(declared);
+                return;
+            }
+            tooLarge = true;
+            r->abort();
+        });
+        auto take = [r, &received, &tooLarge] {
+            if (tooLarge) return;
+            received += r->read(MaxFileBytes + 1 - received.size());
+            if (received.size() > MaxFileBytes) {
+                tooLarge = true;
+                received.clear();
+                r->abort();
+            }
+        };
+        connect(r, &QNetworkReply::readyRead, r, take);
         if (!r->isFinished() && !timedOut) loop.exec();
+        if (!tooLarge && r->isFinished() && r->isOpen()) take();
+        if (tooLarge)
+            return fail(
+                QStringLiteral("the page is larger than %1 MiB").arg(MaxFileBytes / (1024 * 1024)));
         if (timedOut || !r->isFinished())
             return fail(QStringLiteral("no answer within %1 s").arg(m_timeoutMs / 1000.0));
 
@@ -222,7 +258,7 @@ bool InternetTransfer::fetch(QByteArray* body, QString* error) {
                 QStringLiteral("the server answered %1 %2").arg(m_status).arg(phrase).trimmed());
         }
         if (r->error() != QNetworkReply::NoError) return fail(r->errorString());
-        if (body) *body = r->readAll();
+        if (body) *body = received;
         return true;
     }
 }

@@ -45,7 +45,8 @@ public:
     // addresses (never from https down to http); the time-out covers all of them. True with the
     // body, unchanged, in *body when the server answers 2xx; false with the reason in *error
     // otherwise: an address that is not http or https or does not parse, no connection, a time-out,
-    // an error status.
+    // an error status, a body of more than MaxFileBytes (platform/TextCodec.h), which ends the
+    // transfer as soon as it is known.
     bool fetch(QByteArray* body, QString* error);
 
     // The status of the last answer (0 when none came) and the address it came from.

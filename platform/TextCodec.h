@@ -10,7 +10,13 @@
 
 namespace platform {
 
-// Reads a file whole. False on failure, with the reason in *error.
+// The most a document can hold, read from a file or fetched from the web: the limit keeps a
+// huge file or an endless download from taking all the memory.
+inline constexpr qint64 MaxFileBytes = 64 * 1024 * 1024;
+
+// Reads a regular file whole (a link is followed), never waiting on the file: a named pipe, a
+// device, a directory or a socket is refused, and so is a file of more than MaxFileBytes. False
+// on failure, with the reason in *error.
 bool readFileBytes(const QString& path, QByteArray* bytes, QString* error);
 // Text as lines: a line ends at CR or CR LF; a lone LF stays inside its line; a last line
 // without terminator is still a line.
@@ -23,11 +29,18 @@ bool readTextLines(const QString& path, QStringList* lines, QString* error,
 // The text as a file holds it: followed by CR LF unless it already ends with a line break, so
 // that saving a file again adds nothing.
 QString withFinalLineBreak(const QString& text);
-// Writes withFinalLineBreak(text) in the encoding, replacing the file whole: the new content
-// goes to a temporary file that is renamed over the old one, so a failed write leaves the old
-// file as it was.
+// Writes withFinalLineBreak(text) in the encoding, replacing the file whole (writeFileBytes).
 bool writeTextFile(const QString& path, const QString& text, const TextEncoding& encoding,
                    QString* error);
+// Replaces a document whole: the bytes go to a new file beside it, flushed to the disk, which
+// then takes the old file's permissions (a new file's are those an ordinary create gives) and
+// is renamed over it, so a failed write leaves the old file as it was. A path that is a link
+// writes to the file the link leads to and the link stays. False on failure, with the system's
+// reason and what was being done in *error.
 bool writeFileBytes(const QString& path, const QByteArray& bytes, QString* error);
+// Replaces one of the program's own files (platform/PrivateFiles.h) whole, owner-only (0600).
+// Never follows a link at the path: the link is replaced by the file, so nothing planted there
+// gets written through.
+bool writePrivateFile(const QString& path, const QByteArray& bytes, QString* error);
 
 } // namespace platform

@@ -10,6 +10,16 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <condition_variable>
+#include <fcntl.h>
+#include <mutex>
+#include <optional>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
 using platform::DialogReply;
 using platform::DialogRequest;
 
@@ -24,6 +34,68 @@ void write(const QString& path, const QByteArray& bytes) {
 QAction* action(frmMain& w, const char* name) {
     return w.findChild<QAction*>(QString::fromLatin1(name));
 }
+
+// Opens the writing end of a named pipe if the test has not finished by then: a reader stuck
+// waiting for a writer is let go, and the test fails instead of hanging.
+class PipeRescue {
+public:
+    PipeRescue(const QString& path, std::chrono::milliseconds after)
+        : m_path(QFile::encodeName(path)), m_thread([this, after] {
+              std::unique_lock<std::mutex> lock(m_mutex);
+              if (m_done.wait_for(lock, after, [this] { return m_finished; })) return;
+              m_rescued = true;
+              const int fd = ::open(m_path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+              if (fd >= 0) ::close(fd);
+          }) {}
+    ~PipeRescue() {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_all();
+        m_thread.join();
+    }
+    PipeRescue(const PipeRescue&) = delete;
+    PipeRescue& operator=(const PipeRescue&) = delete;
+    bool rescued() {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_rescued;
+    }
+
+private:
+    const QByteArray m_path;
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    bool m_rescued = false;
+    std::thread m_thread;
+};
+
+// Caps the address space a little above what the process uses now, so that a reader that
+// keeps reading an endless device fails at once instead of exhausting the machine's memory.
+class MemoryCap {
+public:
+    MemoryCap() {
+        QFile statm("/proc/self/statm");
+        const qint64 pages =
+            statm.open(QIODevice::ReadOnly) ? statm.readAll().split(' ').value(0).toLongLong() : 0;
+        if (pages <= 0 || ::getrlimit(RLIMIT_AS, &m_saved) != 0) return;
+        rlimit cap = m_saved;
+        const rlim_t wanted = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(1) << 30);
+        if (cap.rlim_max != RLIM_INFINITY && cap.rlim_max < wanted) return;
+        cap.rlim_cur = wanted;
+        m_set = ::setrlimit(RLIMIT_AS, &cap) == 0;
+    }
+    ~MemoryCap() {
+        if (m_set) ::setrlimit(RLIMIT_AS, &m_saved);
+    }
+    MemoryCap(const MemoryCap&) = delete;
+    MemoryCap& operator=(const MemoryCap&) = delete;
+
+private:
+    rlimit m_saved{};
+    bool m_set = false;
+};
 
 } // namespace
 
@@ -50,6 +122,8 @@ private slots:
     void openCommandCancelled();
     void openCommandMakesAWindowFirst();
     void openCommandUnreadable();
+    void openCommandRefusesNonDocuments_data();
+    void openCommandRefusesNonDocuments();
     void fileListReadsText_data();
     void fileListReadsText();
     void fileListInsertsImageTags();
@@ -161,6 +235,52 @@ void TestOpenFile::openCommandUnreadable() {
     QCOMPARE(m_dialogs->messages.size(), 1);
     QVERIFY(m_dialogs->messages.first().text.contains(m_root + "/missing.html"));
     QCOMPARE(rtf()->text(), text);
+}
+
+void TestOpenFile::openCommandRefusesNonDocuments_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("named pipe") << "fifo"
+                                << "it is a named pipe, not a regular file";
+    QTest::newRow("endless device") << "/dev/zero"
+                                    << "it is a character device, not a regular file";
+    QTest::newRow("larger than a document can be")
+        << "large"
+        << "it is 70.0 MiB, more than the 64 MiB a document can have";
+}
+
+void TestOpenFile::openCommandRefusesNonDocuments() {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QString path = dir.filePath(kind);
+    if (kind == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == "large") {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(70 * 1024 * 1024));
+    } else {
+        path = kind;
+    }
+    frmDocument* doc = m_main->activeDocument();
+    rtf()->setText("<p>mine</p>");
+    doc->FilePath = m_root + "/page.html";
+    const QString caption = doc->windowTitle();
+    m_dialogs->reply = {true, path, {}};
+    {
+        std::optional<PipeRescue> rescue;
+        if (kind == "fifo") rescue.emplace(path, std::chrono::seconds(5));
+        MemoryCap cap;
+        action(*m_main, "mnuFileOpen")->trigger();
+        QVERIFY2(!rescue || !rescue->rescued(),
+                 "File > Open waited for someone to write to the pipe");
+    }
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QCOMPARE(m_dialogs->messages.first().text,
+             QString("Cannot open the file \"%1\": %2").arg(path, reason));
+    QCOMPARE(rtf()->text(), QString("<p>mine</p>"));
+    QCOMPARE(doc->FilePath, m_root + "/page.html");
+    QCOMPARE(doc->windowTitle(), caption);
 }
 
 void TestOpenFile::fileListReadsText_data() {

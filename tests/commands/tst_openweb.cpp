@@ -19,15 +19,21 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <functional>
+#include <memory>
+#include <sys/stat.h>
 
 using platform::DialogRequest;
 
 namespace {
 
+constexpr qint64 MiB = 1024 * 1024;
+
 // An HTTP server on 127.0.0.1 answering GET requests from a table of canned answers; a path
-// not in the table gets 404.
+// not in the table gets 404. A streamed answer makes its body while sending it, so that pages
+// larger than the program takes need not be held in memory.
 class PageServer : public QObject {
 public:
+    enum class Framing { Length, Chunked, UntilClose };
     struct Answer {
         int status = 200;
         QByteArray body;
@@ -35,9 +41,13 @@ public:
         std::function<void()> first; // runs when the request has arrived, before the answer
         bool silent = false;         // never answers
         QByteArray contentType = "text/html";
+        qint64 streamed = 0; // when more than 0: a 200 of this many bytes, in place of body
+        Framing framing = Framing::Length;
     };
     QHash<QByteArray, Answer> answers;
     QList<QByteArray> requested;
+    // The bytes of each path's streamed answer that reached the connection.
+    QHash<QByteArray, qint64> sent;
 
     bool start() {
         connect(&m_server, &QTcpServer::newConnection, this, &PageServer::accept);
@@ -73,6 +83,10 @@ private:
         Answer a = answers.value(path, Answer{404, "not here", {}, {}, false});
         if (a.first) a.first();
         if (a.silent) return;
+        if (a.streamed > 0) {
+            stream(s, path, a);
+            return;
+        }
         QByteArray out =
             "HTTP/1.1 " + QByteArray::number(a.status) + ' ' + phrase(a.status) +
             "\r\nContent-Type: " + a.contentType +
@@ -80,6 +94,38 @@ private:
             "\r\nConnection: close\r\n" + a.headers + "\r\n" + a.body;
         s->write(out);
         s->disconnectFromHost();
+    }
+    void stream(QTcpSocket* s, const QByteArray& path, const Answer& a) {
+        QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n";
+        if (a.framing == Framing::Length)
+            head += "Content-Length: " + QByteArray::number(a.streamed) + "\r\n";
+        if (a.framing == Framing::Chunked) head += "Transfer-Encoding: chunked\r\n";
+        s->write(head + "Connection: close\r\n\r\n");
+        auto left = std::make_shared<qint64>(a.streamed);
+        const Framing framing = a.framing;
+        // Topped up as the connection drains, a megabyte ahead at most.
+        auto pump = [s, left, framing] {
+            static const QByteArray piece(64 * 1024, 'x');
+            while (*left > 0 && s->bytesToWrite() < MiB &&
+                   s->state() == QAbstractSocket::ConnectedState) {
+                const qint64 n = std::min<qint64>(*left, piece.size());
+                if (framing == Framing::Chunked)
+                    s->write(QByteArray::number(n, 16) + "\r\n" + piece.left(n) + "\r\n");
+                else
+                    s->write(piece.constData(), n);
+                *left -= n;
+            }
+            if (*left == 0) {
+                *left = -1;
+                if (framing == Framing::Chunked) s->write("0\r\n\r\n");
+                s->disconnectFromHost();
+            }
+        };
+        connect(s, &QTcpSocket::bytesWritten, s, [this, path, pump](qint64 n) {
+            sent[path] += n;
+            pump();
+        });
+        pump();
     }
     static QByteArray phrase(int status) {
         switch (status) {
@@ -151,11 +197,16 @@ private slots:
     void redirectFollowed();
     void addressWithoutScheme();
     void inputIsHeldOffDuringTheFetch();
-    void noDocumentStillWritesTheFile();
+    void noDocumentOpensANewWindow();
+    void linkAtThePageFileIsReplaced();
+    void oversizedPageRefused_data();
+    void oversizedPageRefused();
 
     void normalisedAddress_data();
     void normalisedAddress();
     void transferLimits();
+    void sizeLimitBoundary_data();
+    void sizeLimitBoundary();
 };
 
 void TestOpenWeb::initTestCase() {
@@ -452,22 +503,98 @@ void TestOpenWeb::inputIsHeldOffDuringTheFetch() {
     QCOMPARE(notes->text(), QString("ok"));
 }
 
-void TestOpenWeb::noDocumentStillWritesTheFile() {
-    m_server->answers["/page"] = {200, "<p>none</p>", {}, {}, false};
+void TestOpenWeb::noDocumentOpensANewWindow() {
+    PageServer::Answer answer{200, "<p>caf\xe9</p>", {}, {}, false};
+    answer.contentType = "text/html; charset=iso-8859-1";
+    m_server->answers["/page"] = answer;
     show();
     m_main->mnuFileClose_Click();
     QVERIFY(!m_main->activeDocument());
     open(m_server->url("/page"));
     QVERIFY(m_dialogs->messages.isEmpty());
     QCOMPARE(frmOpenWWW::current(), nullptr);
-    QCOMPARE(contents(commands::DownloadedPagePath()), QByteArray("<p>none</p>"));
-    QVERIFY(!m_main->activeDocument());
+    QCOMPARE(contents(commands::DownloadedPagePath()), QByteArray("<p>caf\xe9</p>"));
+    // The page is read into a window of its own, as into an open one.
+    QCOMPARE(m_main->documents().size(), 1);
+    frmDocument* doc = m_main->activeDocument();
+    QVERIFY(doc);
+    QCOMPARE(rtf()->text(), QString::fromUtf8("<p>caf\u00e9</p>\r\n"));
+    QCOMPARE(doc->Encoding.label(), QString("Windows-1252"));
+    QCOMPARE(rtf()->colorAt(0), ColorCode::TagColor.toInt());
+    QCOMPARE(rtf()->selStart(), 0);
+    QVERIFY(!rtf()->isHidden());
     // The file sits in a directory only its owner can enter.
     const QFileInfo dir(QFileInfo(commands::DownloadedPagePath()).path());
     QCOMPARE(dir.permissions() &
                  (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
                   QFileDevice::WriteOther | QFileDevice::ExeGroup | QFileDevice::ExeOther),
              QFileDevice::Permissions());
+}
+
+void TestOpenWeb::linkAtThePageFileIsReplaced() {
+    // A link planted at the page file's path must not carry the page into the file it names.
+    QTemporaryDir elsewhere;
+    const QString victim = elsewhere.filePath("victim.txt");
+    QFile f(victim);
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write("precious") == 8);
+    f.close();
+    const QString path = commands::DownloadedPagePath();
+    QFile::remove(path);
+    QVERIFY(QFile::link(victim, path));
+    m_server->answers["/page"] = {200, "<p>fetched</p>", {}, {}, false};
+    open(m_server->url("/page"));
+    QVERIFY(m_dialogs->messages.isEmpty());
+    QCOMPARE(contents(victim), QByteArray("precious"));
+    struct stat st {};
+    QCOMPARE(::lstat(QFile::encodeName(path).constData(), &st), 0);
+    QVERIFY(S_ISREG(st.st_mode));
+    QCOMPARE(int(st.st_mode & 07777), 0600);
+    QCOMPARE(contents(path), QByteArray("<p>fetched</p>"));
+    QCOMPARE(rtf()->text(), QString("<p>fetched</p>\r\n"));
+}
+
+void TestOpenWeb::oversizedPageRefused_data() {
+    QTest::addColumn<int>("framing");
+    QTest::addColumn<qint64>("size");
+    QTest::newRow("declared length") << int(PageServer::Framing::Length) << 70 * MiB;
+    QTest::newRow("chunked") << int(PageServer::Framing::Chunked) << 128 * MiB;
+    QTest::newRow("until the connection closes")
+        << int(PageServer::Framing::UntilClose) << 128 * MiB;
+}
+
+void TestOpenWeb::oversizedPageRefused() {
+    QFETCH(int, framing);
+    QFETCH(qint64, size);
+    PageServer::Answer answer;
+    answer.streamed = size;
+    answer.framing = PageServer::Framing(framing);
+    m_server->answers["/huge"] = answer;
+    const QString file = commands::DownloadedPagePath();
+    QVERIFY(platform::writePrivateFile(file, "earlier page", nullptr));
+    frmDocument* doc = m_main->activeDocument();
+    rtf()->setText("mine");
+
+    const QString address = m_server->url("/huge");
+    open(address);
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    const QString text = m_dialogs->messages.first().text;
+    QVERIFY2(text.contains(address) && text.contains("larger than 64 MiB"), qPrintable(text));
+    // Declared, the page is refused on its headers; otherwise the transfer ends once the limit
+    // is passed, not at the page's end, and nothing piles up unread meanwhile. The slack is
+    // what the connection's buffers hold.
+    const qint64 sent = m_server->sent.value("/huge");
+    const qint64 slack = 32 * MiB;
+    if (answer.framing == PageServer::Framing::Length)
+        QVERIFY2(sent < slack, qPrintable(QString::number(sent)));
+    else
+        QVERIFY2(sent > platform::MaxFileBytes && sent < platform::MaxFileBytes + slack,
+                 qPrintable(QString::number(sent)));
+    QVERIFY(frmOpenWWW::current());
+    QCOMPARE(rtf()->text(), QString("mine"));
+    QVERIFY(!rtf()->isHidden());
+    QVERIFY(doc->PrgBar->isHidden());
+    QCOMPARE(contents(file), QByteArray("earlier page"));
+    QVERIFY(!platform::InternetTransfer::busy());
 }
 
 void TestOpenWeb::normalisedAddress_data() {
@@ -519,6 +646,41 @@ void TestOpenWeb::transferLimits() {
     t.setUrl(m_server->url("/missing"));
     QVERIFY(!t.fetch(&body, &error));
     QCOMPARE(t.statusCode(), 404);
+}
+
+void TestOpenWeb::sizeLimitBoundary_data() {
+    QTest::addColumn<int>("framing");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("fetched");
+    const qint64 limit = platform::MaxFileBytes;
+    const int declared = int(PageServer::Framing::Length);
+    const int undeclared = int(PageServer::Framing::UntilClose);
+    QTest::newRow("declared, at the limit") << declared << limit << true;
+    QTest::newRow("declared, a byte over") << declared << limit + 1 << false;
+    QTest::newRow("undeclared, at the limit") << undeclared << limit << true;
+    QTest::newRow("undeclared, a byte over") << undeclared << limit + 1 << false;
+}
+
+void TestOpenWeb::sizeLimitBoundary() {
+    QFETCH(int, framing);
+    QFETCH(qint64, size);
+    QFETCH(bool, fetched);
+    PageServer::Answer answer;
+    answer.streamed = size;
+    answer.framing = PageServer::Framing(framing);
+    m_server->answers["/big"] = answer;
+    platform::InternetTransfer t;
+    t.setUrl(m_server->url("/big"));
+    QByteArray body = "untouched";
+    QString error;
+    QCOMPARE(t.fetch(&body, &error), fetched);
+    if (fetched) {
+        QCOMPARE(body.size(), size);
+        QCOMPARE(body.count('x'), size);
+    } else {
+        QCOMPARE(error, QString("the page is larger than 64 MiB"));
+        QCOMPARE(body, QByteArray("untouched"));
+    }
 }
 
 NORDIG_TEST_MAIN(TestOpenWeb)

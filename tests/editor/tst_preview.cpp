@@ -1,8 +1,11 @@
 // The preview: the file it writes, where it lives, and what the real browser engine shows of it.
 
 #include "TestMain.h"
+#include "commands/frmOpenWWW.h"
 #include "editor/Preview.h"
+#include "platform/PrivateFiles.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -13,6 +16,7 @@
 
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace editor;
 
@@ -70,6 +74,10 @@ private slots:
     void failedWriteLeavesFilesAlone_data();
     void failedWriteLeavesFilesAlone();
     void previewDirBlockedGivesReason();
+    void linkAtThePreviewFileIsReplaced_data();
+    void linkAtThePreviewFileIsReplaced();
+    void unsafeCacheFolderIsLeftAlone_data();
+    void unsafeCacheFolderIsLeftAlone();
     void browserShowsThePage_data();
     void browserShowsThePage();
     void eachWindowKeepsWhatItLoaded();
@@ -82,6 +90,7 @@ void TestPreview::previewFileIsInThePrivateCacheDir() {
         QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/NordigHTML";
     QDir(dir).removeRecursively();
     QVERIFY(!QFileInfo::exists(dir));
+    platform::forgetPrivateCacheDir();
 
     const QString path = PreviewFilePath();
     QCOMPARE(path, dir + "/Nordig~temp.html");
@@ -162,6 +171,9 @@ void TestPreview::previewDirBlockedGivesReason() {
     // A file where the program's cache directory should be: the write fails and says why.
     const QString dir =
         QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/NordigHTML";
+    // The directory chosen for this run is the usual one; it turns into a file afterwards.
+    platform::forgetPrivateCacheDir();
+    QCOMPARE(platform::privateCacheDir(), dir);
     QVERIFY(QDir(dir).removeRecursively());
     QFile blocker(dir);
     QVERIFY(blocker.open(QIODevice::WriteOnly));
@@ -172,6 +184,111 @@ void TestPreview::previewDirBlockedGivesReason() {
     QFile::remove(dir);
     QVERIFY(!ok);
     QVERIFY2(error.contains(QDir::toNativeSeparators(dir)), qPrintable(error));
+}
+
+void TestPreview::linkAtThePreviewFileIsReplaced_data() {
+    QTest::addColumn<QString>("victim"); // what the planted link leads to
+    QTest::newRow("another file") << "file";
+    QTest::newRow("a file not there yet") << "missing";
+    QTest::newRow("a directory") << "directory";
+}
+
+void TestPreview::linkAtThePreviewFileIsReplaced() {
+    QFETCH(QString, victim);
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(victim);
+    if (victim == "file") {
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("precious") == 8);
+    } else if (victim == "directory") {
+        QVERIFY(QDir(elsewhere.path()).mkdir(victim));
+    }
+    const QString path = PreviewFilePath();
+    QFile::remove(path);
+    QVERIFY(QFile::link(target, path));
+
+    QString error;
+    QVERIFY2(WritePreviewFile("<p>new</p>", &error), qPrintable(error));
+    // The link's target is as it was, and the path holds a file of its own with the page.
+    QCOMPARE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             victim == "missing" ? QStringList() : QStringList{victim});
+    if (victim == "file") QCOMPARE(fileBytes(target), QByteArray("precious"));
+    if (victim == "directory") QVERIFY(QDir(target).isEmpty());
+    struct stat st {};
+    QCOMPARE(::lstat(QFile::encodeName(path).constData(), &st), 0);
+    QVERIFY(S_ISREG(st.st_mode));
+    QCOMPARE(modeBits(path), 0600);
+    QCOMPARE(fileBytes(path), QByteArray("<p>new</p>\r\n"));
+}
+
+void TestPreview::unsafeCacheFolderIsLeftAlone_data() {
+    QTest::addColumn<QString>("planted"); // what is where the program's folder would be
+    QTest::newRow("a folder others can read") << "open";
+    QTest::newRow("a link to a folder") << "link";
+    QTest::newRow("a link to nowhere") << "dangling";
+    QTest::newRow("a file") << "file";
+    QTest::newRow("another user's folder") << "foreign";
+}
+
+void TestPreview::unsafeCacheFolderIsLeftAlone() {
+    QFETCH(QString, planted);
+    if (planted == "foreign" && ::geteuid() != 0)
+        QSKIP("only the superuser can give a folder to another user");
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    const QString usual = base + "/NordigHTML";
+    const QByteArray native = QFile::encodeName(usual);
+    QTemporaryDir elsewhere;
+    QString chosen;
+    auto restore = qScopeGuard([&] {
+        QFile::remove(usual);
+        QDir(usual).removeRecursively();
+        if (!chosen.isEmpty() && chosen != usual) QDir(chosen).removeRecursively();
+        platform::forgetPrivateCacheDir();
+    });
+    QFile::remove(usual);
+    QDir(usual).removeRecursively();
+    if (planted == "open" || planted == "foreign") {
+        QVERIFY(QDir().mkpath(usual));
+        QCOMPARE(::chmod(native.constData(), planted == "open" ? 0755 : 0700), 0);
+        if (planted == "foreign") QCOMPARE(::chown(native.constData(), 65534, 65534), 0);
+    } else if (planted == "link") {
+        QVERIFY(QFile::link(elsewhere.path(), usual));
+    } else if (planted == "dangling") {
+        QVERIFY(QFile::link(elsewhere.filePath("none"), usual));
+    } else {
+        QFile f(usual);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("mine") == 4);
+    }
+    struct stat plantedBefore {};
+    QCOMPARE(::lstat(native.constData(), &plantedBefore), 0);
+
+    platform::forgetPrivateCacheDir();
+    chosen = platform::privateCacheDir();
+    QVERIFY2(chosen.startsWith(usual + "-") && chosen.size() == usual.size() + 7,
+             qPrintable(chosen));
+    struct stat st {};
+    QCOMPARE(::lstat(QFile::encodeName(chosen).constData(), &st), 0);
+    QVERIFY(S_ISDIR(st.st_mode));
+    QCOMPARE(st.st_uid, ::geteuid());
+    QCOMPARE(int(st.st_mode & 07777), 0700);
+
+    // The choice holds for the run: every private file goes there.
+    QCOMPARE(platform::privateCacheDir(), chosen);
+    QCOMPARE(PreviewFilePath(), chosen + "/Nordig~temp.html");
+    QCOMPARE(commands::DownloadedPagePath(), chosen + "/Nordig~www~open.html");
+    QString error;
+    QVERIFY2(WritePreviewFile("<p>here</p>", &error), qPrintable(error));
+    QCOMPARE(fileBytes(chosen + "/Nordig~temp.html"), QByteArray("<p>here</p>\r\n"));
+
+    // What was planted is as it was, and nothing was put in it or through it.
+    struct stat plantedAfter {};
+    QCOMPARE(::lstat(native.constData(), &plantedAfter), 0);
+    QCOMPARE(plantedAfter.st_mode, plantedBefore.st_mode);
+    QCOMPARE(plantedAfter.st_uid, plantedBefore.st_uid);
+    QVERIFY(QDir(elsewhere.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    if (S_ISDIR(plantedAfter.st_mode))
+        QVERIFY(QDir(usual).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    if (planted == "file") QCOMPARE(fileBytes(usual), QByteArray("mine"));
 }
 
 void TestPreview::browserShowsThePage_data() {

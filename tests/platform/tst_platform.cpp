@@ -1,5 +1,5 @@
 // The platform layer's small parts: settings store, common dialogs and their test seam, twips,
-// and the 8-bit file reader and writer.
+// and the file reader and writer.
 
 #include "TestMain.h"
 #include "platform/Dialogs.h"
@@ -10,7 +10,53 @@
 #include <QPrinter>
 #include <QSettings>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 using namespace platform;
+
+namespace {
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+void putFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+int modeBits(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return -1;
+    return int(st.st_mode & 07777);
+}
+
+QString systemReason(int err) {
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+QStringList entries(const QString& dir) {
+    return QDir(dir).entryList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// A file of that size with nothing written: the blocks are never allocated.
+bool sparseFile(const QString& path, qint64 size) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.resize(size);
+}
+
+} // namespace
 
 class TestPlatform : public QObject {
     Q_OBJECT
@@ -26,7 +72,15 @@ private slots:
     void twipsConversion();
     void readTextLines_data();
     void readTextLines();
+    void readOnlyRegularFiles_data();
+    void readOnlyRegularFiles();
     void writeReplacesWholeOrNothing();
+    void failedWriteNamesTheReason_data();
+    void failedWriteNamesTheReason();
+    void writeKeepsPermissions_data();
+    void writeKeepsPermissions();
+    void writeThroughLinks_data();
+    void writeThroughLinks();
 };
 
 void TestPlatform::settingsNumbers_data() {
@@ -189,6 +243,205 @@ void TestPlatform::writeReplacesWholeOrNothing() {
     f.close();
     QVERIFY(!writeTextFile(dir.filePath("no/such/dir/x.html"), "x", cp1252, &error));
     QVERIFY(!error.isEmpty());
+}
+
+void TestPlatform::readOnlyRegularFiles_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason"); // empty: read, with the bytes the file holds
+    QTest::newRow("empty file") << "empty"
+                                << "";
+    QTest::newRow("link to a file") << "link"
+                                    << "";
+    QTest::newRow("exactly the limit") << "limit"
+                                       << "";
+    QTest::newRow("a byte over the limit")
+        << "over"
+        << "it is 64.1 MiB, more than the 64 MiB a document can have";
+    QTest::newRow("directory") << "directory"
+                               << "it is a directory, not a regular file";
+    QTest::newRow("character device") << "/dev/null"
+                                      << "it is a character device, not a regular file";
+    QTest::newRow("socket") << "socket"
+                            << "it is a socket, not a regular file";
+    QTest::newRow("link to a directory") << "dirlink"
+                                         << "it is a directory, not a regular file";
+    QTest::newRow("missing") << "missing" << systemReason(ENOENT);
+}
+
+void TestPlatform::readOnlyRegularFiles() {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QString path = dir.filePath(kind);
+    QByteArray expected;
+    int sock = -1;
+    if (kind == "empty") {
+        putFile(path, {});
+    } else if (kind == "link") {
+        expected = "<p>through the link</p>";
+        putFile(dir.filePath("target.html"), expected);
+        QVERIFY(QFile::link("target.html", path));
+    } else if (kind == "limit" || kind == "over") {
+        QVERIFY(sparseFile(path, MaxFileBytes + (kind == "over")));
+        expected = QByteArray(MaxFileBytes, '\0');
+    } else if (kind == "directory") {
+        QVERIFY(QDir(dir.path()).mkdir(kind));
+    } else if (kind == "dirlink") {
+        QVERIFY(QFile::link(dir.path(), path));
+    } else if (kind == "socket") {
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        const QByteArray native = QFile::encodeName(path);
+        if (size_t(native.size()) >= sizeof addr.sun_path) QSKIP("temporary path too long");
+        std::memcpy(addr.sun_path, native.constData(), size_t(native.size()));
+        sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(sock >= 0);
+        QCOMPARE(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    } else if (kind.startsWith('/')) {
+        path = kind;
+    }
+    QByteArray bytes = "untouched";
+    QString error;
+    const bool ok = readFileBytes(path, &bytes, &error);
+    if (sock >= 0) ::close(sock);
+    if (reason.isEmpty()) {
+        QVERIFY2(ok, qPrintable(error));
+        QCOMPARE(bytes.size(), expected.size());
+        QVERIFY(bytes == expected);
+    } else {
+        QVERIFY(!ok);
+        QCOMPARE(error, reason);
+        QCOMPARE(bytes, QByteArray("untouched"));
+    }
+}
+
+void TestPlatform::failedWriteNamesTheReason_data() {
+    QTest::addColumn<QString>("block");
+    QTest::addColumn<QString>("reason"); // a part of the message
+    QTest::newRow("read-only directory") << "directory" << systemReason(EACCES);
+    QTest::newRow("read-only file") << "file" << systemReason(EACCES);
+    QTest::newRow("no room") << "room" << systemReason(EFBIG);
+    QTest::newRow("a directory in its place") << "folder"
+                                              << "it is a directory, not a regular file";
+}
+
+void TestPlatform::failedWriteNamesTheReason() {
+    QFETCH(QString, block);
+    QFETCH(QString, reason);
+    if ((block == "directory" || block == "file") && ::geteuid() == 0)
+        QSKIP("permissions do not stop the superuser");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(block == "folder" ? "folder" : "page.html");
+    const QByteArray old = "<p>the old page</p>\r\n";
+    if (block == "folder")
+        QVERIFY(QDir(dir.path()).mkdir("folder"));
+    else
+        putFile(path, old);
+    const QStringList before = entries(dir.path());
+    // Far more than the file-size limit set below.
+    const QByteArray content(64 * 1024, 'n');
+    QString error;
+    bool ok = true;
+    if (block == "room") {
+        // The process may not make files larger than 1000 bytes: the write fails part-way as on
+        // a full disk, with the system's reason rather than a signal.
+        rlimit saved{};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit small = saved;
+        small.rlim_cur = 1000;
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        ok = writeFileBytes(path, content, &error);
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+    } else {
+        const int mode = block == "directory" ? 0500 : 0400;
+        const QString locked = block == "directory" ? dir.path() : path;
+        QCOMPARE(::chmod(QFile::encodeName(locked).constData(), mode_t(mode)), 0);
+        ok = writeFileBytes(path, content, &error);
+        ::chmod(QFile::encodeName(locked).constData(), block == "directory" ? 0700 : 0600);
+    }
+    QVERIFY(!ok);
+    QVERIFY2(error.contains(reason), qPrintable(error));
+    QVERIFY2(!error.contains("Unknown error"), qPrintable(error));
+    // The old file is as it was and nothing half-written is left beside it.
+    QCOMPARE(entries(dir.path()), before);
+    if (block != "folder") QCOMPARE(fileBytes(path), old);
+}
+
+void TestPlatform::writeKeepsPermissions_data() {
+    QTest::addColumn<int>("existing"); // -1: no file there yet
+    QTest::addColumn<int>("umaskBits");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("private file") << 0600 << 022 << 0600;
+    QTest::newRow("group may read") << 0640 << 077 << 0640;
+    QTest::newRow("everyone may read") << 0644 << 077 << 0644;
+    QTest::newRow("executable script") << 0750 << 022 << 0750;
+    QTest::newRow("new file, umask 022") << -1 << 022 << 0644;
+    QTest::newRow("new file, umask 077") << -1 << 077 << 0600;
+    QTest::newRow("new file, umask 002") << -1 << 002 << 0664;
+}
+
+void TestPlatform::writeKeepsPermissions() {
+    QFETCH(int, existing);
+    QFETCH(int, umaskBits);
+    QFETCH(int, expected);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("page.html");
+    if (existing >= 0) {
+        putFile(path, "old");
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(existing)), 0);
+    }
+    const mode_t savedMask = ::umask(mode_t(umaskBits));
+    QString error;
+    const bool ok = writeFileBytes(path, "<p>new</p>", &error);
+    ::umask(savedMask);
+    QVERIFY2(ok, qPrintable(error));
+    QCOMPARE(fileBytes(path), QByteArray("<p>new</p>"));
+    QCOMPARE(QString::number(modeBits(path), 8), QString::number(expected, 8));
+}
+
+void TestPlatform::writeThroughLinks_data() {
+    QTest::addColumn<QString>("link");   // what the document's link says
+    QTest::addColumn<QString>("target"); // the file that gets the bytes, relative to the folder
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("relative link") << "site/page.html"
+                                   << "site/page.html" << true;
+    QTest::newRow("absolute link") << "%1/site/page.html"
+                                   << "site/page.html" << true;
+    QTest::newRow("link to a link") << "hop.html"
+                                    << "site/page.html" << true;
+    QTest::newRow("link to a file not made yet") << "site/new.html"
+                                                 << "site/new.html" << false;
+}
+
+void TestPlatform::writeThroughLinks() {
+    QFETCH(QString, link);
+    QFETCH(QString, target);
+    QFETCH(bool, targetExists);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("site"));
+    if (targetExists) {
+        putFile(dir.filePath(target), "old");
+        QCOMPARE(::chmod(QFile::encodeName(dir.filePath(target)).constData(), 0640), 0);
+    }
+    QVERIFY(QFile::link("site/page.html", dir.filePath("hop.html")));
+    link.replace("%1", dir.path());
+    const QString doc = dir.filePath("doc.html");
+    QCOMPARE(::symlink(QFile::encodeName(link).constData(), QFile::encodeName(doc).constData()), 0);
+    const QStringList before = entries(dir.path());
+
+    QString error;
+    QVERIFY2(writeFileBytes(doc, "<p>new</p>", &error), qPrintable(error));
+    // The link is still the same link; the file it leads to has the bytes and its permissions.
+    char says[4096] = {};
+    const ssize_t n = ::readlink(QFile::encodeName(doc).constData(), says, sizeof says - 1);
+    QCOMPARE(QFile::decodeName(QByteArray(says, int(qMax<ssize_t>(n, 0)))), link);
+    QCOMPARE(fileBytes(dir.filePath(target)), QByteArray("<p>new</p>"));
+    QVERIFY(!QFileInfo(dir.filePath(target)).isSymLink());
+    if (targetExists) QCOMPARE(modeBits(dir.filePath(target)), 0640);
+    QCOMPARE(entries(dir.path()), before);
+    QCOMPARE(entries(dir.filePath("site")), QStringList{QFileInfo(target).fileName()});
 }
 
 NORDIG_TEST_MAIN(TestPlatform)
