@@ -3,6 +3,7 @@
 #include "app/Skeleton.h"
 #include "app/frmFrontEdit.h"
 #include "colour/ColorCode.h"
+#include "commands/DocumentFile.h"
 #include "editor/frmDocument.h"
 #include "platform/FileLists.h"
 #include "platform/ProgressBar.h"
@@ -159,11 +160,12 @@ void frmMain::OpenExistingHandOver(const QString& path, const platform::DecodedT
     frmDocument* doc = activeDocument();
     if (!doc)
         return;
-    doc->rtfText->setText(text.text);
-    doc->FilePath = path;
-    doc->Encoding = text.encoding;
-    doc->setWindowTitle(path);
-    ColorCode::ColorDocument(*doc->rtfText, doc->PrgBar);
+    {
+        platform::WholeTextReplacement step(*doc->rtfText);
+        doc->rtfText->setText(text.text);
+        ColorCode::ColorDocument(*doc->rtfText, doc->PrgBar);
+    }
+    commands::AdoptFile(*doc, path, text.encoding);
 }
 
 void frmMain::Form_Unload() {
@@ -177,8 +179,18 @@ void frmMain::Form_Unload() {
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
+    // Each document with unsaved changes is asked about in turn; a Cancel stops the exit with
+    // every window as it was.
+    const QList<frmDocument*> docs = documents();
+    for (frmDocument* doc : docs) {
+        if (!commands::MayClose(*this, *doc)) {
+            event->ignore();
+            return;
+        }
+    }
     Form_Unload();
-    // The documents go with the main window, unsaved and without a question.
+    for (frmDocument* doc : docs)
+        doc->CloseWithoutAsking();
     m_mdi->closeAllSubWindows();
     event->accept();
     emit unloaded();
@@ -237,7 +249,15 @@ void frmMain::NewDocument() {
     doc->setWindowTitle(QStringLiteral("Document ") + QString::number(m_DocumentCount));
     m_CoDocs->addItem(QString::number(m_DocumentCount));
 
-    connect(doc, &QWidget::windowTitleChanged, this, &frmMain::updateWindowList);
+    doc->onCloseRequest = [this](frmDocument& d) { return commands::MayClose(*this, d); };
+    // The frame shows the caption with the mark of unsaved changes; the frame takes the plain
+    // caption from the window first, so the mark is put back after every change of either.
+    auto showCaption = [this, doc, sub] {
+        sub->setWindowTitle(doc->DisplayCaption());
+        updateWindowList();
+    };
+    connect(doc, &QWidget::windowTitleChanged, this, showCaption);
+    connect(doc, &frmDocument::modifiedChanged, this, showCaption);
     connect(sub, &QObject::destroyed, this, &frmMain::updateWindowList, Qt::QueuedConnection);
 
     sub->showMaximized();
@@ -416,7 +436,7 @@ void frmMain::updateWindowList() {
     m_mnuWindowListBar->setVisible(!open.isEmpty());
     QMdiSubWindow* active = activeSubWindow();
     for (QMdiSubWindow* w : open) {
-        QString caption = w->widget()->windowTitle();
+        QString caption = static_cast<frmDocument*>(w->widget())->DisplayCaption();
         caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
         auto* a = new QAction(caption, m_mnuWindow);
         a->setObjectName(QStringLiteral("mnuWindowListItem"));

@@ -93,6 +93,8 @@ public:
     void DirDirectory_Change();
     void filFileName_DblClick();
     void mnuFilePrint_Click();
+    void mnuEditUndo_Click();
+    void mnuEditRedo_Click();
     void mnuEditCut_Click();
     void mnuEditCopy_Click();
     void mnuEditPaste_Click();

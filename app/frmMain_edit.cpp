@@ -1,8 +1,19 @@
-// The Edit menu's clipboard items and File > Print.
+// The Edit menu's undo and clipboard items and File > Print.
 
 #include "app/frmMain.h"
 
 #include "commands/EditCommands.h"
+#include "editor/frmDocument.h"
+#include "platform/RichTextBox.h"
+
+// What Ctrl+Z and Ctrl+Y do in the text, for the active document.
+void frmMain::mnuEditUndo_Click() {
+    if (frmDocument* doc = activeDocument()) doc->rtfText->undo();
+}
+
+void frmMain::mnuEditRedo_Click() {
+    if (frmDocument* doc = activeDocument()) doc->rtfText->redo();
+}
 
 void frmMain::mnuEditCut_Click() {
     commands::EditCut(*this);

@@ -81,7 +81,10 @@ void frmMain::buildMenus() {
             &frmMain::mnuFileExit_Click);
 
     QMenu* edit = addMenu(bar, "mnuEdit", QStringLiteral("&Edit"));
-    addItem(edit, "mnuEditUndo", QStringLiteral("&Undo"));
+    connect(addItem(edit, "mnuEditUndo", QStringLiteral("&Undo")), &QAction::triggered, this,
+            &frmMain::mnuEditUndo_Click);
+    connect(addItem(edit, "mnuEditRedo", QStringLiteral("&Redo")), &QAction::triggered, this,
+            &frmMain::mnuEditRedo_Click);
     addBar(edit, "mnuEditBar0");
     connect(addItem(edit, "mnuRplace", QStringLiteral("Replace")), &QAction::triggered, this,
             &frmMain::mnuRplace_Click);

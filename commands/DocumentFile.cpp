@@ -24,12 +24,17 @@ void RememberFolder(const QString& filePath) {
     if (!filePath.isEmpty()) s_lastFolder = QFileInfo(filePath).absolutePath();
 }
 
-bool WriteDocument(frmDocument& doc, const QString& path, QString* error) {
-    if (!platform::writeTextFile(path, doc.rtfText->text(), doc.Encoding, error)) return false;
+void AdoptFile(frmDocument& doc, const QString& path, const platform::TextEncoding& encoding) {
     doc.FilePath = path;
+    doc.Encoding = encoding;
     doc.setWindowTitle(path);
     doc.SetUnmodified();
     RememberFolder(path);
+}
+
+bool WriteDocument(frmDocument& doc, const QString& path, QString* error) {
+    if (!platform::writeTextFile(path, doc.rtfText->text(), doc.Encoding, error)) return false;
+    AdoptFile(doc, path, doc.Encoding);
     return true;
 }
 
@@ -55,6 +60,18 @@ void SaveAllCommand(frmMain& main) {
     for (frmDocument* doc : main.documents())
         if (doc->IsModified() && !doc->FilePath.isEmpty()) SaveDocument(main, *doc);
     if (active && active->FilePath.isEmpty()) frmSaveAs::ShowSaveAs(&main);
+}
+
+bool MayClose(frmMain& main, frmDocument& doc) {
+    if (!doc.IsModified()) return true;
+    using platform::Answer;
+    const Answer a = platform::Ask(QStringLiteral("Save changes to %1?").arg(doc.windowTitle()),
+                                   QString::fromLatin1(frmMain::AppTitle),
+                                   {Answer::Save, Answer::Discard, Answer::Cancel}, Answer::Save,
+                                   platform::vbQuestion, &main);
+    if (a == Answer::Discard) return true;
+    if (a == Answer::Save) return SaveDocument(main, doc);
+    return false;
 }
 
 } // namespace commands

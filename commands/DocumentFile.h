@@ -2,6 +2,8 @@
 // A document's file: writing it, Save and Save All, and the folder a new document's Save As
 // starts in.
 
+#include "platform/Encoding.h"
+
 #include <QString>
 
 class frmDocument;
@@ -12,6 +14,10 @@ namespace commands {
 // The folder of the file last opened or saved, or empty when there is none yet.
 QString LastFolder();
 void RememberFolder(const QString& filePath);
+
+// The window's text is now the file's: it takes the path, its caption the path, and the encoding
+// the file was read in, and it has no unsaved changes.
+void AdoptFile(frmDocument& doc, const QString& path, const platform::TextEncoding& encoding);
 
 // Writes the document's text to the path in its encoding. On success the document's file is
 // the path, its caption the path, and it has no unsaved changes; false with the reason in
@@ -26,5 +32,11 @@ void SaveCommand(frmMain& main);
 // File > Save All: every document with unsaved changes and a file; the Save As dialog for
 // the active document when it has no file.
 void SaveAllCommand(frmMain& main);
+
+// Before a document with unsaved changes goes: "Save changes to <caption>?" with Save, Discard
+// and Cancel. Save writes it (a document without a file gets the Save As dialog and stays open);
+// Discard lets it go; Cancel keeps it. True when the document may go now; a document without
+// unsaved changes may always go.
+bool MayClose(frmMain& main, frmDocument& doc);
 
 } // namespace commands

@@ -2,6 +2,7 @@
 
 #include "app/frmMain.h"
 #include "colour/ColorCode.h"
+#include "commands/DocumentFile.h"
 #include "editor/frmDocument.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgressBar.h"
@@ -57,9 +58,12 @@ void ReopenWithEncoding(frmMain& main, const QString& encodingName) {
                       platform::Answer::No, platform::vbQuestion,
                       &main) != platform::Answer::Yes)
         return;
-    doc->rtfText->setText(decoded.text);
-    doc->Encoding = decoded.encoding;
-    ColorCode::ColorDocument(*doc->rtfText, doc->PrgBar);
+    {
+        platform::WholeTextReplacement step(*doc->rtfText);
+        doc->rtfText->setText(decoded.text);
+        ColorCode::ColorDocument(*doc->rtfText, doc->PrgBar);
+    }
+    AdoptFile(*doc, path, decoded.encoding);
 }
 
 void SaveWithEncoding(frmMain& main, const platform::TextEncoding& encoding) {

@@ -2,6 +2,7 @@
 
 #include "app/frmMain.h"
 #include "colour/ColorCode.h"
+#include "commands/DocumentFile.h"
 #include "editor/frmDocument.h"
 #include "platform/Dialogs.h"
 #include "platform/FileLists.h"
@@ -63,14 +64,14 @@ void OpenCommand(frmMain& main) {
     if (!doc) return;
     QString error;
     platform::TextEncoding encoding;
+    // The text it replaces comes back with one Undo.
+    platform::WholeTextReplacement step(*doc->rtfText);
     if (!doc->rtfText->loadFile(path, &error, &encoding)) {
         reportUnreadable(main, path, error);
         return;
     }
-    doc->FilePath = path;
-    doc->Encoding = encoding;
-    doc->setWindowTitle(path);
     ColorCode::ColorDocument(*doc->rtfText, doc->PrgBar);
+    AdoptFile(*doc, path, encoding);
 }
 
 void OpenFromFileList(frmMain& main) {
@@ -90,9 +91,11 @@ void OpenFromFileList(frmMain& main) {
         reportUnreadable(main, path, error);
         return;
     }
+    platform::WholeTextReplacement step(*doc->rtfText);
     doc->rtfText->setText(text);
-    doc->Encoding = encoding;
     ColorCode::ReColor(*doc->rtfText, doc->PrgBar);
+    // The window now edits that file: Save writes it back.
+    AdoptFile(*doc, path, encoding);
 }
 
 } // namespace commands

@@ -40,6 +40,8 @@ QString DownloadedPagePath() {
 
 void ReadPageLines(platform::ITextControl& rtf, platform::IProgressBar* bar,
                    const QStringList& lines) {
+    // The page replaces the text as one step: one Undo brings back what was there.
+    platform::WholeTextReplacement step(rtf);
     rtf.setText(QString());
     rtf.setControlVisible(false);
     if (bar) bar->setProgressVisible(true);
@@ -195,6 +197,9 @@ void frmOpenWWW::Command1_Click() {
     frmDocument* doc = main->activeDocument();
     if (!doc) return;
     commands::ReadPageLines(*doc->rtfText, doc->PrgBar, lines);
+    // The page is no file's text: Save asks where it goes rather than overwrite the file the
+    // window held before (which Undo brings back, with its text).
+    doc->FilePath.clear();
     doc->Encoding = encoding;
 }
 

@@ -1,7 +1,9 @@
 #include "commands/frmReplace.h"
 
 #include "app/frmMain.h"
+#include "colour/ColorCode.h"
 #include "editor/frmDocument.h"
+#include "platform/ProgressBar.h"
 #include "platform/RichTextBox.h"
 #include "platform/Twips.h"
 #include "platform/Widgets.h"
@@ -132,9 +134,10 @@ void frmReplace::replace_Click() {
     const QString result = ReplaceAll(rtf->text(), txtFind->text(), txtReplace->text(), &matched);
     // Nothing matched: the document keeps its text, colours and undo history.
     if (!matched) return;
-    // One bulk change; the new text shows uncoloured until the user asks for a colouring pass.
+    // One step of the undo history, coloured afresh (the pass leaves the caret at the start).
+    platform::WholeTextReplacement step(*rtf);
     rtf->setText(result);
-    rtf->setSelStart(0);
+    ColorCode::ColorDocument(*rtf, doc->PrgBar);
 }
 
 void frmReplace::Command1_Click() {

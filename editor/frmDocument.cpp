@@ -10,6 +10,7 @@
 #include "platform/Twips.h"
 
 #include <QAbstractItemView>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
@@ -55,6 +56,20 @@ frmDocument::frmDocument(QWidget* parent) : QWidget(parent) {
         rtfText_MouseDown(button, shift, x, y);
     };
     rtfText->onSelChange = [this] { rtfText_SelChange(); };
+    connect(rtfText, &platform::RichTextBox::textModifiedChanged, this,
+            &frmDocument::modifiedChanged);
+    // The file a text belongs to goes with it when Undo brings back a text a command replaced.
+    rtfText->saveContentData = [this] {
+        return QVariant(QVariantList{FilePath, Encoding.name, Encoding.bom, windowTitle()});
+    };
+    rtfText->restoreContentData = [this](const QVariant& data) {
+        const QVariantList d = data.toList();
+        if (d.size() != 4) return;
+        FilePath = d.at(0).toString();
+        Encoding = {d.at(1).toString(), d.at(2).toBool()};
+        setWindowTitle(d.at(3).toString());
+        emit modifiedChanged(IsModified());
+    };
 
     View = new editor::BrowserView(this);
     View->setObjectName(QStringLiteral("View"));
@@ -77,12 +92,26 @@ frmDocument::frmDocument(QWidget* parent) : QWidget(parent) {
 
 frmDocument::~frmDocument() = default;
 
+void frmDocument::closeEvent(QCloseEvent* event) {
+    if (!m_closeAnswered && onCloseRequest && !onCloseRequest(*this)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void frmDocument::CloseWithoutAsking() {
+    m_closeAnswered = true;
+    QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+    (frame ? frame : static_cast<QWidget*>(this))->close();
+}
+
 bool frmDocument::IsModified() const {
-    return rtfText->document()->isModified();
+    return rtfText->isTextModified();
 }
 
 void frmDocument::SetUnmodified() {
-    rtfText->document()->setModified(false);
+    rtfText->setTextUnmodified();
 }
 
 QString frmDocument::DisplayCaption() const {

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 class QComboBox;
 class QTabWidget;
@@ -38,6 +39,11 @@ public:
     // in, UTF-8 for a new document.
     platform::TextEncoding Encoding;
 
+    // Asked before the window closes; false keeps it open. Whoever makes the window sets it.
+    std::function<bool(frmDocument&)> onCloseRequest;
+    // Closes the window without asking, its unsaved changes given up.
+    void CloseWithoutAsking();
+
     // Whether the text has changes that are not saved; saving (or loading) resets the mark.
     bool IsModified() const;
     void SetUnmodified();
@@ -69,6 +75,10 @@ signals:
     void modifiedChanged(bool modified);
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool m_closeAnswered = false;
 };

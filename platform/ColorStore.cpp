@@ -86,6 +86,13 @@ ColorStore::Spans ColorStore::takeSpans(int line) {
     return out;
 }
 
+void ColorStore::swap(ColorStore& other) noexcept {
+    m_length.swap(other.m_length);
+    m_shown.swap(other.m_shown);
+    m_spans.swap(other.m_spans);
+    std::swap(m_total, other.m_total);
+}
+
 void ColorStore::reset(const std::vector<int>& lengths) {
     clear();
     m_length = lengths;

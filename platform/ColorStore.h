@@ -5,6 +5,7 @@
 //
 // Positions are document positions; a line's length counts its break character.
 
+#include <algorithm>
 #include <vector>
 
 namespace platform {
@@ -40,6 +41,8 @@ public:
 
     // One unpainted line of each length.
     void reset(const std::vector<int>& lengths);
+    // Exchanges everything with another store, as when the text they colour is exchanged.
+    void swap(ColorStore& other) noexcept;
 
     int lineCount() const { return int(m_length.size()); }
     int lineLength(int line) const { return m_length[line]; }
@@ -50,6 +53,8 @@ public:
     // Whether the line's colours have reached its layout since they last changed.
     bool shown(int line) const { return m_shown[line] != 0; }
     void markShown(int line) { m_shown[line] = 1; }
+    // Every line's colours are to reach its layout again.
+    void forgetShown() { std::fill(m_shown.begin(), m_shown.end(), 0); }
 
     int colorAt(int line, int column) const;
     // The colour of [from, to), walking from `line`, which starts at lineStart; unpainted text

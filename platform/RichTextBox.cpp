@@ -25,10 +25,15 @@ RichTextBox::RichTextBox(QWidget* parent) : QPlainTextEdit(parent) {
     // forever; keep the vertical one and never need the horizontal one.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A document of the control's own, which a replacement can put aside and bring back.
+    QTextDocument* doc = newDocument();
+    setDocument(doc);
+    connectDocument(doc);
     resetColors();
-    connect(document(), &QTextDocument::contentsChange, this, &RichTextBox::onContentsChange);
+    resetHistory(true);
     // The control reports each change of caret or selection once.
     auto notify = [this] {
+        if (m_exchanging) return;
         const QTextCursor c = textCursor();
         if (c.anchor() == m_lastAnchor && c.position() == m_lastPosition) return;
         m_lastAnchor = c.anchor();
@@ -224,6 +229,12 @@ void RichTextBox::keyPressEvent(QKeyEvent* e) {
     else if (code == vbKeyMenu)
         shift |= AltMask;
     if (onKeyDown) onKeyDown(code, shift);
+    // Undo and redo reach past whole-text replacements, which the document's own cannot.
+    if (e->matches(QKeySequence::Undo) || e->matches(QKeySequence::Redo)) {
+        e->accept();
+        if (!isReadOnly()) e->matches(QKeySequence::Undo) ? undo() : redo();
+        return;
+    }
 
     // The character this key produces. Ctrl alone yields only Enter's and Space's.
     const bool ctrl = e->modifiers() & Qt::ControlModifier;

@@ -15,6 +15,7 @@
 
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QVariant>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -58,6 +59,25 @@ public:
     bool controlVisible() const override { return !isHidden(); }
     void setControlVisible(bool visible) override { setVisible(visible); }
     void setControlFocus() override;
+    void beginReplace() override;
+    void endReplace() override;
+
+    // ---- history (RichTextBox_history.cpp) ----
+    // Undo and redo, whole-text replacements included: Undo past the first edit after one brings
+    // back the text it replaced, with its colours and its own history.
+    void undo();
+    void redo();
+    bool isUndoAvailable() const;
+    bool isRedoAvailable() const;
+    // Whether the text differs from what it was when last set, loaded or saved (as far as the
+    // history can tell: undoing back to that point clears it). Colours do not count.
+    bool isTextModified() const;
+    // The text as it is now counts as saved.
+    void setTextUnmodified();
+    // What the control's holder keeps with each text (the file it came from): asked for when a
+    // replacement puts the text aside, and given back when Undo or Redo brings it back.
+    std::function<QVariant()> saveContentData;
+    std::function<void(const QVariant&)> restoreContentData;
 
     // The line break a typed Enter puts at an offset: "\r\n", "\n" or "\r", the kind of the
     // nearest such break before it, else of the first one after it; "\r\n" where there is none.
@@ -118,7 +138,13 @@ public:
     // A break's kind is CrLfKind or the character of a break one character wide.
     static constexpr char16_t CrLfKind = 0;
 
+signals:
+    void textModifiedChanged(bool modified);
+    // The text changed: an edit, an undo or redo, or the whole text set. Colours do not count.
+    void textEdited();
+
 protected:
+    void contextMenuEvent(QContextMenuEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
@@ -212,6 +238,52 @@ private:
         ColorStore::Spans spans;
     };
     std::vector<Removed> m_removed;
+
+    // History (RichTextBox_history.cpp). Each step of the document's undo stack, and whether it
+    // changed the text, so that a colouring pass never counts as an unsaved change.
+    struct Step {
+        quint64 id;
+        bool text;
+    };
+    // A text a replacement put aside: its document, with its own undo history, and all the
+    // control keeps beside a document.
+    struct Content {
+        QTextDocument* doc = nullptr; // a child of the control
+        ColorStore colors;
+        bool mayHaveOther = false;
+        std::vector<int> crlfPrefix;
+        std::vector<char16_t> breakKinds;
+        bool prefixValid = false;
+        std::vector<Removed> removed;
+        std::vector<Step> steps;
+        quint64 base = 0;
+        int anchor = 0, position = 0, scroll = 0;
+        QVariant data; // the holder's, invalid until the text is put aside
+    };
+    QTextDocument* newDocument();
+    void connectDocument(QTextDocument* doc);
+    // Makes the content current, and what was current the content.
+    void exchangeContent(Content& content);
+    void startReplacement();
+    // A new text with a fresh history: nothing to undo into, and nothing unsaved.
+    void resetHistory(bool unmodified);
+    void onUndoCommandAdded();
+    void noteTextChange();
+    quint64 currentMark() const;
+    void updateModified();
+
+    std::vector<std::unique_ptr<Content>> m_before; // the texts replacements put aside, oldest first
+    std::vector<std::unique_ptr<Content>> m_after;  // the replacements undone, latest last
+    int m_replaceDepth = 0;
+    bool m_replaced = false;  // the open replacement has set its text
+    bool m_historyMove = false; // an undo or redo is running
+    bool m_exchanging = false;
+    std::vector<Step> m_steps;
+    quint64 m_base = 0;       // the mark of the text as set, before any step
+    quint64 m_savedMark = 0;  // the mark of the text as last saved
+    quint64 m_nextId = 1;
+    bool m_modified = false;
+
     int m_rightMarginTwips = 0;
     int m_marginPad = 0;
     bool m_applyingMargin = false;

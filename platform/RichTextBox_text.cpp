@@ -77,6 +77,7 @@ void RichTextBox::onContentsChange(int position, int removed, int added) {
     invalidateCaches();
     if (!m_resetting) updateColors(position, removed, added);
     if (m_prefixValid) patchBreakTable(position, added);
+    if (!m_resetting) noteTextChange();
 }
 
 void RichTextBox::patchBreakTable(int position, int added) {
@@ -270,6 +271,8 @@ QString RichTextBox::text() const {
 }
 
 void RichTextBox::setText(const QString& text) {
+    // Inside a replacement the text it replaces is put aside first, for Undo.
+    if (m_replaceDepth > 0 && !m_replaced) startReplacement();
     m_paint.clear();
     m_typingColor.reset();
     Lines lines = toLines(text);
@@ -292,6 +295,7 @@ void RichTextBox::setText(const QString& text) {
                                   ? SingleBreaks[most - std::begin(counts)]
                                   : CrLfKind;
         QTextDocument* d = document();
+        const bool undo = d->isUndoRedoEnabled();
         d->setUndoRedoEnabled(false);
         m_applyingFormats = true;
         QTextCursor c(d);
@@ -310,7 +314,7 @@ void RichTextBox::setText(const QString& text) {
             b = b.next();
         }
         m_applyingFormats = false;
-        d->setUndoRedoEnabled(true);
+        d->setUndoRedoEnabled(undo);
     }
     invalidateCaches();
     if (m_mayHaveOther) {
@@ -332,6 +336,9 @@ void RichTextBox::setText(const QString& text) {
         m_vStart = 0;
         m_vLength = 0;
     }
+    // Set outside a replacement, the text starts afresh; inside one, it is the replacement's.
+    resetHistory(!m_replaced);
+    emit textEdited();
 }
 
 void RichTextBox::insertConverted(QTextCursor& c, const QString& text, QTextCharFormat format) {
@@ -449,9 +456,10 @@ bool RichTextBox::loadFile(const QString& path, QString* error, TextEncoding* en
             runs.push_back({r.from, r.to, r.color});
         int line = 0, lineStart = 0;
         const std::vector<ColorStore::Run> doc = toDocRuns(runs, &line, &lineStart);
+        const bool undo = document()->isUndoRedoEnabled();
         document()->setUndoRedoEnabled(false);
         paintRuns(doc, line, lineStart);
-        document()->setUndoRedoEnabled(true);
+        document()->setUndoRedoEnabled(undo);
     }
     return true;
 }

@@ -53,9 +53,30 @@ public:
     virtual void setColoring(bool on) = 0;
     virtual bool coloring() const = 0;
 
+    // While a replacement is open, setting the whole text keeps the text it replaces, with its
+    // colours and its own undo history, for one Undo to bring back; the edits and colouring of
+    // the replacement are part of that one step. Replacements nest; the outermost ends it.
+    virtual void beginReplace() = 0;
+    virtual void endReplace() = 0;
+
     virtual bool controlVisible() const = 0;
     virtual void setControlVisible(bool visible) = 0;
     virtual void setControlFocus() = 0;
+};
+
+// A whole-text command as one step of the undo history: setText in its scope replaces the text
+// so that Undo brings back what was there, and its colouring pass joins the step.
+class WholeTextReplacement {
+public:
+    explicit WholeTextReplacement(ITextControl& control) : m_control(control) {
+        m_control.beginReplace();
+    }
+    ~WholeTextReplacement() { m_control.endReplace(); }
+    WholeTextReplacement(const WholeTextReplacement&) = delete;
+    WholeTextReplacement& operator=(const WholeTextReplacement&) = delete;
+
+private:
+    ITextControl& m_control;
 };
 
 // The progress bar a long operation drives (range 0 to 100).

@@ -21,7 +21,7 @@ private slots:
 
     void numbersAreNeverReused();
     void closeWithNoDocumentDoesNothing();
-    void closeDiscardsEditsWithoutAQuestion();
+    void closeAsksBeforeEditsGo();
     void newDocumentCommands_data();
     void newDocumentCommands();
     void activeDocumentSurvivesFocusElsewhere();
@@ -94,16 +94,20 @@ void TestDocuments::closeWithNoDocumentDoesNothing() {
     QVERIFY(dialogs.requests.isEmpty());
 }
 
-void TestDocuments::closeDiscardsEditsWithoutAQuestion() {
-    DialogRecorder dialogs;
+void TestDocuments::closeAsksBeforeEditsGo() {
+    // Typed text goes only when the user says so; the questions themselves are tested with
+    // closing and exiting.
+    DialogAnswers dialogs;
+    dialogs.reply.answer = platform::Answer::Discard;
     auto w = startMain();
     QPointer<frmDocument> doc = w->activeDocument();
     QTest::keyClicks(doc->rtfText, "<b>typed</b>");
-    QVERIFY(!doc->rtfText->text().isEmpty());
+    QVERIFY(doc->IsModified());
     QTest::mouseClick(w->Command5(), Qt::LeftButton);
     QVERIFY(w->documents().isEmpty());
     QTRY_VERIFY(doc.isNull());
-    QVERIFY(dialogs.requests.isEmpty());
+    QCOMPARE(dialogs.requests.size(), 1);
+    QCOMPARE(dialogs.requests.first().kind, platform::DialogRequest::Question);
 }
 
 void TestDocuments::newDocumentCommands_data() {

@@ -237,6 +237,7 @@ void TestMainWindow::menuItems_data() {
     row("mnuFile", "mnuFilePrint", "&Print...", none);
     row("mnuFile", "mnuFileExit", "E&xit", none);
     row("mnuEdit", "mnuEditUndo", "&Undo", none);
+    row("mnuEdit", "mnuEditRedo", "&Redo", none);
     row("mnuEdit", "mnuRplace", "Replace", none);
     row("mnuEdit", "mnuFind", "Find", none);
     row("mnuEdit", "mnuEditCut", "Cu&t", QKeySequence(Qt::CTRL | Qt::Key_X));
@@ -295,7 +296,7 @@ void TestMainWindow::menuOrder_data() {
                           << QStringList{"mnuFileMRU", "mnuFileBar5"};
     QTest::newRow("Edit") << "mnuEdit"
                           << "&Edit"
-                          << QStringList{"mnuEditUndo",  "mnuEditBar0",        "mnuRplace",
+                          << QStringList{"mnuEditUndo",  "mnuEditRedo", "mnuEditBar0",        "mnuRplace",
                                          "mnuFind",      "mnuEditCut",         "mnuEditCopy",
                                          "mnuEditPaste", "mnuEditPasteSpecial"}
                           << QStringList{};
@@ -348,8 +349,7 @@ void TestMainWindow::itemsWithoutBehaviourDoNothing() {
     frmDocument* doc = w->activeDocument();
     doc->rtfText->setText(QStringLiteral("<p>text</p>"));
     doc->rtfText->setSelStart(3);
-    const QStringList items{"mnuEditUndo", "mnuFind", "mnuEditPasteSpecial", "mnuToolsOptions",
-                            "MnuColorEdit"};
+    const QStringList items{"mnuFind", "mnuEditPasteSpecial", "mnuToolsOptions", "MnuColorEdit"};
     for (const QString& name : items)
         w->findChild<QAction*>(name)->trigger();
     w->toolbarButton(QStringLiteral("Test With Favorite Browser"))->trigger();

@@ -235,6 +235,7 @@ void TestEditCommands::cutRemovesTheSelection() {
     menu("mnuEditPaste");
     QCOMPARE(rtf()->text(), QString("abcd"));
     // With no document window open the clipboard commands do nothing.
+    m_dialogs->reply.answer = platform::Answer::Discard;
     m_main->mnuFileClose_Click();
     QGuiApplication::clipboard()->setText("kept");
     menu("mnuEditCut");

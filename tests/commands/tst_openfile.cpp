@@ -314,13 +314,15 @@ void TestOpenFile::fileListReadsText() {
     QFETCH(QString, dir);
     QFETCH(QString, name);
     QFETCH(QString, text);
-    const QString caption = m_main->activeDocument()->windowTitle();
     ColorCode::ResetPalette();
     const QString tagColour = ColorCode::TagColor;
     ColorCode::TagColor = QStringLiteral("255"); // the text is read as ReColor does
     doubleClickFile(m_root + dir, name);
     QCOMPARE(rtf()->text(), text);
-    QCOMPARE(m_main->activeDocument()->windowTitle(), caption);
+    // The window now edits the file: its caption is the path, and Save writes there.
+    QCOMPARE(m_main->activeDocument()->windowTitle(), m_root + dir + "/" + name);
+    QCOMPARE(m_main->activeDocument()->FilePath, m_root + dir + "/" + name);
+    QVERIFY(!m_main->activeDocument()->IsModified());
     QCOMPARE(rtf()->selStart(), 0);
     QCOMPARE(ColorCode::TagColor, tagColour);
 }
@@ -338,6 +340,7 @@ void TestOpenFile::fileListInsertsImageTags() {
         "<img src=" + m_root + "/photo.old.gif width= alt='' Border='' align=''>";
     QCOMPARE(rtf()->text(), second + "a" + tag + "b");
     // With no document window open nothing happens.
+    m_dialogs->reply.answer = platform::Answer::Discard;
     m_main->mnuFileClose_Click();
     doubleClickFile(m_root, "photo.gif");
     QCOMPARE(m_main->activeDocument(), nullptr);

@@ -190,6 +190,7 @@ private slots:
     void reads_data();
     void reads();
     void shortPageAfterLongOne();
+    void aFetchIsOneUndoStep();
     void barStepsOncePerLine();
     void emptyAddressAsks();
     void failures_data();
@@ -364,6 +365,28 @@ void TestOpenWeb::reads() {
     QCOMPARE(doc->windowTitle(), caption);
     // Coloured as a whole document with the palette reset.
     if (text.startsWith(u'<')) QCOMPARE(rtf()->colorAt(0), ColorCode::TagColor.toInt());
+}
+
+void TestOpenWeb::aFetchIsOneUndoStep() {
+    m_server->answers["/page"] = {200, "<p>fetched</p>", {}, {}, false};
+    frmDocument* doc = m_main->activeDocument();
+    doc->FilePath = "/somewhere/own.html";
+    rtf()->setSelStart(184);
+    QTest::keyClicks(rtf(), "<b>typed</b>");
+    const QString typed = rtf()->text();
+    const QList<int> typedColours = shell::colours(*rtf());
+    open(m_server->url("/page"));
+    QCOMPARE(rtf()->text(), QString("<p>fetched</p>\r\n"));
+    // A fetched page is nobody's file yet: it is unsaved, and Save asks where it goes.
+    QVERIFY(doc->IsModified());
+    QCOMPARE(doc->FilePath, QString());
+    m_main->mnuEditUndo_Click();
+    QCOMPARE(rtf()->text(), typed);
+    QCOMPARE(shell::colours(*rtf()), typedColours);
+    QCOMPARE(doc->FilePath, QString("/somewhere/own.html"));
+    m_main->mnuEditRedo_Click();
+    QCOMPARE(rtf()->text(), QString("<p>fetched</p>\r\n"));
+    QCOMPARE(doc->FilePath, QString());
 }
 
 void TestOpenWeb::shortPageAfterLongOne() {

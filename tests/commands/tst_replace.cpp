@@ -3,6 +3,7 @@
 
 #include "TestMain.h"
 #include "app/ShellSupport.h"
+#include "colour/ColorCode.h"
 #include "commands/frmReplace.h"
 #include "platform/RichTextBox.h"
 
@@ -60,7 +61,7 @@ private slots:
 
     void replaceAll_data();
     void replaceAll();
-    void noMatchKeepsColoursAndMatchClearsThem();
+    void noMatchKeepsColoursAndMatchRecolours();
     void oneDialogWithFreshBoxes();
     void closingChangesNothing_data();
     void closingChangesNothing();
@@ -125,7 +126,7 @@ void TestReplace::replaceAll() {
     QVERIFY(d->isVisible());
 }
 
-void TestReplace::noMatchKeepsColoursAndMatchClearsThem() {
+void TestReplace::noMatchKeepsColoursAndMatchRecolours() {
     auto w = startMain();
     platform::RichTextBox* rtf = w->activeDocument()->rtfText;
     // Document 1 holds the coloured skeleton.
@@ -149,12 +150,24 @@ void TestReplace::noMatchKeepsColoursAndMatchClearsThem() {
     expected.replace(QStringLiteral("HTML"), QStringLiteral("Html"));
     QVERIFY(expected != before);
     QCOMPARE(rtf->text(), expected);
-    // No colouring pass follows: everything shows in colour 0, the caret at the start, and
-    // the bulk rewrite leaves nothing to undo.
-    QCOMPARE(colorsOf(rtf), QList<int>(expected.size(), 0));
+    // The new text is coloured as a whole document, the caret at the start...
+    platform::RichTextBox fresh;
+    fresh.setText(expected);
+    ColorCode::ColorDocument(fresh, nullptr);
+    QCOMPARE(colorsOf(rtf), colorsOf(&fresh));
     QCOMPARE(rtf->selStart(), 0);
     QCOMPARE(rtf->selLength(), 0);
-    QVERIFY(!rtf->document()->isUndoAvailable());
+    // ...and the replacement is one step: Undo brings back the text with its colours, Redo
+    // takes it forward again.
+    QVERIFY(w->activeDocument()->IsModified());
+    rtf->undo();
+    QCOMPARE(rtf->text(), before);
+    QCOMPARE(colorsOf(rtf), colours);
+    QVERIFY(!w->activeDocument()->IsModified());
+    rtf->redo();
+    QCOMPARE(rtf->text(), expected);
+    QCOMPARE(colorsOf(rtf), colorsOf(&fresh));
+    QVERIFY(w->activeDocument()->IsModified());
 }
 
 void TestReplace::oneDialogWithFreshBoxes() {

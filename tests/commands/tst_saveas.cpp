@@ -51,6 +51,12 @@ private slots:
     void unwritableNameKeepsTheDialog();
     void noDocumentWritesNothing();
     void cancelWritesNothing();
+    void saveWritesToTheDocumentsFile();
+    void failedSaveKeepsTheMarkAndNamesThePath();
+    void startsWhereTheDocumentIs();
+    void aFullPathIsUsedAsTyped();
+    void replacingAnotherFileAsksFirst_data();
+    void replacingAnotherFileAsksFirst();
 };
 
 void TestSaveAs::initTestCase() {
@@ -224,6 +230,120 @@ void TestSaveAs::cancelWritesNothing() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(frmSaveAs::current(), nullptr);
     QVERIFY(!QFile::exists(m_root + "/cancelled.html"));
+}
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+} // namespace
+
+void TestSaveAs::saveWritesToTheDocumentsFile() {
+    const QString path = m_root + "/own.html";
+    writeFile(path, "<p>a</p>\r\n");
+    m_dialogs->reply = {true, path, {}};
+    m_main->mnuFileOpen_Click();
+    m_dialogs->reply = {};
+    rtf()->setSelStart(8);
+    QTest::keyClicks(rtf(), "b");
+    QVERIFY(m_main->activeDocument()->IsModified());
+    QCOMPARE(m_main->findChild<QAction*>("mnuFileSave")->shortcut(), QKeySequence::Save);
+    m_main->findChild<QAction*>("mnuFileSave")->trigger();
+    QCOMPARE(frmSaveAs::current(), nullptr);
+    QCOMPARE(contents(path), QByteArray("<p>a</p>b\r\n"));
+    QVERIFY(!m_main->activeDocument()->IsModified());
+    // The toolbar's Save does the same.
+    QTest::keyClicks(rtf(), "c");
+    m_main->toolbarButton("Save")->trigger();
+    QCOMPARE(contents(path), QByteArray("<p>a</p>bc\r\n"));
+    QVERIFY(m_dialogs->messages.isEmpty());
+    QVERIFY(m_dialogs->requests.isEmpty() || m_dialogs->requests.last().kind == DialogRequest::Open);
+}
+
+void TestSaveAs::failedSaveKeepsTheMarkAndNamesThePath() {
+    // A folder that is a file cannot be written, whoever runs the test.
+    writeFile(m_root + "/plain", "x");
+    frmDocument* doc = m_main->activeDocument();
+    doc->FilePath = m_root + "/plain/page.html";
+    QTest::keyClicks(rtf(), "x");
+    m_main->mnuFileSave_Click();
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QVERIFY(m_dialogs->messages.first().text.contains(m_root + "/plain/page.html"));
+    QVERIFY(!m_dialogs->messages.first().text.contains("Unknown error"));
+    QVERIFY(doc->IsModified());
+    QCOMPARE(contents(m_root + "/plain"), QByteArray("x"));
+}
+
+void TestSaveAs::startsWhereTheDocumentIs() {
+    QDir(m_root).mkpath("site/sub");
+    const QString path = m_root + "/site/sub/index.html";
+    writeFile(path, "<p>i</p>\r\n");
+    m_dialogs->reply = {true, path, {}};
+    m_main->mnuFileOpen_Click();
+    m_dialogs->reply = {};
+    frmSaveAs* d = show();
+    QVERIFY(d);
+    QCOMPARE(d->findChild<platform::DirListBox*>("DirDirectory")->path(), m_root + "/site/sub");
+    QCOMPARE(d->findChild<platform::FileListBox*>("filFileName")->path(), m_root + "/site/sub");
+    auto* box = d->findChild<QLineEdit*>("txtSaveAS");
+    QCOMPARE(box->text(), QString("index.html"));
+    QCOMPARE(box->selectedText(), QString("index.html"));
+    QCOMPARE(d->focusWidget(), box);
+    // Enter saves, to the document's own file, without a question.
+    QTest::keyClick(box, Qt::Key_Return);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(frmSaveAs::current(), nullptr);
+    QVERIFY(m_dialogs->requests.isEmpty() ||
+            m_dialogs->requests.last().kind != DialogRequest::Question);
+    // A new document starts in the folder of the last save.
+    m_main->mnuFileNew_Click();
+    shell::closeChooser();
+    d = show();
+    QCOMPARE(d->findChild<platform::DirListBox*>("DirDirectory")->path(), m_root + "/site/sub");
+    QCOMPARE(d->findChild<QLineEdit*>("txtSaveAS")->text(), QString());
+}
+
+void TestSaveAs::aFullPathIsUsedAsTyped() {
+    QDir(m_root).mkpath("elsewhere");
+    rtf()->setText("full");
+    frmSaveAs* d = show();
+    auto* dirs = d->findChild<platform::DirListBox*>("DirDirectory");
+    QVERIFY(dirs->setPath(m_root));
+    emit dirs->Change();
+    d->findChild<QLineEdit*>("txtSaveAS")->setText(m_root + "/elsewhere/full.html");
+    QTest::mouseClick(d->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(m_dialogs->messages.isEmpty());
+    QCOMPARE(contents(m_root + "/elsewhere/full.html"), QByteArray("full\r\n"));
+    QCOMPARE(m_main->activeDocument()->FilePath, m_root + "/elsewhere/full.html");
+}
+
+void TestSaveAs::replacingAnotherFileAsksFirst_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("yes replaces it") << int(platform::Answer::Yes) << QByteArray("new\r\n");
+    QTest::newRow("no keeps it and the dialog") << int(platform::Answer::No) << QByteArray("old");
+    QTest::newRow("no answer is no") << int(platform::Answer::None) << QByteArray("old");
+}
+
+void TestSaveAs::replacingAnotherFileAsksFirst() {
+    QFETCH(int, answer);
+    QFETCH(QByteArray, after);
+    writeFile(m_root + "/taken.html", "old");
+    rtf()->setText("new");
+    m_dialogs->reply.answer = platform::Answer(answer);
+    save("taken.html");
+    QCOMPARE(m_dialogs->requests.last().kind, DialogRequest::Question);
+    QVERIFY(m_dialogs->requests.last().text.contains(m_root + "/taken.html"));
+    QCOMPARE(m_dialogs->requests.last().buttons,
+             (QList<platform::Answer>{platform::Answer::Yes, platform::Answer::No}));
+    QCOMPARE(m_dialogs->requests.last().defaultButton, platform::Answer::No);
+    QCOMPARE(contents(m_root + "/taken.html"), after);
+    QCOMPARE(frmSaveAs::current() == nullptr, answer == int(platform::Answer::Yes));
 }
 
 NORDIG_TEST_MAIN(TestSaveAs)

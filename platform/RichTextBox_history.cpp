@@ -1,0 +1,246 @@
+// The rich text control's history: undo and redo across whole-text replacements, and whether the
+// text has changes that are not saved.
+//
+// A whole-text command (opening a file into the window, Replace All) puts its text into a fresh
+// document and keeps the one it replaces, with its colours and its own undo stack, so that one
+// Undo brings it back as it was and Redo takes the replacement forward again. Setting the text in
+// a document that keeps its undo history would record every line as an edit, and undoing it would
+// cost as much as building it.
+
+#include "platform/RichTextBox.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPlainTextDocumentLayout>
+#include <QScrollBar>
+#include <QTextDocument>
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+// Texts kept for Undo past replacements; each can be a whole page.
+constexpr size_t KeptReplacements = 8;
+} // namespace
+
+QTextDocument* RichTextBox::newDocument() {
+    auto* doc = new QTextDocument(this);
+    doc->setDocumentLayout(new QPlainTextDocumentLayout(doc));
+    if (const QTextDocument* current = document()) {
+        doc->setDefaultFont(current->defaultFont());
+        doc->setDefaultTextOption(current->defaultTextOption());
+        doc->setDocumentMargin(current->documentMargin());
+    }
+    return doc;
+}
+
+void RichTextBox::connectDocument(QTextDocument* doc) {
+    connect(doc, &QTextDocument::contentsChange, this, &RichTextBox::onContentsChange);
+    connect(doc, &QTextDocument::undoCommandAdded, this, &RichTextBox::onUndoCommandAdded);
+}
+
+void RichTextBox::exchangeContent(Content& c) {
+    QTextDocument* was = document();
+    QVariant data = saveContentData ? saveContentData() : QVariant();
+    const QTextCursor cursor = textCursor();
+    const int anchor = cursor.anchor(), position = cursor.position();
+    const int scroll = verticalScrollBar()->value();
+
+    // What the control keeps beside the document goes with it.
+    m_colors.swap(c.colors);
+    std::swap(m_mayHaveOther, c.mayHaveOther);
+    m_crlfPrefix.swap(c.crlfPrefix);
+    m_breakKinds.swap(c.breakKinds);
+    std::swap(m_prefixValid, c.prefixValid);
+    m_removed.swap(c.removed);
+    m_steps.swap(c.steps);
+    std::swap(m_base, c.base);
+    m_colors.forgetShown();
+    invalidateCaches();
+    m_typingColor.reset();
+    m_paint.clear();
+
+    m_exchanging = true;
+    disconnect(was, nullptr, this, nullptr);
+    QTextDocument* next = c.doc;
+    c.doc = was;
+    setDocument(next);
+    connectDocument(next);
+    QTextCursor restored(next);
+    const int end = next->characterCount() - 1;
+    restored.setPosition(std::clamp(c.anchor, 0, end));
+    restored.setPosition(std::clamp(c.position, 0, end), QTextCursor::KeepAnchor);
+    setTextCursor(restored);
+    verticalScrollBar()->setValue(c.scroll);
+    c.anchor = anchor;
+    c.position = position;
+    c.scroll = scroll;
+    m_exchanging = false;
+    // A text put aside just now has no data yet: the holder keeps what it has for the new one.
+    if (c.data.isValid() && restoreContentData) restoreContentData(c.data);
+    c.data = std::move(data);
+
+    m_lastAnchor = -1; // the next caret report goes out whatever it is
+    viewport()->update();
+}
+
+void RichTextBox::startReplacement() {
+    auto kept = std::make_unique<Content>();
+    kept->doc = newDocument();
+    exchangeContent(*kept);
+    // The replaced text's own redo steps would come back before this replacement: they go.
+    kept->doc->clearUndoRedoStacks(QTextDocument::RedoStack);
+    m_before.push_back(std::move(kept));
+    if (m_before.size() > KeptReplacements) {
+        delete m_before.front()->doc;
+        m_before.erase(m_before.begin());
+    }
+    for (const std::unique_ptr<Content>& c : m_after)
+        delete c->doc;
+    m_after.clear();
+    // The replacement, its colouring included, is one step: the one Undo takes back.
+    document()->setUndoRedoEnabled(false);
+    m_replaced = true;
+}
+
+void RichTextBox::beginReplace() {
+    if (m_replaceDepth++ == 0) m_replaced = false;
+}
+
+void RichTextBox::endReplace() {
+    if (m_replaceDepth == 0 || --m_replaceDepth > 0) return;
+    if (!m_replaced) return;
+    m_replaced = false;
+    document()->setUndoRedoEnabled(true);
+    m_steps.clear();
+    updateModified();
+}
+
+void RichTextBox::resetHistory(bool unmodified) {
+    m_steps.clear();
+    m_base = m_nextId++;
+    if (unmodified) {
+        m_savedMark = m_base;
+        for (const std::vector<std::unique_ptr<Content>>* list : {&m_before, &m_after})
+            for (const std::unique_ptr<Content>& c : *list)
+                delete c->doc;
+        m_before.clear();
+        m_after.clear();
+    }
+    updateModified();
+}
+
+void RichTextBox::undo() {
+    if (coloring()) return;
+    m_historyMove = true;
+    if (document()->isUndoAvailable()) {
+        QPlainTextEdit::undo();
+    } else if (!m_before.empty()) {
+        std::unique_ptr<Content> c = std::move(m_before.back());
+        m_before.pop_back();
+        exchangeContent(*c);
+        m_after.push_back(std::move(c));
+        emit textEdited();
+    }
+    m_historyMove = false;
+    updateModified();
+}
+
+void RichTextBox::redo() {
+    if (coloring()) return;
+    m_historyMove = true;
+    if (document()->isRedoAvailable()) {
+        QPlainTextEdit::redo();
+    } else if (!m_after.empty()) {
+        std::unique_ptr<Content> c = std::move(m_after.back());
+        m_after.pop_back();
+        exchangeContent(*c);
+        m_before.push_back(std::move(c));
+        emit textEdited();
+    }
+    m_historyMove = false;
+    updateModified();
+}
+
+bool RichTextBox::isUndoAvailable() const {
+    return document()->isUndoAvailable() || !m_before.empty();
+}
+
+bool RichTextBox::isRedoAvailable() const {
+    return document()->isRedoAvailable() || !m_after.empty();
+}
+
+void RichTextBox::onUndoCommandAdded() {
+    // A new step on top of the stack: Qt dropped the steps above it.
+    const int top = document()->availableUndoSteps();
+    m_steps.resize(std::clamp(top - 1, 0, int(m_steps.size())), Step{0, false});
+    m_steps.push_back({m_nextId++, false});
+    if (!m_historyMove && !m_after.empty()) {
+        for (const std::unique_ptr<Content>& c : m_after)
+            delete c->doc;
+        m_after.clear();
+    }
+}
+
+void RichTextBox::noteTextChange() {
+    if (!m_historyMove) {
+        // An edit: it belongs to the step on top, which may have taken it in without a new step.
+        const int top = document()->availableUndoSteps();
+        if (top > 0) {
+            if (int(m_steps.size()) > top) m_steps.resize(top);
+            while (int(m_steps.size()) < top)
+                m_steps.push_back({m_nextId++, false});
+            m_steps[top - 1].text = true;
+        }
+        if (!m_after.empty()) {
+            for (const std::unique_ptr<Content>& c : m_after)
+                delete c->doc;
+            m_after.clear();
+        }
+    }
+    emit textEdited();
+    updateModified();
+}
+
+quint64 RichTextBox::currentMark() const {
+    // The latest step below the top of the stack that changed the text; colour steps do not.
+    const int top = std::min(document()->availableUndoSteps(), int(m_steps.size()));
+    for (int i = top - 1; i >= 0; --i)
+        if (m_steps[i].text) return m_steps[i].id;
+    return m_base;
+}
+
+bool RichTextBox::isTextModified() const {
+    return currentMark() != m_savedMark;
+}
+
+void RichTextBox::setTextUnmodified() {
+    m_savedMark = currentMark();
+    updateModified();
+}
+
+void RichTextBox::updateModified() {
+    const bool modified = isTextModified();
+    if (modified == m_modified) return;
+    m_modified = modified;
+    emit textModifiedChanged(modified);
+}
+
+void RichTextBox::contextMenuEvent(QContextMenuEvent* e) {
+    // The menu's Undo and Redo are the control's own, across replacements too.
+    std::unique_ptr<QMenu> menu(createStandardContextMenu(e->pos()));
+    for (QAction* a : menu->actions()) {
+        if (a->objectName() == QLatin1String("edit-undo")) {
+            a->disconnect();
+            a->setEnabled(isUndoAvailable() && !isReadOnly());
+            connect(a, &QAction::triggered, this, &RichTextBox::undo);
+        } else if (a->objectName() == QLatin1String("edit-redo")) {
+            a->disconnect();
+            a->setEnabled(isRedoAvailable() && !isReadOnly());
+            connect(a, &QAction::triggered, this, &RichTextBox::redo);
+        }
+    }
+    menu->exec(e->globalPos());
+}
+
+} // namespace platform
