@@ -19,8 +19,10 @@
 namespace platform {
 
 namespace {
-// Texts kept for Undo past replacements; each can be a whole page.
+// Texts kept for Undo past replacements: a few, and of a size memory can hold; the latest is
+// always kept, however long.
 constexpr size_t KeptReplacements = 8;
+constexpr qint64 KeptCharacters = 16 * 1024 * 1024;
 } // namespace
 
 QTextDocument* RichTextBox::newDocument() {
@@ -91,7 +93,12 @@ void RichTextBox::startReplacement() {
     // The replaced text's own redo steps would come back before this replacement: they go.
     kept->doc->clearUndoRedoStacks(QTextDocument::RedoStack);
     m_before.push_back(std::move(kept));
-    if (m_before.size() > KeptReplacements) {
+    qint64 characters = 0;
+    for (const std::unique_ptr<Content>& c : m_before)
+        characters += c->doc->characterCount();
+    while (m_before.size() > 1 &&
+           (m_before.size() > KeptReplacements || characters > KeptCharacters)) {
+        characters -= m_before.front()->doc->characterCount();
         delete m_before.front()->doc;
         m_before.erase(m_before.begin());
     }
