@@ -34,6 +34,19 @@ void InsertColored(platform::ITextControl& rtf, platform::IProgressBar* bar, con
     ColorTags(rtf, bar, s, s + int(text.size()), SkipScripts == -1 ? qint16(-1) : qint16(0));
 }
 
+void PasteColored(platform::ITextControl& rtf, platform::IProgressBar* bar, const QString& text) {
+    const int p = rtf.selStart();
+    rtf.setSelText(QString());
+    // Black outside a tag, the tag's colour inside one; the pass below paints what it can.
+    UpdateDefaultColor(rtf);
+    bool ok = false;
+    const int colour = DefaultColor.toInt(&ok);
+    if (ok) rtf.setSelColor(colour);
+    rtf.pasteText(text);
+    const int q = rtf.selStart();
+    ColorTags(rtf, bar, p, q, 0);
+}
+
 void UpdateDefaultColor(platform::ITextControl& rtf) {
     const int c = rtf.selStart();
     if (c == 0) {

@@ -22,6 +22,15 @@ void ResetPalette() {
 
 namespace {
 
+// The comment opener just completed: where, and how many of its dashes may still be retyped.
+struct CompletedOpener {
+    const platform::ITextControl* control = nullptr;
+    int caret = -1;
+    int length = -1;
+    int dashes = 0;
+};
+CompletedOpener s_opener;
+
 constexpr qint16 True = -1;
 constexpr qint16 False = 0;
 
@@ -44,10 +53,22 @@ void completeOpener(platform::ITextControl& rtf, const QString& opener, const QS
 
 } // namespace
 
+void EndCommentOpener() {
+    s_opener = {};
+}
+
 int ColorKey(platform::ITextControl& rtf, int keyAscii) {
     ColorStateType& st = ColorState;
     const QChar c(char16_t(keyAscii & 0xffff));
     int code = keyAscii;
+
+    if (c == u'-' && s_opener.dashes > 0 && s_opener.control == &rtf &&
+        rtf.selLength() == 0 && rtf.selStart() == s_opener.caret &&
+        rtf.textLength() == s_opener.length) {
+        --s_opener.dashes;
+        return 0;
+    }
+    s_opener = {};
 
     if (!st.InTag && !st.InValue && !st.InComment && !st.InScript)
         setColour(rtf, DefaultColor);
@@ -86,6 +107,7 @@ int ColorKey(platform::ITextControl& rtf, int keyAscii) {
         st.InComment = comment ? True : False;
         st.InScript = comment ? False : True;
         code = 0;
+        if (comment) s_opener = {&rtf, rtf.selStart(), rtf.textLength(), 2};
     }
     if (c == u'>') {
         if (st.InScript && !st.InComment)

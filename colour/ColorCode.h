@@ -32,7 +32,11 @@ extern ColorStateType ColorState;
 void ResetPalette();
 
 // Colours the character about to be typed; returns the code to let through (0 swallows it).
+// Up to two "-" typed right after "<!" became "<!--" retype what the completion wrote and are
+// swallowed, while the caret has not moved and nothing else was typed.
 int ColorKey(platform::ITextControl& rtf, int keyAscii);
+// Any key or click but a "-" ends that.
+void EndCommentOpener();
 
 void ColorDocument(platform::ITextControl& rtf, platform::IProgressBar* bar);
 void ColorTags(platform::ITextControl& rtf, platform::IProgressBar* bar, int StartPos, int EndPos,
@@ -44,6 +48,9 @@ void ReColor(platform::ITextControl& rtf, platform::IProgressBar* bar);
 void InsertColored(platform::ITextControl& rtf, platform::IProgressBar* bar, const QString& text,
                    qint16 SkipScripts);
 void UpdateDefaultColor(platform::ITextControl& rtf);
+// A plain-text paste: the selection goes, the text takes the colour plain typing would have at
+// the caret, goes in with the document's line breaks, and the tags in it are coloured.
+void PasteColored(platform::ITextControl& rtf, platform::IProgressBar* bar, const QString& text);
 
 // Position of the first match of `find` at or after `start` (1-based), counted from the end
 // of `text` (its last character is 1); 0 when there is none.

@@ -133,7 +133,12 @@ bool readWhole(int startPos, int endPos, int length) {
 } // namespace
 
 void ColorDocument(platform::ITextControl& rtf, platform::IProgressBar* bar) {
+    // The whole text black first, in the same pass: a refresh gives the same colours for the
+    // same text, whatever was typed or pasted before it.
+    rtf.setColoring(true);
+    paint(rtf, 0, rtf.textLength(), QStringLiteral("0"));
     ColorTags(rtf, bar, 1, -1, 0);
+    rtf.setColoring(false);
     rtf.setSelStart(0);
 }
 

@@ -1,8 +1,10 @@
 #include "commands/EditCommands.h"
 
 #include "app/frmMain.h"
+#include "colour/ColorCode.h"
 #include "editor/frmDocument.h"
 #include "platform/Dialogs.h"
+#include "platform/ProgressBar.h"
 #include "platform/RichTextBox.h"
 
 #include <QClipboard>
@@ -54,7 +56,7 @@ void EditPaste(frmMain& main) {
     if (text.startsWith(QLatin1String("{\\rtf")))
         rtf->setSelRtf(text);
     else
-        rtf->pasteText(text);
+        ColorCode::PasteColored(*rtf, main.activeDocument()->PrgBar, text);
 }
 
 void PrintCommand(frmMain& main) {

@@ -19,6 +19,8 @@ using namespace platform;
 
 void frmDocument::rtfText_KeyDown(int& KeyCode, int Shift) {
     RichTextBox& rtf = *rtfText;
+    // A "-" may still retype the comment opener just completed; any other key ends that.
+    if (KeyCode != u'-' && KeyCode != vbKeyShift) ColorCode::EndCommentOpener();
     const bool ctrl = Shift & CtrlMask;
     if (ctrl && KeyCode >= vbKey0 + 1 && KeyCode <= vbKey0 + 6) {
         const QString n = QString::number(KeyCode - vbKey0);
@@ -28,12 +30,7 @@ void frmDocument::rtfText_KeyDown(int& KeyCode, int Shift) {
         rtf.setSelColor(0);
     } else if (ctrl && KeyCode == vbKeyV) {
         // The plain-text paste, coloured at once; the control's own paste is suppressed.
-        const int p = rtf.selStart();
-        const QString clip = QGuiApplication::clipboard()->text();
-        rtf.setSelText(QString());
-        rtf.pasteText(clip);
-        const int q = rtf.selStart();
-        ColorCode::ColorTags(rtf, PrgBar, p, q, 0);
+        ColorCode::PasteColored(rtf, PrgBar, QGuiApplication::clipboard()->text());
         KeyCode = 0;
     } else if (ctrl && KeyCode == vbKeyReturn) {
         ColorCode::InsertColored(rtf, PrgBar, QStringLiteral("<P>"), -1);
@@ -61,6 +58,7 @@ void frmDocument::rtfText_KeyUp(int /*KeyCode*/, int /*Shift*/) {
 }
 
 void frmDocument::rtfText_MouseDown(int /*Button*/, int /*Shift*/, int /*x*/, int /*y*/) {
+    ColorCode::EndCommentOpener();
     ColorCode::UpdateDefaultColor(*rtfText);
 }
 

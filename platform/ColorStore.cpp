@@ -1,5 +1,7 @@
 #include "platform/ColorStore.h"
 
+#include <limits>
+
 #include <algorithm>
 #include <numeric>
 #include <optional>
@@ -263,6 +265,47 @@ void PaintLayers::add(int from, int to, int color) {
         else
             v.push_back(*rest);
     }
+}
+
+namespace {
+
+// The runs of base with top laid over them; both sorted and not overlapping.
+std::vector<ColorStore::Run> overlay(const std::vector<ColorStore::Run>& base,
+                                     const std::vector<ColorStore::Run>& top) {
+    std::vector<ColorStore::Run> out;
+    out.reserve(base.size() + top.size());
+    auto emit = [&out](int a, int b, int color) {
+        if (a >= b) return;
+        if (!out.empty() && out.back().to == a && out.back().color == color)
+            out.back().to = b;
+        else
+            out.push_back({a, b, color});
+    };
+    size_t i = 0;
+    int done = std::numeric_limits<int>::min(); // base text before this is covered or emitted
+    for (const ColorStore::Run& t : top) {
+        while (i < base.size() && base[i].from < t.from) {
+            emit(std::max(base[i].from, done), std::min(base[i].to, t.from), base[i].color);
+            if (base[i].to > t.from) break;
+            ++i;
+        }
+        emit(t.from, t.to, t.color);
+        done = t.to;
+        while (i < base.size() && base[i].to <= t.to)
+            ++i;
+    }
+    for (; i < base.size(); ++i)
+        emit(std::max(base[i].from, done), base[i].to, base[i].color);
+    return out;
+}
+
+} // namespace
+
+std::vector<ColorStore::Run> PaintLayers::flattened() const {
+    std::vector<ColorStore::Run> out;
+    for (const std::vector<ColorStore::Run>& layer : m_layers)
+        out = out.empty() ? layer : overlay(out, layer);
+    return out;
 }
 
 } // namespace platform

@@ -101,6 +101,9 @@ public:
     bool empty() const { return m_layers.empty(); }
     void clear() { m_layers.clear(); }
     const std::vector<std::vector<ColorStore::Run>>& layers() const { return m_layers; }
+    // The layers as one list of runs, sorted and not overlapping, later layers winning, so that
+    // they reach the colours in one walk and a pass that changes nothing changes nothing.
+    std::vector<ColorStore::Run> flattened() const;
 
 private:
     std::vector<std::vector<ColorStore::Run>> m_layers;

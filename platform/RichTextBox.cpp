@@ -99,6 +99,8 @@ QString RichTextBox::selText() const {
 }
 
 void RichTextBox::setSelText(const QString& text) {
+    // Nothing put in place of nothing changes nothing, the typing colour included.
+    if (text.isEmpty() && selLength() == 0) return;
     if (coloring()) {
         flushPaint();
         applySelection(m_vStart, m_vLength);

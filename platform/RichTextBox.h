@@ -85,7 +85,7 @@ public:
     // Replaces the selection as setSelText does, each CR LF, lone CR and lone LF of the text
     // turned into the break the document uses there: lineBreakAt the selection's start, or with
     // no break before it, the first one after the selection's end.
-    void pasteText(const QString& text);
+    void pasteText(const QString& text) override;
 
     // Replaces the content with the file: a rich-text file as its text in its colours, any other
     // file as its bytes read in their encoding (decodeText), which *encoding gets (UTF-8 for a
@@ -194,8 +194,8 @@ private:
     void exchangeColors(std::vector<ColorStore::Saved>& saved);
     void showColors();
     int storedColor(int docPosition) const;
-    // The colour typed text takes at a position: the character's before it, or at the start
-    // of a line that has text, the first character's.
+    // The colour typed text takes at a position: the character's before it (at the start of a
+    // line, the line break's), or at the very start of the text, the first character's.
     int inheritedColor(int docPosition) const;
     int typingColor() const;
     int firstSelectedColor() const;

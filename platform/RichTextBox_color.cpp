@@ -129,9 +129,10 @@ int RichTextBox::storedColor(int pos) const {
 }
 
 int RichTextBox::inheritedColor(int pos) const {
-    const QTextBlock b = document()->findBlock(pos);
-    const int at = pos == b.position() && b.length() > 1 ? pos : pos - 1;
-    return at < 0 ? ColorStore::Unpainted : storedColor(at);
+    // The character before, a line break at the start of a line; at the very start, where
+    // nothing comes before, the first character's.
+    if (pos > 0) return storedColor(pos - 1);
+    return document()->characterCount() > 1 ? storedColor(0) : ColorStore::Unpainted;
 }
 
 int RichTextBox::typingColor() const {
@@ -186,13 +187,12 @@ void RichTextBox::setSelColor(int color) {
 
 void RichTextBox::flushPaint() {
     if (m_paint.empty()) return;
-    for (const auto& layer : m_paint.layers()) {
-        if (layer.empty()) continue;
-        int line = 0, lineStart = 0;
-        const std::vector<ColorStore::Run> runs = toDocRuns(layer, &line, &lineStart);
-        paintRuns(runs, line, lineStart);
-    }
+    const std::vector<ColorStore::Run> all = m_paint.flattened();
     m_paint.clear();
+    if (all.empty()) return;
+    int line = 0, lineStart = 0;
+    const std::vector<ColorStore::Run> runs = toDocRuns(all, &line, &lineStart);
+    paintRuns(runs, line, lineStart);
 }
 
 std::vector<ColorStore::Run> RichTextBox::toDocRuns(const std::vector<ColorStore::Run>& runs,

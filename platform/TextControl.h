@@ -42,6 +42,9 @@ public:
     // after it. The new text takes the colour of the first replaced character, or the typing
     // colour when nothing was selected.
     virtual void setSelText(const QString& text) = 0;
+    // setSelText for text from outside (a paste): its line breaks become the kind the text
+    // uses where it goes.
+    virtual void pasteText(const QString& text) = 0;
 
     // Colour of the selection, or the typing colour when it is empty; nullopt when the
     // selection holds more than one colour.

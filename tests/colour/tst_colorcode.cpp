@@ -128,7 +128,7 @@ private slots:
     void passRestoresSelection();
     void progressAndVisibility_data();
     void progressAndVisibility();
-    void textOutsideTagsKeepsItsColour();
+    void textOutsideTagsTurnsBlack();
     void passIsOneUndoStep();
     void emptyDocument();
     void reColorResetsPalette();
@@ -349,14 +349,15 @@ void TestColorCode::progressAndVisibility() {
     QCOMPARE(rtf.selStart(), 0);
 }
 
-void TestColorCode::textOutsideTagsKeepsItsColour() {
+void TestColorCode::textOutsideTagsTurnsBlack() {
+    // A refresh gives the same colours for the same text, whatever colour it had.
     RichTextBox rtf;
     rtf.setText(QStringLiteral("ab<b>cd"));
     rtf.setSelStart(0);
     rtf.setSelLength(2);
     rtf.setSelColor(Other);
     CC::ColorDocument(rtf, nullptr);
-    QCOMPARE(colours(rtf), expand("X2T3D2"));
+    QCOMPARE(colours(rtf), expand("D2T3D2"));
 }
 
 void TestColorCode::passIsOneUndoStep() {

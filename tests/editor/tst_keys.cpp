@@ -21,6 +21,20 @@ QList<int> colours(const platform::RichTextBox& rtf) {
     return out;
 }
 
+// Each character's colour as a letter: D black, T tag, V value, C comment, ? anything else.
+QString letters(const platform::RichTextBox& rtf) {
+    QString out;
+    for (int i = 0; i < rtf.textLength(); ++i) {
+        const int c = rtf.colorAt(i);
+        out += c == Black     ? u'D'
+               : c == Tag     ? u'T'
+               : c == Value   ? u'V'
+               : c == Comment ? u'C'
+                              : u'?';
+    }
+    return out;
+}
+
 QList<int> run(std::initializer_list<std::pair<int, int>> spans) {
     QList<int> out;
     for (const auto& [count, colour] : spans)
@@ -51,6 +65,9 @@ private slots:
     void typingColoursEachCharacter();
     void controlAloneRefreshesTheCaretColour();
     void mouseDownRefreshesTheCaretColour();
+    void colourCases_data();
+    void colourCases();
+    void emptyReplacementKeepsTheTypingColour();
 };
 
 void TestKeys::init() {
@@ -235,6 +252,132 @@ void TestKeys::mouseDownRefreshesTheCaretColour() {
     QTest::mouseClick(rtf->viewport(), Qt::LeftButton, {}, r.center());
     QCOMPARE(rtf->selStart(), 2);
     QCOMPARE(ColorCode::DefaultColor, QString::number(Tag));
+}
+
+void TestKeys::colourCases_data() {
+    // text: set and coloured as a whole document, then, when paint is not -1, painted all in
+    // that colour; caret: where the keys start; keys: typed, with {^V} Ctrl+V, {^1} Ctrl+1,
+    // {paste} Edit > Paste, {bold} the toolbar's Bold, {refresh} View > Refresh, {left} and
+    // {right} the arrow keys, {click} a click into the text.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("paint");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("colours");
+    const QString twoLines = "<b>x</b>\r\n</html>";
+    // (c1) inserted text takes the colour before it: the line break at the start of a line...
+    QTest::newRow("c1 toolbar tag at the start of a line")
+        << twoLines << -1 << 10 << "" << "{bold}" << "<b>x</b>\r\n<B> </B></html>"
+        << "TTTDTTTTDD" "DDDDDDDD" "TTTTTTT";
+    QTest::newRow("c1 pasted text at the start of a line")
+        << twoLines << -1 << 10 << "hello " << "{^V}" << "<b>x</b>\r\nhello </html>"
+        << "TTTDTTTTDD" "DDDDDD" "TTTTTTT";
+    // ...and at the very start, where nothing comes before, the first character's.
+    QTest::newRow("c1 at offset 0") << twoLines << -1 << 0 << "" << "{bold}"
+                                    << "<B> </B><b>x</b>\r\n</html>"
+                                    << "TTTTTTTT" "TTTDTTTTDD" "TTTTTTT";
+    // (c2) Ctrl+1 sets black typing; the paste's removal of nothing keeps it.
+    QTest::newRow("c2 heading then paste") << "" << -1 << 0 << "hi" << "{^1}{^V}"
+                                           << "<H1>hi</H1>"
+                                           << "TTTTDDTTTTT";
+    // (c3) a paste starts black outside a tag, in the colour at the caret inside one, and
+    // its tags are painted.
+    QTest::newRow("c3 paste right after a tag") << "<body>" << -1 << 6 << "hi" << "{^V}"
+                                                << "<body>hi"
+                                                << "TTTTTTDD";
+    QTest::newRow("c3 edit > paste right after a tag") << "<body>" << -1 << 6 << "hi" << "{paste}"
+                                                       << "<body>hi"
+                                                       << "TTTTTTDD";
+    QTest::newRow("c3 paste of a tag after a tag")
+        << "<body>" << -1 << 6 << "<i>a</i>" << "{^V}" << "<body><i>a</i>"
+        << "TTTTTT" "TTTDTTTT";
+    QTest::newRow("c3 paste inside a tag") << "<a href=x>" << -1 << 7 << "zz" << "{^V}"
+                                           << "<a hrefzz=x>"
+                                           << "TTTTTTTTTTVT";
+    // (c4) a refresh paints everything outside tags black first.
+    QTest::newRow("c4 refresh repaints outside tags")
+        << "ab<b>cd" << Value << 0 << "" << "{refresh}" << "ab<b>cd"
+        << "DDTTTDD";
+    // (c5) the dashes typed after the comment opener retype it.
+    QTest::newRow("c5 typing a comment by hand") << "" << -1 << 0 << "" << "<!--x>"
+                                                 << "<!--x>"
+                                                 << "CCCCCC";
+    QTest::newRow("c5 a third dash stays") << "" << -1 << 0 << "" << "<!---x>"
+                                           << "<!---x>"
+                                           << "CCCCCCC";
+    QTest::newRow("c5 one dash") << "" << -1 << 0 << "" << "<!-x>" << "<!--x>"
+                                 << "CCCCCC";
+    QTest::newRow("c5 the opener without dashes") << "" << -1 << 0 << "" << "<!x>"
+                                                  << "<!--x>"
+                                                  << "CCCCCC";
+    QTest::newRow("c5 a moved caret ends it") << "" << -1 << 0 << "" << "<!{left}{right}--"
+                                              << "<!----"
+                                              << "CCCCCC";
+    QTest::newRow("c5 another key ends it") << "" << -1 << 0 << "" << "<!a--" << "<!--a--"
+                                            << "CCCCCCC";
+    QTest::newRow("c5 a click ends it") << "" << -1 << 0 << "" << "<!{click}-" << "<!---"
+                                        << "CCCCC";
+}
+
+void TestKeys::colourCases() {
+    QFETCH(QString, text);
+    QFETCH(int, paint);
+    QFETCH(int, caret);
+    QFETCH(QString, clipboard);
+    QFETCH(QString, keys);
+    QFETCH(QString, expected);
+    QFETCH(QString, colours);
+    rtf->setText(text);
+    ColorCode::ColorDocument(*rtf, doc->PrgBar);
+    if (paint >= 0) {
+        rtf->setSelStart(0);
+        rtf->setSelLength(rtf->textLength());
+        rtf->setSelColor(paint);
+    }
+    rtf->setSelStart(caret);
+    QApplication::clipboard()->setText(clipboard);
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        if (keys.at(i) != u'{') {
+            QTest::keyClick(rtf, keys.at(i).toLatin1());
+            continue;
+        }
+        const qsizetype end = keys.indexOf(u'}', i);
+        const QString token = keys.mid(i + 1, end - i - 1);
+        i = end;
+        if (token == "^V")
+            QTest::keyClick(rtf, Qt::Key_V, Qt::ControlModifier);
+        else if (token == "^1")
+            QTest::keyClick(rtf, Qt::Key_1, Qt::ControlModifier);
+        else if (token == "paste")
+            main->mnuEditPaste_Click();
+        else if (token == "bold")
+            main->toolbarButton("Bold")->trigger();
+        else if (token == "refresh")
+            main->findChild<QAction*>("mnuViewRefresh")->trigger();
+        else if (token == "left")
+            QTest::keyClick(rtf, Qt::Key_Left);
+        else if (token == "right")
+            QTest::keyClick(rtf, Qt::Key_Right);
+        else if (token == "click")
+            QTest::mouseClick(rtf->viewport(), Qt::LeftButton, {},
+                              rtf->cursorRect().center());
+        else
+            QFAIL(qPrintable("unknown key " + token));
+    }
+    QCOMPARE(rtf->text(), expected);
+    QCOMPARE(letters(*rtf), colours);
+}
+
+void TestKeys::emptyReplacementKeepsTheTypingColour() {
+    rtf->setText("ab");
+    rtf->setSelStart(1);
+    rtf->setSelColor(Value);
+    rtf->setSelText(QString());
+    QCOMPARE(rtf->selColor(), std::optional<int>(Value));
+    rtf->setSelText("x");
+    QCOMPARE(rtf->colorAt(1), Value);
 }
 
 NORDIG_TEST_MAIN(TestKeys)

@@ -162,6 +162,24 @@ void TestColorStore::layersKeepLaterPaintsOnTop() {
     for (const auto& layer : layers.layers())
         store.paint(0, 0, layer);
     QCOMPARE(dump(store), QString("1552113311..55.."));
+    // Flattened, the layers paint the same in one walk.
+    ColorStore once;
+    once.reset({16});
+    once.paint(0, 0, layers.flattened());
+    QCOMPARE(dump(once), dump(store));
+    // A whole range under later paints: what the later ones leave shows through.
+    PaintLayers over;
+    over.add(0, 16, 7);
+    over.add(0, 2, 1);
+    over.add(5, 9, 2);
+    over.add(3, 4, 3);
+    over.add(14, 20, 4);
+    ColorStore flat;
+    flat.reset({16});
+    flat.paint(0, 0, over.flattened());
+    QCOMPARE(dump(flat), QString("1173722227777744"));
+    const std::vector<ColorStore::Run> runs = over.flattened();
+    for (size_t i = 1; i < runs.size(); ++i) QVERIFY(runs[i - 1].to <= runs[i].from);
 }
 
 NORDIG_TEST_MAIN(TestColorStore)
