@@ -11,6 +11,7 @@
 #include "platform/TextCodec.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace commands {
 
@@ -29,8 +30,27 @@ QString ExtensionOf(const QString& path) {
     return dot < 0 ? QString() : path.mid(dot + 1);
 }
 
+bool IsImageFile(const QString& path) {
+    static const QStringList pictures = {"gif", "png", "jpg", "jpeg", "webp", "svg"};
+    return pictures.contains(ExtensionOf(path).toLower());
+}
+
+namespace {
+
+QString srcValue(const QString& path) {
+    const bool plain = std::none_of(path.begin(), path.end(), [](QChar c) {
+        return c.isSpace() || c == u'"' || c == u'\'' || c == u'>';
+    });
+    if (plain) return path;
+    if (!path.contains(u'"')) return u'"' + path + u'"';
+    if (!path.contains(u'\'')) return u'\'' + path + u'\'';
+    return u'"' + QString(path).replace(u'"', QLatin1String("&quot;")) + u'"';
+}
+
+} // namespace
+
 QString ImageTag(const QString& path) {
-    return QStringLiteral("<img src=") + path + QStringLiteral(" width=") +
+    return QStringLiteral("<img src=") + srcValue(path) + QStringLiteral(" width=") +
            QStringLiteral(" alt=''") + QStringLiteral(" Border=''") + QStringLiteral(" align=''") +
            QStringLiteral(">");
 }
@@ -80,7 +100,7 @@ void OpenFromFileList(frmMain& main) {
     frmDocument* doc = main.activeDocument();
     if (name.isEmpty() || !doc) return;
     const QString path = platform::pathIn(*main.DirDirectory(), *files, name);
-    if (ExtensionOf(path) == QLatin1String("gif")) {
+    if (IsImageFile(path)) {
         doc->rtfText->setSelText(ImageTag(path));
         ColorCode::ColorDocument(*doc->rtfText, doc->PrgBar);
         return;

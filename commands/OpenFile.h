@@ -1,6 +1,6 @@
 #pragma once
 // Opening files: File > Open through the open dialog, and a double-click in the file
-// manager's file list, where a GIF file becomes an image tag at the caret.
+// manager's file list, where a picture becomes an image tag at the caret.
 
 #include "platform/Encoding.h"
 
@@ -13,7 +13,11 @@ namespace commands {
 // The text after the last "." of the whole path (a dot in a directory name counts when the
 // file name has none), or empty.
 QString ExtensionOf(const QString& path);
-// The image tag inserted for a GIF file.
+// Whether the file list inserts an image tag for the path: its extension, in any letter case,
+// is one of the picture formats browsers show (GIF, PNG, JPEG, WebP, SVG).
+bool IsImageFile(const QString& path);
+// The image tag inserted for a picture; its src is quoted when the path holds a blank, a quote
+// or a ">", which would otherwise end the value or the tag.
 QString ImageTag(const QString& path);
 // A text file's lines, each followed by CR LF, its bytes read in their encoding, which
 // *encoding gets. False on failure, with the reason in *error.
@@ -23,7 +27,7 @@ bool ReadTextFile(const QString& path, QString* text, QString* error,
 // File > Open: makes a document window when none is open, asks for a file, loads it into the
 // active document window, captions the window with the path and colours it.
 void OpenCommand(frmMain& main);
-// A double-click on the file list: inserts an image tag for a GIF file, otherwise reads the
+// A double-click on the file list: inserts an image tag for a picture, otherwise reads the
 // file as text into the active document window; either way the document is coloured.
 void OpenFromFileList(frmMain& main);
 

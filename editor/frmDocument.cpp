@@ -10,6 +10,9 @@
 #include "platform/Twips.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
@@ -81,8 +84,10 @@ frmDocument::frmDocument(QWidget* parent) : QWidget(parent) {
     CoSyn->setEditable(false);
     place(CoSyn, 1680, 0, 1575, 315);
     // A combo box reports no double-click of its own; it is caught on the box and its list.
+    // A double-click on an entry of the open list closes the list at the first click.
     CoSyn->installEventFilter(this);
     CoSyn->view()->viewport()->installEventFilter(this);
+    connect(CoSyn, &QComboBox::activated, this, [this] { watchForSecondClick(); });
 
     PrgBar = new platform::ProgressBar(this);
     PrgBar->setObjectName(QStringLiteral("PrgBar"));
@@ -180,6 +185,18 @@ void frmDocument::Syntax() {
     frmFrontEdit::ShowChooser();
 }
 
+void frmDocument::watchForSecondClick() {
+    m_pickedAt.start();
+    qApp->installEventFilter(this);
+    QTimer::singleShot(QApplication::doubleClickInterval(), this, [this] { endPickWatch(); });
+}
+
+void frmDocument::endPickWatch() {
+    if (!m_pickedAt.isValid()) return;
+    m_pickedAt.invalidate();
+    qApp->removeEventFilter(this);
+}
+
 void frmDocument::CoSyn_DblClick() {
     rtfText->setSelText(CoSyn->currentText());
 }
@@ -202,6 +219,24 @@ void frmDocument::TabV_E_Click() {
 }
 
 bool frmDocument::eventFilter(QObject* watched, QEvent* event) {
+    if (m_pickedAt.isValid() &&
+        (event->type() == QEvent::MouseButtonPress ||
+         event->type() == QEvent::MouseButtonDblClick)) {
+        // The second click of a double-click on an entry of the open drop-down, which closed
+        // at the first: it lands elsewhere, and inserts the entry instead.
+        const auto* me = static_cast<QMouseEvent*>(event);
+        const bool second =
+            m_pickedAt.elapsed() <= QApplication::doubleClickInterval() &&
+            (me->globalPosition().toPoint() - m_pickedPos).manhattanLength() <=
+                QApplication::startDragDistance() * 2;
+        endPickWatch();
+        if (second) {
+            CoSyn_DblClick();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::MouseButtonRelease && watched == CoSyn->view()->viewport())
+        m_pickedPos = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
     if (event->type() == QEvent::MouseButtonDblClick &&
         (watched == CoSyn || watched == CoSyn->view()->viewport()))
         CoSyn_DblClick();

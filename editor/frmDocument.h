@@ -4,6 +4,8 @@
 
 #include "platform/Encoding.h"
 
+#include <QElapsedTimer>
+#include <QPoint>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -80,5 +82,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void watchForSecondClick();
+    void endPickWatch();
+
     bool m_closeAnswered = false;
+    QElapsedTimer m_pickedAt; // an entry picked from the open tag list
+    QPoint m_pickedPos;
 };

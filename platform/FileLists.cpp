@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScrollBar>
 #include <QStorageInfo>
 #include <QStyle>
 #include <algorithm>
@@ -106,17 +107,34 @@ bool DirListBox::setPath(const QString& path) {
 
 // ---- files ----------------------------------------------------------------------------------
 
-FileListBox::FileListBox(QWidget* parent) : QListWidget(parent) {
+FileListBox::FileListBox(QWidget* parent)
+    : QListWidget(parent), m_watcher(new QFileSystemWatcher(this)) {
     connect(this, &QListWidget::itemDoubleClicked, this, [this] { emit DblClick(); });
+    // A file saved into the folder, or taken away, shows without leaving the folder and back.
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { fill(); });
 }
 
 bool FileListBox::setPath(const QString& path) {
     if (path.isEmpty() || !listable(path)) return false;
-    m_path = absoluteClean(path);
+    const QString clean = absoluteClean(path);
+    if (clean != m_path) {
+        if (!m_watcher->directories().isEmpty()) m_watcher->removePaths(m_watcher->directories());
+        m_watcher->addPath(clean);
+    }
+    m_path = clean;
+    fill();
+    return true;
+}
+
+void FileListBox::fill() {
+    // The selection and the scroll position stay where they were when the list is read again.
+    const QString selected = fileName();
+    const int scroll = verticalScrollBar()->value();
     clear();
     // Without QDir::Hidden and QDir::System, hidden files and special files stay out.
     addItems(QDir(m_path).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase));
-    return true;
+    if (!selected.isEmpty()) setFileName(selected);
+    verticalScrollBar()->setValue(scroll);
 }
 
 QString FileListBox::fileName() const {

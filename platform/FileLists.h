@@ -3,6 +3,7 @@
 // dialog. A drive is a mounted volume, named by its mount point; paths use "/".
 
 #include <QComboBox>
+#include <QFileSystemWatcher>
 #include <QListWidget>
 
 namespace platform {
@@ -46,7 +47,8 @@ private:
     QString m_path;
 };
 
-// The files of one directory, hidden and special files left out.
+// The files of one directory, hidden and special files left out; files added, removed or
+// renamed there show as they happen.
 class FileListBox : public QListWidget {
     Q_OBJECT
 public:
@@ -62,7 +64,10 @@ signals:
     void DblClick();
 
 private:
+    void fill();
+
     QString m_path;
+    QFileSystemWatcher* m_watcher = nullptr;
 };
 
 // The three lists working together, as the file manager and the save dialog use them.

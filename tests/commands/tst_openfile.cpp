@@ -127,6 +127,8 @@ private slots:
     void fileListReadsText_data();
     void fileListReadsText();
     void fileListInsertsImageTags();
+    void pictureTags_data();
+    void pictureTags();
     void listsFollowEachOther();
 };
 
@@ -138,6 +140,12 @@ void TestOpenFile::initTestCase() {
     write(m_root + "/cr.txt", "x\ry\r\n");
     write(m_root + "/photo.GIF", "GIF89a");
     write(m_root + "/photo.jpg", "jpg");
+    write(m_root + "/photo.bmp", "BM");
+    write(m_root + "/Shot.PNG", "png");
+    write(m_root + "/a.jpeg", "jpeg");
+    write(m_root + "/my photo.webp", "webp");
+    write(m_root + "/it\"s.svg", "svg");
+    write(m_root + "/both\"'.svg", "svg");
     write(m_root + "/photo.gif", "GIF89a");
     write(m_root + "/photo.old.gif", "GIF89a");
     QVERIFY(QDir(m_root).mkdir("my.site"));
@@ -299,12 +307,9 @@ void TestOpenFile::fileListReadsText_data() {
     QTest::newRow("cr and cr lf end lines") << ""
                                             << "cr.txt"
                                             << "x\r\ny\r\n";
-    QTest::newRow("upper-case GIF is text") << ""
-                                            << "photo.GIF"
-                                            << "GIF89a\r\n";
-    QTest::newRow("jpg is text") << ""
-                                 << "photo.jpg"
-                                 << "jpg\r\n";
+    QTest::newRow("a bitmap is text") << ""
+                                      << "photo.bmp"
+                                      << "BM\r\n";
     QTest::newRow("no extension under a dotted directory") << "/my.site"
                                                            << "readme"
                                                            << "<i>r</i>\r\n";
@@ -344,6 +349,31 @@ void TestOpenFile::fileListInsertsImageTags() {
     m_main->mnuFileClose_Click();
     doubleClickFile(m_root, "photo.gif");
     QCOMPARE(m_main->activeDocument(), nullptr);
+}
+
+void TestOpenFile::pictureTags_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("src");
+    QTest::newRow("upper-case GIF") << "photo.GIF" << m_root + "/photo.GIF";
+    QTest::newRow("jpg") << "photo.jpg" << m_root + "/photo.jpg";
+    QTest::newRow("jpeg") << "a.jpeg" << m_root + "/a.jpeg";
+    QTest::newRow("upper-case PNG") << "Shot.PNG" << m_root + "/Shot.PNG";
+    QTest::newRow("a blank is quoted") << "my photo.webp"
+                                       << "\"" + m_root + "/my photo.webp\"";
+    QTest::newRow("a double quote in single quotes") << "it\"s.svg"
+                                                     << "'" + m_root + "/it\"s.svg'";
+    QTest::newRow("both quotes") << "both\"'.svg"
+                                 << "\"" + m_root + "/both&quot;'.svg\"";
+}
+
+void TestOpenFile::pictureTags() {
+    QFETCH(QString, name);
+    QFETCH(QString, src);
+    rtf()->setText("ab");
+    rtf()->setSelStart(1);
+    doubleClickFile(m_root, name);
+    QCOMPARE(rtf()->text(), "a<img src=" + src + " width= alt='' Border='' align=''>b");
+    QVERIFY(m_dialogs->messages.isEmpty());
 }
 
 void TestOpenFile::listsFollowEachOther() {

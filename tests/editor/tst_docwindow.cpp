@@ -60,6 +60,7 @@ private slots:
     void tagDoubleClick_data();
     void tagDoubleClick();
     void tagDoubleClickWithTheMouse();
+    void tagDoubleClickInTheOpenList();
     void eachWindowHasItsOwnList();
     void placeCursorMovesBack();
 };
@@ -320,6 +321,35 @@ void TestDocWindow::tagDoubleClickWithTheMouse() {
     doc->CoSyn->hidePopup();
     QCOMPARE(doc->rtfText->text(), QStringLiteral("<body><strong</body>"));
     QCOMPARE(doc->rtfText->selStart(), 13);
+}
+
+void TestDocWindow::tagDoubleClickInTheOpenList() {
+    auto w = startMain();
+    frmDocument* doc = w->activeDocument();
+    doc->rtfText->setText(QStringLiteral("<body></body>"));
+    doc->rtfText->setSelStart(6);
+    auto clickEntry = [&](const QString& entry) {
+        doc->CoSyn->showPopup();
+        QAbstractItemView* list = doc->CoSyn->view();
+        const QRect item = list->visualRect(list->model()->index(kTags.indexOf(entry), 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+        return list->viewport()->mapToGlobal(item.center());
+    };
+    // The first click picks the entry and closes the list; the second lands on what was
+    // under it, the text, and inserts the entry instead of moving the caret.
+    const QPoint at = clickEntry(QStringLiteral("<Div"));
+    QCOMPARE(doc->CoSyn->currentText(), QStringLiteral("<Div"));
+    QCOMPARE(doc->rtfText->text(), QStringLiteral("<body></body>"));
+    QWidget* under = doc->rtfText->viewport();
+    QTest::mousePress(under, Qt::LeftButton, {}, under->mapFromGlobal(at));
+    QTest::mouseRelease(under, Qt::LeftButton, {}, under->mapFromGlobal(at));
+    QCOMPARE(doc->rtfText->text(), QStringLiteral("<body><Div</body>"));
+    QCOMPARE(doc->rtfText->selStart(), 10);
+    // A pick followed by a click long after it only picks.
+    clickEntry(QStringLiteral("<ul"));
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseClick(under, Qt::LeftButton, {}, QPoint(2, 2));
+    QCOMPARE(doc->rtfText->text(), QStringLiteral("<body><Div</body>"));
 }
 
 void TestDocWindow::eachWindowHasItsOwnList() {

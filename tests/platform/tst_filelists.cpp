@@ -45,6 +45,7 @@ private slots:
     void joinAddsOneSeparator();
     void directoryListShowsAncestorsAndSubdirectories();
     void fileListLeavesOutHiddenFiles();
+    void fileListFollowsItsFolder();
     void driveListHoldsTheRoot();
     void rtf_data();
     void rtf();
@@ -124,6 +125,29 @@ void TestFileLists::fileListLeavesOutHiddenFiles() {
     QVERIFY(!files.setPath(root + "/missing"));
     QCOMPARE(files.path(), root);
     QCOMPARE(files.count(), 2);
+}
+
+void TestFileLists::fileListFollowsItsFolder() {
+    QTemporaryDir tmp;
+    const QString root = QDir(tmp.path()).canonicalPath();
+    touch(root + "/a.html");
+    touch(root + "/b.html");
+    FileListBox files;
+    QVERIFY(files.setPath(root));
+    files.setFileName("b.html");
+    touch(root + "/saved.html");
+    QTRY_COMPARE(texts(files), QStringList({"a.html", "b.html", "saved.html"}));
+    QCOMPARE(files.fileName(), QString("b.html")); // the selection stays
+    QVERIFY(QFile::rename(root + "/a.html", root + "/c.html"));
+    QTRY_COMPARE(texts(files), QStringList({"b.html", "c.html", "saved.html"}));
+    QVERIFY(QFile::remove(root + "/saved.html"));
+    QTRY_COMPARE(texts(files), QStringList({"b.html", "c.html"}));
+    // Another folder: the old one is no longer followed.
+    QTemporaryDir other;
+    QVERIFY(files.setPath(other.path()));
+    touch(root + "/late.html");
+    QTest::qWait(200);
+    QCOMPARE(texts(files), QStringList());
 }
 
 void TestFileLists::driveListHoldsTheRoot() {
