@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QDir>
 #include <QListWidget>
 #include <QPalette>
@@ -27,6 +28,15 @@ QColor fromColorNumber(int bgr) {
 } // namespace
 
 QPointer<frmFrontEdit> frmFrontEdit::s_current;
+QPointer<QWidget> frmFrontEdit::s_owner;
+
+void frmFrontEdit::SetOwner(QWidget* owner) {
+    s_owner = owner;
+}
+
+void frmFrontEdit::OwnerShown() {
+    if (s_current) platform::KeepAbove(s_current, s_owner);
+}
 std::function<void(const QString&, const platform::DecodedText&)> frmFrontEdit::onOpenExisting;
 
 void frmFrontEdit::ShowChooser() {
@@ -121,13 +131,24 @@ QPushButton* frmFrontEdit::addButton(const char* name, const QString& caption, i
     return b;
 }
 
-void frmFrontEdit::Form_Load() { platform::ShowTopmostCentred(this, ShownWidth, ShownHeight); }
+void frmFrontEdit::Form_Load() {
+    platform::ShowTopmostCentred(this, ShownWidth, ShownHeight, s_owner);
+}
 
 void frmFrontEdit::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
     // Closed means gone, even before the deferred delete has run: the next show makes a new one.
     if (event->isAccepted() && s_current == this)
         s_current = nullptr;
+}
+
+void frmFrontEdit::keyPressEvent(QKeyEvent* event) {
+    // A keyboard user is never stuck with it.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void frmFrontEdit::Command1_Click() { close(); }

@@ -21,6 +21,10 @@ public:
     static void ShowChooser();
     // The chooser on screen, or nullptr.
     static frmFrontEdit* current();
+    // The window the chooser belongs to: it stays above it, and below its dialogs and message
+    // boxes. Without one it stays above every window. OwnerShown() once the owner is on screen.
+    static void SetOwner(QWidget* owner);
+    static void OwnerShown();
 
     // "Open Existing" hands the file it read to whoever set this: the file's full path and its
     // text in the encoding its bytes are in. The chooser closes itself after the call.
@@ -35,6 +39,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void Form_Load();
@@ -49,4 +54,5 @@ private:
     QListWidget* Templates = nullptr;
 
     static QPointer<frmFrontEdit> s_current;
+    static QPointer<QWidget> s_owner;
 };

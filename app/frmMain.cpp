@@ -4,6 +4,7 @@
 #include "app/frmFrontEdit.h"
 #include "colour/ColorCode.h"
 #include "commands/DocumentFile.h"
+#include "editor/Preview.h"
 #include "editor/frmDocument.h"
 #include "platform/FileLists.h"
 #include "platform/ProgressBar.h"
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 
 namespace {
@@ -58,6 +60,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     buildMenus();
     fillFileManager();
     resize(platform::twips::toPixelsX(10185), platform::twips::toPixelsY(8310));
+    editor::PrepareWindowForBrowser(this);
+    frmFrontEdit::SetOwner(this);
     frmFrontEdit::onOpenExisting = [this](const QString& path, const platform::DecodedText& text) {
         OpenExistingHandOver(path, text);
     };
@@ -74,6 +78,7 @@ frmMain::~frmMain() {
         if (QWidget* doc = w->widget()) doc->disconnect(this);
     }
     frmFrontEdit::onOpenExisting = nullptr;
+    frmFrontEdit::SetOwner(nullptr);
     if (s_instance == this) s_instance = nullptr;
 }
 
@@ -207,15 +212,47 @@ void frmMain::applyOuterGeometry() {
            std::max(1, m_requestedOuter.height() - extraH));
 }
 
-void frmMain::showEvent(QShowEvent* event) {
-    QMainWindow::showEvent(event);
-    // The frame's size is known only once the window is on screen: correct the client size so
-    // that the outer size is the one asked for.
-    if (!m_frameAdjusted && m_requestedOuter.isValid() && !isMaximized() && !isMinimized() &&
-        !isFullScreen()) {
-        m_frameAdjusted = true;
-        if (frameGeometry().size() != m_requestedOuter.size()) applyOuterGeometry();
+bool frmMain::event(QEvent* event) {
+    const bool done = QMainWindow::event(event);
+    // The window manager tells the frame only some time after the window is shown: once it
+    // has, the window is placed and sized again so that its frame is the rectangle asked for.
+    if (event->type() == QEvent::Show && !m_shownOnce) {
+        // The first document's text takes the keys from the start; the load step that gave it
+        // the focus ran before the window was on screen.
+        m_shownOnce = true;
+        QTimer::singleShot(0, this, [this] {
+            frmFrontEdit::OwnerShown();
+            if (frmDocument* doc = activeDocument()) doc->FocusShown();
+        });
     }
+    if (event->type() == QEvent::WindowActivate && !m_activatedOnce) {
+        // Mapped now: a chooser shown before the window goes back above it.
+        m_activatedOnce = true;
+        frmFrontEdit::OwnerShown();
+    }
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WindowActivate:
+        fitFrameToRequest();
+        break;
+    default:
+        break;
+    }
+    return done;
+}
+
+void frmMain::fitFrameToRequest() {
+    if (m_frameAdjusted || !m_requestedOuter.isValid() || !isVisible()) return;
+    if (isMaximized() || isMinimized() || isFullScreen()) {
+        m_frameAdjusted = true;
+        return;
+    }
+    const QWindow* handle = windowHandle();
+    if (!handle || handle->frameMargins().isNull()) return; // not known yet, or no frame
+    m_frameAdjusted = true;
+    if (frameGeometry() != m_requestedOuter) applyOuterGeometry();
 }
 
 void frmMain::settleLayout() {
@@ -264,6 +301,8 @@ void frmMain::NewDocument() {
     m_mdi->setActiveSubWindow(sub);
     m_active = sub;
     updateWindowList();
+    // Typing goes into the new document at once (the chooser it shows takes no focus).
+    doc->FocusShown();
 }
 
 QList<QMdiSubWindow*> frmMain::documentSubWindows() const {
@@ -438,6 +477,9 @@ void frmMain::updateWindowList() {
     for (QMdiSubWindow* w : open) {
         QString caption = static_cast<frmDocument*>(w->widget())->DisplayCaption();
         caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        // The first nine carry their number as the access key, as window lists do.
+        const int number = int(m_windowListItems.size()) + 1;
+        if (number <= 9) caption = QStringLiteral("&%1 %2").arg(number).arg(caption);
         auto* a = new QAction(caption, m_mnuWindow);
         a->setObjectName(QStringLiteral("mnuWindowListItem"));
         a->setCheckable(true);

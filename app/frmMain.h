@@ -159,7 +159,7 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     QMenu* createPopupMenu() override { return nullptr; }
 
@@ -175,10 +175,13 @@ private:
     void buildMenus();
     void buildToolBar();
     void buildStatusBar();
+    // Ctrl+Tab, Ctrl+Shift+Tab and Ctrl+F6 go from document window to document window.
+    void buildWindowKeys();
     void fillFileManager();
     void updateClock();
     void updateWindowList();
     void applyOuterGeometry();
+    void fitFrameToRequest();
     void tileDocuments(bool oneAboveAnother);
     QList<QMdiSubWindow*> documentSubWindows() const;
 
@@ -186,9 +189,11 @@ private:
     QPointer<QMdiSubWindow> m_active;
 
     // The outer geometry asked for at start-up, in pixels; applied again once the window
-    // frame is known.
+    // frame is known (m_frameAdjusted).
     QRect m_requestedOuter;
     bool m_frameAdjusted = false;
+    bool m_shownOnce = false;
+    bool m_activatedOnce = false;
 
     QToolBar* m_tbToolBar = nullptr;
     QStatusBar* m_sbStatusBar = nullptr;

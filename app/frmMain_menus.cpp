@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QStyle>
+#include <QPointer>
 #include <QTimer>
 #include <QToolBar>
 
@@ -154,7 +155,15 @@ void frmMain::buildMenus() {
         // window stays as it was.
         if (w) m_active = w;
         updateWindowList();
+        // A window activated by a click, the Window menu or the keyboard takes the keys in
+        // its text (or its preview), after the area has put the focus where it last was.
+        if (w)
+            QTimer::singleShot(0, this, [this, target = QPointer<QMdiSubWindow>(w)] {
+                if (target && target == activeSubWindow())
+                    if (auto* doc = qobject_cast<frmDocument*>(target->widget())) doc->FocusShown();
+            });
     });
+    buildWindowKeys();
 
     QMenu* help = addMenu(bar, "mnuHelp", QStringLiteral("&Help"));
     connect(addItem(help, "mnuHelpContents", QStringLiteral("&Contents")), &QAction::triggered,
@@ -164,6 +173,31 @@ void frmMain::buildMenus() {
     addBar(help, "mnuHelpBar0");
     connect(addItem(help, "mnuHelpAbout", QStringLiteral("&About ")), &QAction::triggered, this,
             &frmMain::mnuHelpAbout_Click);
+}
+
+void frmMain::buildWindowKeys() {
+    struct Key {
+        const char* name;
+        QKeySequence keys;
+        bool next;
+    };
+    const Key keys[] = {{"nextDocumentKey", QKeySequence(Qt::CTRL | Qt::Key_Tab), true},
+                        {"previousDocumentKey", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), false},
+                        {"nextDocumentF6Key", QKeySequence(Qt::CTRL | Qt::Key_F6), true},
+                        {"previousDocumentF6Key", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6), false}};
+    for (const Key& k : keys) {
+        auto* a = new QAction(this);
+        a->setObjectName(QString::fromLatin1(k.name));
+        a->setShortcut(k.keys);
+        a->setShortcutContext(Qt::WindowShortcut);
+        connect(a, &QAction::triggered, this, [this, next = k.next] {
+            if (next)
+                m_mdi->activateNextSubWindow();
+            else
+                m_mdi->activatePreviousSubWindow();
+        });
+        addAction(a);
+    }
 }
 
 void frmMain::buildToolBar() {

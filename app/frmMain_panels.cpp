@@ -29,7 +29,9 @@ QPushButton* smallButton(QWidget* parent, const char* name, const QString& capti
     b->setText(caption);
     b->setToolTip(tooltip);
     b->setFont(labelFont());
-    b->setFocusPolicy(Qt::TabFocus);
+    // Mouse buttons only: never the first stop of the keyboard, where a Space would close a
+    // document or hide a panel.
+    b->setFocusPolicy(Qt::NoFocus);
     return b;
 }
 

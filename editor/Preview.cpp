@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QOpenGLWidget>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QStringList>
@@ -58,7 +60,23 @@ QWebEngineProfile* PreviewProfile() {
     return profile;
 }
 
+bool PlatformComposesBrowsers(const QString& platformName) {
+    return platformName != QLatin1String("offscreen") && platformName != QLatin1String("minimal");
+}
+
+void PrepareWindowForBrowser(QWidget* window) {
+    if (!window || !PlatformComposesBrowsers(QGuiApplication::platformName())) return;
+    // A hidden OpenGL widget is enough to make the window's surface one the browser can use.
+    auto* surface = new QOpenGLWidget(window);
+    surface->setObjectName(QStringLiteral("browserSurface"));
+    surface->setAttribute(Qt::WA_TransparentForMouseEvents);
+    surface->setFocusPolicy(Qt::NoFocus);
+    surface->resize(1, 1);
+    surface->hide();
+}
+
 BrowserView::BrowserView(QWidget* parent) : QWidget(parent) {
+    setFocusPolicy(Qt::StrongFocus);
     // A window still open when the event loop ends must not keep its page past the profile.
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
         delete m_engine;
@@ -76,6 +94,7 @@ void BrowserView::Navigate(const QString& path, const QString& encodingName) {
     if (!m_engine) {
         m_engine = new QWebEngineView(PreviewProfile(), this);
         connect(m_engine, &QWebEngineView::loadFinished, this, &BrowserView::loadFinished);
+        setFocusProxy(m_engine);
         m_engine->setGeometry(rect());
         m_engine->show();
     }

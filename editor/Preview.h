@@ -30,6 +30,13 @@ bool WriteTextTo(const QString& path, const QString& text, QString* error,
 // other local files. Owned by the application object.
 QWebEngineProfile* PreviewProfile();
 
+// Makes a window that will hold a browser composed with OpenGL from its start. The first
+// browser would otherwise switch it over, which recreates its native window: it flickers and
+// loses its maximised state. Platforms without OpenGL windows (offscreen) need nothing.
+void PrepareWindowForBrowser(QWidget* window);
+// Whether the platform of that name composes a browser's window with OpenGL.
+bool PlatformComposesBrowsers(const QString& platformName);
+
 // The browser control of a document window. Hidden until previewing; the engine inside is made
 // on the first Navigate.
 class BrowserView : public QWidget {

@@ -10,6 +10,7 @@
 #include "platform/Twips.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTimer>
@@ -76,6 +77,8 @@ frmDocument::frmDocument(QWidget* parent) : QWidget(parent) {
 
     View = new editor::BrowserView(this);
     View->setObjectName(QStringLiteral("View"));
+    // While the preview shows, keys never reach the text under it.
+    rtfText->installEventFilter(this);
     place(View, 480, 360, 3015, 1935);
     View->hide();
 
@@ -88,6 +91,14 @@ frmDocument::frmDocument(QWidget* parent) : QWidget(parent) {
     CoSyn->installEventFilter(this);
     CoSyn->view()->viewport()->installEventFilter(this);
     connect(CoSyn, &QComboBox::activated, this, [this] { watchForSecondClick(); });
+
+    // F12 switches between source and preview as a click on the strip does.
+    auto* toggle = new QAction(this);
+    toggle->setObjectName(QStringLiteral("previewKey"));
+    toggle->setShortcut(Qt::Key_F12);
+    toggle->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(toggle, &QAction::triggered, this, &frmDocument::TogglePreview);
+    addAction(toggle);
 
     PrgBar = new platform::ProgressBar(this);
     PrgBar->setObjectName(QStringLiteral("PrgBar"));
@@ -216,9 +227,28 @@ void frmDocument::TabV_E_Click() {
         View->show();
         View->Navigate(editor::PreviewFilePath(), Encoding.name);
     }
+    // Keys go to what shows: the page scrolls, and the hidden text takes none of them.
+    rtfText->setFocusPolicy(View->isHidden() ? Qt::StrongFocus : Qt::NoFocus);
+    FocusShown();
+}
+
+void frmDocument::TogglePreview() {
+    TabV_E->setCurrentIndex(View->isHidden() ? 1 : 0);
+    TabV_E_Click();
+}
+
+void frmDocument::FocusShown() {
+    if (View->isHidden())
+        rtfText->setFocus(Qt::OtherFocusReason);
+    else
+        View->setFocus(Qt::OtherFocusReason);
 }
 
 bool frmDocument::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == rtfText && !View->isHidden() &&
+        (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease ||
+         event->type() == QEvent::InputMethod || event->type() == QEvent::ShortcutOverride))
+        return true;
     if (m_pickedAt.isValid() &&
         (event->type() == QEvent::MouseButtonPress ||
          event->type() == QEvent::MouseButtonDblClick)) {

@@ -61,6 +61,10 @@ public:
     void Syntax();
     // The preview toggle, on every click of the tab strip.
     void TabV_E_Click();
+    // The same from the keyboard (F12): the other tab, then the toggle.
+    void TogglePreview();
+    // Gives the keyboard focus to what the window shows: the text, or the preview.
+    void FocusShown();
     // Puts the tag list's text in place of the selection.
     void CoSyn_DblClick();
 

@@ -189,10 +189,11 @@ void TestDocuments::windowMenuListsOpenWindows() {
     };
     QList<QAction*> items = listItems();
     QCOMPARE(items.size(), 3);
-    QCOMPARE(items.at(0)->text(), QStringLiteral("Document 1"));
-    // An ampersand in a caption is shown, not taken as an access key.
-    QCOMPARE(items.at(1)->text(), QStringLiteral("/tmp/R&&D.html"));
-    QCOMPARE(items.at(2)->text(), QStringLiteral("Document 3"));
+    // Each entry's number is its access key; an ampersand in a caption is shown, not taken as
+    // one.
+    QCOMPARE(items.at(0)->text(), QStringLiteral("&1 Document 1"));
+    QCOMPARE(items.at(1)->text(), QStringLiteral("&2 /tmp/R&&D.html"));
+    QCOMPARE(items.at(2)->text(), QStringLiteral("&3 Document 3"));
     QVERIFY(items.at(2)->isChecked());
     QVERIFY(!items.at(0)->isChecked());
 
@@ -203,7 +204,19 @@ void TestDocuments::windowMenuListsOpenWindows() {
     emit menu->aboutToShow();
     items = listItems();
     QCOMPARE(items.size(), 2);
-    QCOMPARE(items.at(0)->text(), QStringLiteral("/tmp/R&&D.html"));
+    QCOMPARE(items.at(0)->text(), QStringLiteral("&1 /tmp/R&&D.html"));
+    // A document with unsaved changes shows the mark.
+    frmDocument* third = w->documents().at(1);
+    QTest::keyClicks(third->rtfText, "x");
+    emit menu->aboutToShow();
+    QCOMPARE(listItems().at(1)->text(), QStringLiteral("&2 Document 3*"));
+    QCOMPARE(subWindowOf(third)->windowTitle(), QStringLiteral("Document 3*"));
+    QCOMPARE(third->windowTitle(), QStringLiteral("Document 3"));
+    platform::setDialogResponder([](const platform::DialogRequest&) {
+        platform::DialogReply r;
+        r.answer = platform::Answer::Discard;
+        return r;
+    });
 }
 
 void TestDocuments::tiling_data() {

@@ -101,7 +101,11 @@ void TestStartup::startsWithTheColouredSkeletonAndTheChooser() {
     frmFrontEdit* chooser = frmFrontEdit::current();
     QVERIFY(chooser);
     QVERIFY(chooser->isVisible());
-    QVERIFY(chooser->windowFlags() & Qt::WindowStaysOnTopHint);
+    // Above the main window, as a window of its own (under the main window's own dialogs,
+    // which a window kept above everything would hide).
+    QVERIFY(!(chooser->windowFlags() & Qt::WindowStaysOnTopHint));
+    QVERIFY(chooser->windowHandle());
+    QCOMPARE(chooser->windowHandle()->transientParent(), w->windowHandle());
     const QWidgetList tops = QApplication::topLevelWidgets();
     QCOMPARE(std::count_if(tops.begin(), tops.end(),
                            [](QWidget* t) { return qobject_cast<frmFrontEdit*>(t) && t->isVisible(); }),
