@@ -171,6 +171,9 @@ void frmMain::OpenExistingHandOver(const QString& path, const platform::DecodedT
         ColorCode::ColorDocument(*doc->rtfText, doc->PrgBar);
     }
     commands::AdoptFile(*doc, path, text.encoding);
+    // The chooser that asked for the file goes; the keys go to the text it brought.
+    activateWindow();
+    doc->FocusShown();
 }
 
 void frmMain::Form_Unload() {

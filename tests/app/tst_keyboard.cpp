@@ -7,6 +7,8 @@
 #include "editor/Preview.h"
 
 #include <QAction>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -37,6 +39,7 @@ private slots:
     void everyNewDocumentTakesTheFocus_data();
     void everyNewDocumentTakesTheFocus();
     void activatingADocumentFocusesItsText();
+    void openExistingFocusesTheText();
     void noPanelButtonTakesTheKeyboard();
     void previewTakesTheKeys();
     void windowKeysCycleThroughDocuments_data();
@@ -103,6 +106,29 @@ void TestKeyboard::activatingADocumentFocusesItsText() {
     settle();
     QCOMPARE(w->activeDocument(), first);
     QTRY_VERIFY(textHasFocus(first));
+}
+
+void TestKeyboard::openExistingFocusesTheText() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("page.html");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("<p>x</p>\r\n");
+    f.close();
+    auto w = startMain();
+    QApplication::setActiveWindow(w.get());
+    w->mnuFileClose_Click(); // no window open: Open Existing makes one
+    settle();
+    frmFrontEdit::ShowChooser();
+    platform::setDialogResponder([path](const platform::DialogRequest&) {
+        return platform::DialogReply{true, path, {}};
+    });
+    QTest::mouseClick(frmFrontEdit::current()->findChild<QPushButton*>("Command2"),
+                      Qt::LeftButton);
+    settle();
+    QVERIFY(w->activeDocument());
+    QCOMPARE(w->activeDocument()->rtfText->text(), QString("<p>x</p>\r\n"));
+    QTRY_VERIFY(textHasFocus(w->activeDocument()));
 }
 
 void TestKeyboard::noPanelButtonTakesTheKeyboard() {
