@@ -1,5 +1,6 @@
 #include "app/frmMain.h"
 
+#include "app/DocumentRecovery.h"
 #include "app/Skeleton.h"
 #include "app/frmFrontEdit.h"
 #include "colour/ColorCode.h"
@@ -52,6 +53,13 @@ int toInt(float v) {
 
 frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     s_instance = this;
+    DocumentRecovery::Host host;
+    host.documents = [this] { return documents(); };
+    host.newDocument = [this] {
+        NewDocument();
+        return activeDocument();
+    };
+    m_recovery = std::make_unique<DocumentRecovery>(std::move(host));
     setObjectName(QStringLiteral("frmMain"));
     setCaption(QString::fromLatin1(AppTitle));
     buildToolBar();
@@ -176,6 +184,10 @@ void frmMain::OpenExistingHandOver(const QString& path, const platform::DecodedT
     doc->FocusShown();
 }
 
+void frmMain::OfferRecovery() {
+    m_recovery->offerRecovery(this, QString::fromLatin1(AppTitle));
+}
+
 void frmMain::Form_Unload() {
     if (isMinimized()) return;
     using namespace platform::twips;
@@ -290,6 +302,7 @@ void frmMain::NewDocument() {
     m_CoDocs->addItem(QString::number(m_DocumentCount));
 
     doc->onCloseRequest = [this](frmDocument& d) { return commands::MayClose(*this, d); };
+    m_recovery->watch(*doc);
     // The frame shows the caption with the mark of unsaved changes; the frame takes the plain
     // caption from the window first, so the mark is put back after every change of either.
     auto showCaption = [this, doc, sub] {

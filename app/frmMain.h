@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <memory>
 
 class QAction;
 class QComboBox;
@@ -21,6 +22,7 @@ class QTabWidget;
 class QTimer;
 class QToolBar;
 class QStatusBar;
+class DocumentRecovery;
 class frmDocument;
 
 namespace platform {
@@ -44,6 +46,11 @@ public:
     void Form_Load();
     // Shut-down: stores the geometry unless the window is minimised.
     void Form_Unload();
+    // Offers the documents an ended instance left unsaved (app/DocumentRecovery.h); the program
+    // entry calls it once the window is on screen.
+    void OfferRecovery();
+    // The recovery copies of this window's documents.
+    DocumentRecovery& recovery() const { return *m_recovery; }
 
     // ---- document windows ----
     void NewDocument();
@@ -187,6 +194,7 @@ private:
 
     int m_DocumentCount = 0;
     QPointer<QMdiSubWindow> m_active;
+    std::unique_ptr<DocumentRecovery> m_recovery;
 
     // The outer geometry asked for at start-up, in pixels; applied again once the window
     // frame is known (m_frameAdjusted).

@@ -1,5 +1,7 @@
 // Opening a page: reading its bytes into text in their encoding and writing them back, and
-// File > Open of a whole file until it shows coloured, on the real page repeated to 8 MB.
+// File > Open of a whole file until it shows coloured, on the real page repeated to 8 MB. And
+// its recovery copy: the text taken on the user-interface thread after an edit, and the write
+// (encoding and file) a pool thread does with it.
 //
 // NORDIG_PAGE names the page (gzip-compressed or plain); without it the benchmarks are skipped.
 
@@ -8,13 +10,16 @@
 #include "editor/frmDocument.h"
 #include "platform/Dialogs.h"
 #include "platform/Encoding.h"
+#include "platform/RecoveryStore.h"
 #include "platform/RichTextBox.h"
+#include "platform/TextCodec.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -125,6 +130,43 @@ void BM_FileOpen(benchmark::State& state) {
     platform::setDialogResponder({});
 }
 
+// What the copy costs the user-interface thread: after each typed character, the whole text.
+void BM_RecoveryTakeText(benchmark::State& state) {
+    if (skipIfNoPage(state)) return;
+    const platform::DecodedText d =
+        platform::decodeText(pageOfSize(int(state.range(0)), Kind(state.range(1))));
+    platform::RichTextBox rtf;
+    rtf.setText(d.text);
+    QTextCursor typing(rtf.document());
+    typing.setPosition(rtf.document()->characterCount() / 2);
+    for (auto _ : state) {
+        state.PauseTiming();
+        typing.insertText(QStringLiteral("x"));
+        state.ResumeTiming();
+        const QString text = rtf.text();
+        benchmark::DoNotOptimize(text.size());
+    }
+    state.SetBytesProcessed(state.iterations() * d.text.size() * 2);
+}
+
+// What the pool thread does with it: the copy encoded and written, flushed to the disk.
+void BM_RecoveryWrite(benchmark::State& state) {
+    if (skipIfNoPage(state)) return;
+    const platform::DecodedText d =
+        platform::decodeText(pageOfSize(int(state.range(0)), Kind(state.range(1))));
+    const platform::RecoveryContent content{g_dir->filePath(QStringLiteral("page.html")),
+                                            QStringLiteral("page.html"), d.encoding, d.text};
+    const QString path = g_dir->filePath(QStringLiteral("1-1.copy"));
+    for (auto _ : state) {
+        QString error;
+        if (!platform::writePrivateFile(path, platform::encodeRecovery(content), &error)) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * d.text.size() * 2);
+}
+
 void registerAll() {
     for (const int size : {2 * MB, 8 * MB})
         for (const int kind : {Utf8Lf, Windows1252}) {
@@ -135,6 +177,14 @@ void registerAll() {
                 ->Args({size, kind})
                 ->Unit(benchmark::kMillisecond);
         }
+    for (const int kind : {Utf8Lf, Utf8CrLf}) {
+        benchmark::RegisterBenchmark("BM_RecoveryTakeText", BM_RecoveryTakeText)
+            ->Args({8 * MB, kind})
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_RecoveryWrite", BM_RecoveryWrite)
+            ->Args({8 * MB, kind})
+            ->Unit(benchmark::kMillisecond);
+    }
     for (const int kind : {Utf8Lf, Utf8CrLf, Windows1252})
         benchmark::RegisterBenchmark("BM_FileOpen", BM_FileOpen)
             ->Args({8 * MB, kind})

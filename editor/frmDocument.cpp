@@ -114,6 +114,7 @@ void frmDocument::closeEvent(QCloseEvent* event) {
         return;
     }
     event->accept();
+    emit closed();
 }
 
 void frmDocument::CloseWithoutAsking() {

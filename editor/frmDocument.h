@@ -79,6 +79,8 @@ public:
 
 signals:
     void modifiedChanged(bool modified);
+    // The window has accepted its close: it is going.
+    void closed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

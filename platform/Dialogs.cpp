@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QStringList>
 
 namespace platform {
@@ -38,9 +39,19 @@ QMessageBox::StandardButton boxButton(Answer a) {
     case Answer::No: return QMessageBox::No;
     case Answer::Save: return QMessageBox::Save;
     case Answer::Discard: return QMessageBox::Discard;
+    case Answer::Restore:
     case Answer::None: break;
     }
     return QMessageBox::NoButton;
+}
+
+// The box has no standard button for every answer: those without one get a button of their own.
+QAbstractButton* addAnswerButton(QMessageBox& box, Answer a) {
+    if (const QMessageBox::StandardButton b = boxButton(a); b != QMessageBox::NoButton)
+        return box.addButton(b);
+    if (a == Answer::Restore)
+        return box.addButton(QStringLiteral("&Restore"), QMessageBox::AcceptRole);
+    return nullptr;
 }
 
 } // namespace
@@ -77,14 +88,20 @@ Answer Ask(const QString& text, const QString& title, const QList<Answer>& butto
         return a == Answer::None ? defaultButton : buttons.contains(a) ? a : closed;
     }
     QMessageBox box(boxIcon(icon), title, text, QMessageBox::NoButton, parent);
+    QList<std::pair<Answer, QAbstractButton*>> shown;
     for (Answer a : buttons)
-        box.addButton(boxButton(a));
-    box.setDefaultButton(boxButton(defaultButton));
-    box.setEscapeButton(boxButton(closed));
+        shown.append({a, addAnswerButton(box, a)});
+    auto buttonFor = [&shown](Answer a) -> QAbstractButton* {
+        for (const auto& [answer, button] : shown)
+            if (answer == a) return button;
+        return nullptr;
+    };
+    box.setDefaultButton(qobject_cast<QPushButton*>(buttonFor(defaultButton)));
+    box.setEscapeButton(buttonFor(closed));
     box.exec();
     const QAbstractButton* clicked = box.clickedButton();
-    for (Answer a : buttons)
-        if (clicked && box.button(boxButton(a)) == clicked) return a;
+    for (const auto& [answer, button] : shown)
+        if (clicked && button == clicked) return answer;
     return closed;
 }
 

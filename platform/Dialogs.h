@@ -14,7 +14,7 @@ class QWidget;
 namespace platform {
 
 // The buttons of a question.
-enum class Answer { None, Ok, Cancel, Yes, No, Save, Discard };
+enum class Answer { None, Ok, Cancel, Yes, No, Save, Discard, Restore };
 
 struct DialogRequest {
     enum Kind { Open, Save, Printer, Message, Question } kind = Open;

@@ -74,6 +74,9 @@ public:
     bool isTextModified() const;
     // The text as it is now counts as saved.
     void setTextUnmodified();
+    // The text counts as changed since it was last saved, whatever the history: no undo or redo
+    // reaches a saved text (a text brought back from a recovery copy was never saved here).
+    void setTextModified();
     // What the control's holder keeps with each text (the file it came from): asked for when a
     // replacement puts the text aside, and given back when Undo or Redo brings it back.
     std::function<QVariant()> saveContentData;

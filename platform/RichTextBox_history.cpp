@@ -23,6 +23,8 @@ namespace {
 // always kept, however long.
 constexpr size_t KeptReplacements = 8;
 constexpr qint64 KeptCharacters = 16 * 1024 * 1024;
+// A saved mark no text ever has: marks are taken from 1 upwards.
+constexpr quint64 NeverSaved = ~quint64(0);
 } // namespace
 
 QTextDocument* RichTextBox::newDocument() {
@@ -223,6 +225,11 @@ bool RichTextBox::isTextModified() const {
 
 void RichTextBox::setTextUnmodified() {
     m_savedMark = currentMark();
+    updateModified();
+}
+
+void RichTextBox::setTextModified() {
+    m_savedMark = NeverSaved;
     updateModified();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Shared main() for the QtTest executables: offscreen platform, settings and caches in a
-// temporary home, and the browser engine prepared as the program prepares it.
+// temporary home, and the browser engine prepared as the program prepares it. A test that runs
+// its own executable as a second process sets NORDIG_TEST_SHARED_HOME for it, so that both use
+// the first one's home.
 
 #include "platform/Environment.h"
 
@@ -15,14 +17,16 @@
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                        \
             qputenv("QT_QPA_PLATFORM", "offscreen");                                               \
         QTemporaryDir home;                                                                        \
-        qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());                       \
-        qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toLocal8Bit());                         \
-        qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());                           \
-        QDir().mkpath(home.path() + "/runtime");                                                   \
-        QFile::setPermissions(home.path() + "/runtime",                                            \
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner |                   \
-                                  QFileDevice::ExeOwner);                                          \
-        qputenv("XDG_RUNTIME_DIR", (home.path() + "/runtime").toLocal8Bit());                      \
+        if (qEnvironmentVariableIsEmpty("NORDIG_TEST_SHARED_HOME")) {                              \
+            qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());                   \
+            qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toLocal8Bit());                     \
+            qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());                       \
+            QDir().mkpath(home.path() + "/runtime");                                               \
+            QFile::setPermissions(home.path() + "/runtime",                                        \
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner |               \
+                                      QFileDevice::ExeOwner);                                      \
+            qputenv("XDG_RUNTIME_DIR", (home.path() + "/runtime").toLocal8Bit());                  \
+        }                                                                                          \
         platform::prepareProcessEnvironment();                                                     \
         QApplication app(argc, argv);                                                              \
         TestObject tc;                                                                             \

@@ -55,6 +55,7 @@ private slots:
     void onlySoManyReplacementsAreKept();
     void coloursAreNoUnsavedChange();
     void modifiedMarkFollowsTheHistory();
+    void markedModifiedStaysSoUntilSaved();
     void signals_();
     void replacementKeepsTheCaretOfTheText();
 };
@@ -283,6 +284,30 @@ void TestHistory::modifiedMarkFollowsTheHistory() {
     QVERIFY(rtf.isTextModified());
     rtf.redo();
     QVERIFY(!rtf.isTextModified());
+}
+
+void TestHistory::markedModifiedStaysSoUntilSaved() {
+    RichTextBox rtf;
+    rtf.show();
+    rtf.setText("kept");
+    QSignalSpy modified(&rtf, &RichTextBox::textModifiedChanged);
+    rtf.setTextModified();
+    QVERIFY(rtf.isTextModified());
+    QCOMPARE(modified.size(), 1);
+    // No step of the history is the saved text: undoing every edit and colour leaves the mark.
+    typeAt(rtf, 4, "x");
+    pass(rtf, 0, 2, Blue);
+    while (rtf.isUndoAvailable())
+        rtf.undo();
+    QCOMPARE(rtf.text(), QString("kept"));
+    QVERIFY(rtf.isTextModified());
+    rtf.redo();
+    QVERIFY(rtf.isTextModified());
+    QCOMPARE(modified.size(), 1);
+    rtf.setTextUnmodified();
+    QVERIFY(!rtf.isTextModified());
+    rtf.undo();
+    QVERIFY(rtf.isTextModified());
 }
 
 void TestHistory::signals_() {

@@ -7,8 +7,12 @@
 #include "platform/TextCodec.h"
 #include "platform/Twips.h"
 
+#include <QAbstractButton>
+#include <QMessageBox>
 #include <QPrinter>
+#include <QPushButton>
 #include <QSettings>
+#include <QTimer>
 
 #include <cerrno>
 #include <csignal>
@@ -66,6 +70,8 @@ private slots:
     void settingsNumbers();
     void settingsLiveInTheNamedStore();
     void dialogsThroughTheSeam();
+    void questionBoxButtons_data();
+    void questionBoxButtons();
     void printerDialog();
     void qtFilter_data();
     void qtFilter();
@@ -145,6 +151,44 @@ void TestPlatform::dialogsThroughTheSeam() {
     QCOMPARE(seen.last().icon, int(vbInformation));
     setDialogResponder({});
     QVERIFY(!hasDialogResponder());
+}
+
+void TestPlatform::questionBoxButtons_data() {
+    QTest::addColumn<QString>("click"); // the button clicked; none: Escape
+    QTest::addColumn<int>("answer");
+    QTest::newRow("restore") << "Restore" << int(Answer::Restore);
+    QTest::newRow("discard") << "Discard" << int(Answer::Discard);
+    QTest::newRow("escape takes the default") << QString() << int(Answer::Restore);
+}
+
+void TestPlatform::questionBoxButtons() {
+    QFETCH(QString, click);
+    QFETCH(int, answer);
+    // The box itself, without the seam: every answer has its button, the default takes Enter.
+    QStringList shown;
+    QString defaultText;
+    QTimer answerer;
+    answerer.start(10);
+    connect(&answerer, &QTimer::timeout, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        answerer.stop();
+        for (QAbstractButton* b : box->buttons())
+            shown << b->text().remove(u'&');
+        if (box->defaultButton()) defaultText = box->defaultButton()->text().remove(u'&');
+        if (click.isEmpty()) {
+            QTest::keyClick(box, Qt::Key_Escape);
+            return;
+        }
+        for (QAbstractButton* b : box->buttons())
+            if (b->text().remove(u'&') == click) b->click();
+    });
+    const Answer a =
+        Ask("Restore them?", "NordigHTML", {Answer::Restore, Answer::Discard}, Answer::Restore);
+    QCOMPARE(int(a), answer);
+    shown.sort();
+    QCOMPARE(shown, (QStringList{"Discard", "Restore"}));
+    QCOMPARE(defaultText, QString("Restore"));
 }
 
 void TestPlatform::printerDialog() {
