@@ -112,6 +112,7 @@ public:
     void cmdAdd_Click();
     void Command4_Click();
     void mnuRplace_Click();
+    void mnuFind_Click();
     void Command6_Click();
     void mnuHelpContents_Click();
     void mnuHelpSearchForHelpOn_Click();

@@ -4,6 +4,7 @@
 
 #include "commands/EditCommands.h"
 #include "commands/EncodingCommands.h"
+#include "commands/frmFind.h"
 #include "commands/frmReplace.h"
 #include "editor/frmDocument.h"
 #include "platform/RichTextBox.h"
@@ -89,7 +90,16 @@ void frmMain::buildMenus() {
     addBar(edit, "mnuEditBar0");
     connect(addItem(edit, "mnuRplace", QStringLiteral("Replace")), &QAction::triggered, this,
             &frmMain::mnuRplace_Click);
-    addItem(edit, "mnuFind", QStringLiteral("Find"));
+    connect(addItem(edit, "mnuFind", QStringLiteral("Find"), QKeySequence::Find),
+            &QAction::triggered, this, &frmMain::mnuFind_Click);
+    // F3 and Shift+F3 repeat the last search; they are keys of the window, not menu items.
+    for (const bool back : {false, true}) {
+        auto* again = new QAction(this);
+        again->setObjectName(back ? QStringLiteral("findPreviousKey") : QStringLiteral("findNextKey"));
+        again->setShortcut(back ? QKeySequence(Qt::SHIFT | Qt::Key_F3) : QKeySequence(Qt::Key_F3));
+        connect(again, &QAction::triggered, this, [this, back] { frmFind::FindAgain(this, back); });
+        addAction(again);
+    }
     connect(addItem(edit, "mnuEditCut", QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X)),
             &QAction::triggered, this, &frmMain::mnuEditCut_Click);
     connect(
@@ -349,5 +359,7 @@ void frmMain::mnuViewStatusBar_Click() {
 }
 
 void frmMain::mnuRplace_Click() { frmReplace::ShowReplace(this); }
+
+void frmMain::mnuFind_Click() { frmFind::ShowFind(this); }
 
 void frmMain::Command6_Click() { frmReplace::ShowReplace(this); }

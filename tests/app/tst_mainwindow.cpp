@@ -239,7 +239,7 @@ void TestMainWindow::menuItems_data() {
     row("mnuEdit", "mnuEditUndo", "&Undo", none);
     row("mnuEdit", "mnuEditRedo", "&Redo", none);
     row("mnuEdit", "mnuRplace", "Replace", none);
-    row("mnuEdit", "mnuFind", "Find", none);
+    row("mnuEdit", "mnuFind", "Find", QKeySequence(QKeySequence::Find));
     row("mnuEdit", "mnuEditCut", "Cu&t", QKeySequence(Qt::CTRL | Qt::Key_X));
     row("mnuEdit", "mnuEditCopy", "&Copy", QKeySequence(Qt::CTRL | Qt::Key_C));
     row("mnuEdit", "mnuEditPaste", "&Paste", QKeySequence(Qt::CTRL | Qt::Key_V));
@@ -349,7 +349,7 @@ void TestMainWindow::itemsWithoutBehaviourDoNothing() {
     frmDocument* doc = w->activeDocument();
     doc->rtfText->setText(QStringLiteral("<p>text</p>"));
     doc->rtfText->setSelStart(3);
-    const QStringList items{"mnuFind", "mnuEditPasteSpecial", "mnuToolsOptions", "MnuColorEdit"};
+    const QStringList items{"mnuEditPasteSpecial", "mnuToolsOptions", "MnuColorEdit"};
     for (const QString& name : items)
         w->findChild<QAction*>(name)->trigger();
     w->toolbarButton(QStringLiteral("Test With Favorite Browser"))->trigger();
