@@ -4,6 +4,7 @@
 
 #include "commands/EditCommands.h"
 #include "commands/EncodingCommands.h"
+#include "commands/RecentFiles.h"
 #include "commands/frmFind.h"
 #include "commands/frmReplace.h"
 #include "editor/frmDocument.h"
@@ -74,11 +75,15 @@ void frmMain::buildMenus() {
     connect(addItem(file, "mnuFilePrint", QStringLiteral("&Print...")), &QAction::triggered, this,
             &frmMain::mnuFilePrint_Click);
     addBar(file, "mnuFileBar3");
-    // The recent-files slot and its separator exist but are never shown.
+    // The recent-files slot: the list of files last opened or saved, and a separator after it,
+    // shown when there is one.
     QAction* mru = addItem(file, "mnuFileMRU", QString());
     mru->setProperty("index", 3);
     mru->setVisible(false);
-    addBar(file, "mnuFileBar5")->setVisible(false);
+    QAction* mruBar = addBar(file, "mnuFileBar5");
+    mruBar->setVisible(false);
+    connect(file, &QMenu::aboutToShow, this,
+            [this, file, mru, mruBar] { commands::FillRecentFilesMenu(*this, file, mru, mruBar); });
     connect(addItem(file, "mnuFileExit", QStringLiteral("E&xit")), &QAction::triggered, this,
             &frmMain::mnuFileExit_Click);
 

@@ -1,6 +1,7 @@
 #include "commands/DocumentFile.h"
 
 #include "app/frmMain.h"
+#include "commands/RecentFiles.h"
 #include "commands/frmSaveAs.h"
 #include "editor/frmDocument.h"
 #include "platform/Dialogs.h"
@@ -30,6 +31,7 @@ void AdoptFile(frmDocument& doc, const QString& path, const platform::TextEncodi
     doc.setWindowTitle(path);
     doc.SetUnmodified();
     RememberFolder(path);
+    RecentFiles::add(path);
 }
 
 bool WriteDocument(frmDocument& doc, const QString& path, QString* error) {

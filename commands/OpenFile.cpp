@@ -80,18 +80,21 @@ void OpenCommand(frmMain& main) {
     dlg.ShowOpen(&main);
     const QString path = dlg.FileName;
     if (path.isEmpty()) return;
-    frmDocument* doc = main.activeDocument();
-    if (!doc) return;
+    if (frmDocument* doc = main.activeDocument()) OpenFileInto(main, *doc, path);
+}
+
+bool OpenFileInto(frmMain& main, frmDocument& doc, const QString& path) {
     QString error;
     platform::TextEncoding encoding;
     // The text it replaces comes back with one Undo.
-    platform::WholeTextReplacement step(*doc->rtfText);
-    if (!doc->rtfText->loadFile(path, &error, &encoding)) {
+    platform::WholeTextReplacement step(*doc.rtfText);
+    if (!doc.rtfText->loadFile(path, &error, &encoding)) {
         reportUnreadable(main, path, error);
-        return;
+        return false;
     }
-    ColorCode::ColorDocument(*doc->rtfText, doc->PrgBar);
-    AdoptFile(*doc, path, encoding);
+    ColorCode::ColorDocument(*doc.rtfText, doc.PrgBar);
+    AdoptFile(doc, path, encoding);
+    return true;
 }
 
 void OpenFromFileList(frmMain& main) {

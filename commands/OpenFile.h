@@ -6,6 +6,7 @@
 
 #include <QString>
 
+class frmDocument;
 class frmMain;
 
 namespace commands {
@@ -27,6 +28,10 @@ bool ReadTextFile(const QString& path, QString* text, QString* error,
 // File > Open: makes a document window when none is open, asks for a file, loads it into the
 // active document window, captions the window with the path and colours it.
 void OpenCommand(frmMain& main);
+// The loading of File > Open, for a file already chosen: the file replaces the window's text
+// (one undo step), the window takes the file and the text is coloured. False, with a message
+// naming the file and the reason, when it cannot be read; the window is then as it was.
+bool OpenFileInto(frmMain& main, frmDocument& doc, const QString& path);
 // A double-click on the file list: inserts an image tag for a picture, otherwise reads the
 // file as text into the active document window; either way the document is coloured.
 void OpenFromFileList(frmMain& main);
