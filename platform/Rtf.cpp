@@ -2,6 +2,7 @@
 
 #include "platform/TextControl.h"
 
+#include <QHash>
 #include <QSet>
 #include <QStringDecoder>
 
@@ -296,12 +297,15 @@ RtfText readRtf(const QByteArray& bytes) {
 }
 
 QByteArray writeRtf(const RtfText& rich) {
-    // Colour table: entry 0 is the default colour, the others in order of first use.
+    // Colour table: entry 0 is the default colour, the others in order of first use; looked up
+    // by hash, so that a text of many colours costs what its runs do.
     std::vector<int> table;
-    auto indexOf = [&table](int color) {
-        for (size_t i = 0; i < table.size(); ++i)
-            if (table[i] == color) return int(i) + 1;
+    QHash<int, int> entryOf;
+    auto indexOf = [&table, &entryOf](int color) {
+        const auto it = entryOf.constFind(color);
+        if (it != entryOf.cend()) return *it;
         table.push_back(color);
+        entryOf.insert(color, int(table.size()));
         return int(table.size());
     };
     QByteArray body;
