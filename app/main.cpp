@@ -1,8 +1,9 @@
-// Program entry: the command line is read, then the main window is created, loaded, shown and
-// opens the files.
+// Program entry: the command line is read, files go to a running instance when one takes them,
+// else the main window is created, loaded, shown and opens the files.
 
 #include "app/Version.h"
 #include "app/SessionEnd.h"
+#include "app/SingleInstance.h"
 #include "app/frmFrontEdit.h"
 #include "app/frmMain.h"
 #include "commands/OpenFile.h"
@@ -19,7 +20,7 @@ namespace {
 void describeCommandLine(QCommandLineParser& parser) {
     parser.setApplicationDescription(
         QStringLiteral("An editor for HTML source. Each FILE opens in a document window of its "
-                       "own."));
+                       "own; while NordigHTML runs, the files open in the running one."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("Files to open."),
@@ -54,6 +55,9 @@ int main(int argc, char** argv) {
     parser.process(*app); // --help, --version and a wrong option end here
     const QStringList files = commands::AbsolutePaths(parser.positionalArguments());
 
+    // A running instance takes the files and comes to the front; this start is then done.
+    if (!files.isEmpty() && app::HandOverToRunningInstance(files)) return 0;
+
     // The program ends with its main window, whatever tool windows are still open.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -65,6 +69,14 @@ int main(int argc, char** argv) {
     frmMain main;
     QObject::connect(&main, &frmMain::unloaded, app.get(), &QCoreApplication::quit,
                      Qt::QueuedConnection);
+    // Files a later start hands over open here (app/SingleInstance.h).
+    app::InstanceServer server;
+    QObject::connect(&server, &app::InstanceServer::filesHandedOver, &main,
+                     [&main](const QStringList& paths) { app::OpenHandedOverFiles(main, paths); });
+    server.listen();
+    // A window on its way out takes no more files.
+    QObject::connect(&main, &frmMain::unloaded, &server, &app::InstanceServer::close);
+
     main.Form_Load();
     main.show();
     // Logging out, SIGTERM and SIGHUP: every document with unsaved changes is written to its
