@@ -1,9 +1,9 @@
 // Program entry: the command line is read, files go to a running instance when one takes them,
 // else the main window is created, loaded, shown and opens the files.
 
-#include "app/Version.h"
 #include "app/SessionEnd.h"
 #include "app/SingleInstance.h"
+#include "app/Version.h"
 #include "app/frmFrontEdit.h"
 #include "app/frmMain.h"
 #include "commands/OpenFile.h"
@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QIcon>
 #include <QTimer>
 #include <memory>
 #include <optional>
@@ -32,9 +33,9 @@ bool onlyPrints(QCommandLineParser& parser, int argc, char** argv) {
     QStringList args;
     for (int i = 0; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
-    return parser.parse(args) && (parser.isSet(QStringLiteral("help")) ||
-                                  parser.isSet(QStringLiteral("help-all")) ||
-                                  parser.isSet(QStringLiteral("version")));
+    return parser.parse(args) &&
+           (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")) ||
+            parser.isSet(QStringLiteral("version")));
 }
 
 } // namespace
@@ -58,6 +59,9 @@ int main(int argc, char** argv) {
     // A running instance takes the files and comes to the front; this start is then done.
     if (!files.isEmpty() && app::HandOverToRunningInstance(files)) return 0;
 
+    // The desktop file and the icon the program is installed with (cmake --install).
+    QGuiApplication::setDesktopFileName(QStringLiteral(NORDIG_APP_ID));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/" NORDIG_APP_ID ".svg")));
     // The program ends with its main window, whatever tool windows are still open.
     QApplication::setQuitOnLastWindowClosed(false);
 
