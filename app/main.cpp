@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
         onlyPrints(parser, argc, argv) ? std::make_unique<QCoreApplication>(argc, argv)
                                        : std::make_unique<QApplication>(argc, argv);
     parser.process(*app); // --help, --version and a wrong option end here
+    if (!qobject_cast<QApplication*>(app.get())) return 0;
     const QStringList files = commands::AbsolutePaths(parser.positionalArguments());
 
     // A running instance takes the files and comes to the front; this start is then done.

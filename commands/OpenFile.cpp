@@ -76,16 +76,19 @@ bool ReadTextFile(const QString& path, QString* text, QString* error,
 
 bool OpenFileInto(frmMain& main, frmDocument& doc, const QString& path) {
     QString error;
-    platform::TextEncoding encoding;
-    // The text it replaces comes back with one Undo.
-    platform::WholeTextReplacement step(*doc.rtfText);
-    if (!doc.rtfText->loadFile(path, &error, &encoding)) {
-        reportUnreadable(main, path, error);
-        return false;
+    {
+        platform::TextEncoding encoding;
+        // The text it replaces comes back with one Undo.
+        platform::WholeTextReplacement step(*doc.rtfText);
+        if (doc.rtfText->loadFile(path, &error, &encoding)) {
+            ColorCode::ColorDocument(*doc.rtfText, doc.PrgBar);
+            AdoptFile(doc, path, encoding);
+            return true;
+        }
     }
-    ColorCode::ColorDocument(*doc.rtfText, doc.PrgBar);
-    AdoptFile(doc, path, encoding);
-    return true;
+    // Told once the replacement step is over: the window may be gone when the message is.
+    reportUnreadable(main, path, error);
+    return false;
 }
 
 int OpenFiles(frmMain& main, const QStringList& paths) {
