@@ -29,6 +29,20 @@ QColor fromColorNumber(int bgr) {
 
 QPointer<frmFrontEdit> frmFrontEdit::s_current;
 QPointer<QWidget> frmFrontEdit::s_owner;
+int frmFrontEdit::s_holds = 0;
+
+frmFrontEdit::Hold::Hold() {
+    if (s_holds++ == 0 && s_current)
+        s_current->close();
+}
+
+frmFrontEdit::Hold::~Hold() {
+    --s_holds;
+}
+
+bool frmFrontEdit::Held() {
+    return s_holds > 0;
+}
 
 void frmFrontEdit::SetOwner(QWidget* owner) {
     s_owner = owner;
@@ -40,6 +54,8 @@ void frmFrontEdit::OwnerShown() {
 std::function<void(const QString&, const platform::DecodedText&)> frmFrontEdit::onOpenExisting;
 
 void frmFrontEdit::ShowChooser() {
+    if (Held())
+        return;
     if (s_current) {
         // Already on screen: left where the user put it, with its state.
         if (!s_current->isVisible())

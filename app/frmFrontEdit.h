@@ -19,6 +19,20 @@ public:
     // Shows the one chooser, creating it when it is closed; a show while it is open leaves it
     // as it is.
     static void ShowChooser();
+
+    // While a hold lasts no chooser is shown: ShowChooser does nothing, and the chooser on
+    // screen closes when the first hold begins. The program entry holds it through a start-up
+    // that opens files from the command line, and opening files (commands::OpenFiles) holds it
+    // while the files get their windows. Holds nest.
+    class Hold {
+    public:
+        Hold();
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+    };
+    // Whether a hold is in force.
+    static bool Held();
     // The chooser on screen, or nullptr.
     static frmFrontEdit* current();
     // The window the chooser belongs to: it stays above it, and below its dialogs and message
@@ -55,4 +69,5 @@ private:
 
     static QPointer<frmFrontEdit> s_current;
     static QPointer<QWidget> s_owner;
+    static int s_holds;
 };

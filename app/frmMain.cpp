@@ -122,6 +122,7 @@ void frmMain::Form_Load() {
 
     // 4. Document 1.
     NewDocument();
+    m_startDocument = activeDocument();
 
     // 5. The snippet list's entries; the box keeps showing its prompt.
     m_CoSnip->addItem(QStringLiteral("Web search"));
@@ -350,6 +351,20 @@ QList<frmDocument*> frmMain::documents() const {
     for (QMdiSubWindow* w : documentSubWindows())
         out << static_cast<frmDocument*>(w->widget());
     return out;
+}
+
+frmDocument* frmMain::untouchedStartDocument() const {
+    frmDocument* doc = m_startDocument.data();
+    if (!doc || !documents().contains(doc)) return nullptr;
+    if (!doc->FilePath.isEmpty() || doc->IsModified()) return nullptr;
+    return doc->rtfText->text() == app::SkeletonText() ? doc : nullptr;
+}
+
+void frmMain::activateDocument(frmDocument& doc) {
+    auto* sub = qobject_cast<QMdiSubWindow*>(doc.parentWidget());
+    if (!sub || !documentSubWindows().contains(sub)) return;
+    m_mdi->setActiveSubWindow(sub);
+    m_active = sub;
 }
 
 void frmMain::HTMLTemplate() {

@@ -61,6 +61,12 @@ public:
     QMdiSubWindow* activeSubWindow() const;
     // Open document windows in creation order.
     QList<frmDocument*> documents() const;
+    // Document 1 while it is still as the start-up left it: open, without a file, without
+    // unsaved changes and holding the skeleton. nullptr once it is anything else or has closed.
+    // Files opened from the command line or handed over by a second start go into it first.
+    frmDocument* untouchedStartDocument() const;
+    // Makes the document's window the active one, as a click on it does.
+    void activateDocument(frmDocument& doc);
     // Writes the new-document skeleton into the active document window.
     void HTMLTemplate();
     // Whole-document colouring of the active document window.
@@ -195,6 +201,7 @@ private:
 
     int m_DocumentCount = 0;
     QPointer<QMdiSubWindow> m_active;
+    QPointer<frmDocument> m_startDocument;
     std::unique_ptr<DocumentRecovery> m_recovery;
 
     // The outer geometry asked for at start-up, in pixels; applied again once the window

@@ -1,5 +1,6 @@
 #include "commands/OpenFile.h"
 
+#include "app/frmFrontEdit.h"
 #include "app/frmMain.h"
 #include "colour/ColorCode.h"
 #include "commands/DocumentFile.h"
@@ -10,6 +11,8 @@
 #include "platform/RichTextBox.h"
 #include "platform/TextCodec.h"
 
+#include <QDir>
+#include <QPointer>
 #include <QStringList>
 #include <algorithm>
 
@@ -71,6 +74,56 @@ bool ReadTextFile(const QString& path, QString* text, QString* error,
     return true;
 }
 
+bool OpenFileInto(frmMain& main, frmDocument& doc, const QString& path) {
+    QString error;
+    {
+        platform::TextEncoding encoding;
+        // The text it replaces comes back with one Undo.
+        platform::WholeTextReplacement step(*doc.rtfText);
+        if (doc.rtfText->loadFile(path, &error, &encoding)) {
+            ColorCode::ColorDocument(*doc.rtfText, doc.PrgBar);
+            AdoptFile(doc, path, encoding);
+            return true;
+        }
+    }
+    // Told once the replacement step is over: the window may be gone when the message is.
+    reportUnreadable(main, path, error);
+    return false;
+}
+
+int OpenFiles(frmMain& main, const QStringList& paths) {
+    if (paths.isEmpty()) return 0;
+    const frmFrontEdit::Hold noChooser;
+    int opened = 0;
+    for (const QString& path : paths) {
+        QPointer<frmDocument> doc = main.untouchedStartDocument();
+        const bool fresh = !doc;
+        if (fresh) {
+            main.NewDocument();
+            doc = main.activeDocument();
+        } else {
+            main.activateDocument(*doc);
+        }
+        if (!doc) continue;
+        if (OpenFileInto(main, *doc, path)) {
+            ++opened;
+        } else if (fresh && doc) {
+            // The window made for it would stay empty.
+            doc->CloseWithoutAsking();
+        }
+    }
+    if (frmDocument* doc = main.activeDocument()) doc->FocusShown();
+    return opened;
+}
+
+QStringList AbsolutePaths(const QStringList& files, const QString& base) {
+    const QDir dir(base.isEmpty() ? QDir::currentPath() : base);
+    QStringList out;
+    for (const QString& f : files)
+        if (!f.isEmpty()) out << QDir::cleanPath(dir.absoluteFilePath(f));
+    return out;
+}
+
 void OpenCommand(frmMain& main) {
     if (!main.activeDocument()) main.NewDocument();
     platform::CommonDialog& dlg = main.dlgCommonDialog;
@@ -81,20 +134,6 @@ void OpenCommand(frmMain& main) {
     const QString path = dlg.FileName;
     if (path.isEmpty()) return;
     if (frmDocument* doc = main.activeDocument()) OpenFileInto(main, *doc, path);
-}
-
-bool OpenFileInto(frmMain& main, frmDocument& doc, const QString& path) {
-    QString error;
-    platform::TextEncoding encoding;
-    // The text it replaces comes back with one Undo.
-    platform::WholeTextReplacement step(*doc.rtfText);
-    if (!doc.rtfText->loadFile(path, &error, &encoding)) {
-        reportUnreadable(main, path, error);
-        return false;
-    }
-    ColorCode::ColorDocument(*doc.rtfText, doc.PrgBar);
-    AdoptFile(doc, path, encoding);
-    return true;
 }
 
 void OpenFromFileList(frmMain& main) {

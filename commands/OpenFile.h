@@ -1,10 +1,12 @@
 #pragma once
-// Opening files: File > Open through the open dialog, and a double-click in the file
-// manager's file list, where a picture becomes an image tag at the caret.
+// Opening files: File > Open through the open dialog, the command line's files and those a
+// second start hands over, and a double-click in the file manager's file list, where a
+// picture becomes an image tag at the caret.
 
 #include "platform/Encoding.h"
 
 #include <QString>
+#include <QStringList>
 
 class frmDocument;
 class frmMain;
@@ -25,13 +27,27 @@ QString ImageTag(const QString& path);
 bool ReadTextFile(const QString& path, QString* text, QString* error,
                   platform::TextEncoding* encoding = nullptr);
 
-// File > Open: makes a document window when none is open, asks for a file, loads it into the
-// active document window, captions the window with the path and colours it.
-void OpenCommand(frmMain& main);
-// The loading of File > Open, for a file already chosen: the file replaces the window's text
-// (one undo step), the window takes the file and the text is coloured. False, with a message
-// naming the file and the reason, when it cannot be read; the window is then as it was.
+// The one way a file is opened into a document window: File > Open, a recent file, the command
+// line and a second start's hand-over. Reads the file in its encoding in place of the window's text (Undo
+// brings the old text back), colours it and makes it the window's file, captioned with the
+// path. A file that cannot be read gets "Cannot open the file ..." and leaves the window as it
+// was; false then.
 bool OpenFileInto(frmMain& main, frmDocument& doc, const QString& path);
+// Files named on the command line or handed over by a second start: each opens in its own
+// document window, Document 1 taking the first while it is still the untouched start-up
+// skeleton (frmMain::untouchedStartDocument), new windows the others. A file that cannot be
+// read gets the message, its new window goes again and the others still open. No template
+// chooser is shown meanwhile, and one on screen closes. The last window opened is active.
+// Returns how many files opened.
+int OpenFiles(frmMain& main, const QStringList& paths);
+
+// The command line's files as absolute, clean paths, relative ones resolved against the
+// folder given (the process's working directory by default); empty arguments are left out.
+QStringList AbsolutePaths(const QStringList& files, const QString& base = QString());
+
+// File > Open: makes a document window when none is open, asks for a file and opens it into
+// the active document window (OpenFileInto).
+void OpenCommand(frmMain& main);
 // A double-click on the file list: inserts an image tag for a picture, otherwise reads the
 // file as text into the active document window; either way the document is coloured.
 void OpenFromFileList(frmMain& main);

@@ -3,8 +3,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# libqt6svg6 draws the SVG window icon; desktop-file-utils and appstream validate the desktop
+# file and the metainfo that cmake --install puts in place (tests/app/tst_install.cpp).
 packages=(cmake g++ make qt6-base-dev qt6-webengine-dev qt6-tools-dev
-          libbenchmark-dev fonts-dejavu-core)
+          libbenchmark-dev fonts-dejavu-core libqt6svg6 desktop-file-utils appstream)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
