@@ -17,9 +17,12 @@ public:
         m_sincePaint.start();
     }
     // A pass sets the value once per tag; the bar takes it and repaints at most every 30 ms
-    // (and when shown), since even an unpainted step of the widget costs more than a tag.
+    // (and when shown), since even an unpainted step of the widget costs more than a tag. The
+    // clock is read only every so many steps: reading it per tag cost a twelfth of a pass.
     void setProgressValue(int value) override {
         m_value = value;
+        if (++m_steps < StepsPerLook) return;
+        m_steps = 0;
         if (isVisible() && m_sincePaint.elapsed() >= 30) {
             setValue(value);
             repaint();
@@ -35,8 +38,10 @@ public:
     bool progressVisible() const override { return !isHidden(); }
 
 private:
+    static constexpr int StepsPerLook = 256;
     QElapsedTimer m_sincePaint;
     int m_value = 0;
+    int m_steps = 0;
 };
 
 } // namespace platform
