@@ -8,6 +8,7 @@
 #include "editor/Preview.h"
 #include "editor/frmDocument.h"
 #include "platform/FileLists.h"
+#include "platform/LineNumberArea.h"
 #include "platform/ProgressBar.h"
 #include "platform/RichTextBox.h"
 #include "platform/Settings.h"
@@ -296,6 +297,7 @@ void frmMain::NewDocument() {
         l->invalidate();
         l->activate();
     }
+    doc->LineNumbers->setVisible(m_mnuViewLineNumbers->isChecked());
     doc->Form_Load();
 
     doc->setWindowTitle(QStringLiteral("Document ") + QString::number(m_DocumentCount));

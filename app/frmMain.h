@@ -83,6 +83,7 @@ public:
     void mnuWindowNewWindow_Click();
     void mnuViewToolbar_Click();
     void mnuViewStatusBar_Click();
+    void mnuViewLineNumbers_Click();
     void mnuViewRefresh_Click();
     void mnuCaps_Click();
     void mnuFiles_Click();
@@ -243,4 +244,5 @@ private:
     QList<QAction*> m_windowListItems;
     QAction* m_mnuViewToolbar = nullptr;
     QAction* m_mnuViewStatusBar = nullptr;
+    QAction* m_mnuViewLineNumbers = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "commands/EncodingCommands.h"
 #include "commands/frmReplace.h"
 #include "editor/frmDocument.h"
+#include "platform/LineNumberArea.h"
 #include "platform/RichTextBox.h"
 
 #include "platform/Twips.h"
@@ -130,6 +131,10 @@ void frmMain::buildMenus() {
     for (QMenu* m : {encoding, reopen, saveIn})
         connect(m, &QMenu::aboutToShow, this,
                 [this, reopen, saveIn] { commands::FillEncodingMenus(*this, reopen, saveIn); });
+    m_mnuViewLineNumbers = addItem(view, "mnuViewLineNumbers", QStringLiteral("&Line Numbers"));
+    m_mnuViewLineNumbers->setCheckable(true);
+    m_mnuViewLineNumbers->setChecked(true);
+    connect(m_mnuViewLineNumbers, &QAction::triggered, this, &frmMain::mnuViewLineNumbers_Click);
 
     QMenu* tools = addMenu(bar, "mnuTools", QStringLiteral("&Tools"));
     addItem(tools, "mnuToolsOptions", QStringLiteral("&Options..."));
@@ -346,6 +351,12 @@ void frmMain::mnuViewToolbar_Click() {
 void frmMain::mnuViewStatusBar_Click() {
     m_sbStatusBar->setVisible(m_mnuViewStatusBar->isChecked());
     settleLayout();
+}
+
+void frmMain::mnuViewLineNumbers_Click() {
+    // Every document window follows the check mark; a new one takes it when it opens.
+    for (frmDocument* doc : documents())
+        doc->LineNumbers->setVisible(m_mnuViewLineNumbers->isChecked());
 }
 
 void frmMain::mnuRplace_Click() { frmReplace::ShowReplace(this); }

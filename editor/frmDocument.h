@@ -14,6 +14,7 @@ class QComboBox;
 class QTabWidget;
 
 namespace platform {
+class LineNumberArea;
 class ProgressBar;
 class RichTextBox;
 } // namespace platform
@@ -34,6 +35,8 @@ public:
     editor::BrowserView* View = nullptr;
     platform::RichTextBox* rtfText = nullptr;
     QTabWidget* TabV_E = nullptr;
+    // The line numbers beside the text, inside rtfText.
+    platform::LineNumberArea* LineNumbers = nullptr;
 
     // The file the text was read from, empty for a document that has none.
     QString FilePath;
