@@ -22,6 +22,7 @@ class QTabWidget;
 class QTimer;
 class QToolBar;
 class QStatusBar;
+class CaretStatus;
 class DocumentRecovery;
 class frmDocument;
 
@@ -207,6 +208,7 @@ private:
     QToolBar* m_tbToolBar = nullptr;
     QStatusBar* m_sbStatusBar = nullptr;
     QLabel* m_sbStatus = nullptr;
+    CaretStatus* m_caretStatus = nullptr;
     QLabel* m_sbDate = nullptr;
     QLabel* m_sbTime = nullptr;
     QTimer* m_clock = nullptr;

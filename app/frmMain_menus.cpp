@@ -2,6 +2,7 @@
 
 #include "app/frmMain.h"
 
+#include "app/CaretStatus.h"
 #include "commands/EditCommands.h"
 #include "commands/EncodingCommands.h"
 #include "commands/frmReplace.h"
@@ -160,6 +161,7 @@ void frmMain::buildMenus() {
         // window stays as it was.
         if (w) m_active = w;
         updateWindowList();
+        m_caretStatus->refresh();
         // A window activated by a click, the Window menu or the keyboard takes the keys in
         // its text (or its preview), after the area has put the focus where it last was.
         if (w)
@@ -324,6 +326,7 @@ void frmMain::buildStatusBar() {
     m_sbTime = new QLabel(m_sbStatusBar);
     m_sbTime->setObjectName(QStringLiteral("sbStatusBarPanel3"));
     m_sbStatusBar->addWidget(m_sbStatus, 1);
+    m_caretStatus = new CaretStatus(m_sbStatus, [this] { return activeDocument(); });
     m_sbStatusBar->addPermanentWidget(m_sbDate);
     m_sbStatusBar->addPermanentWidget(m_sbTime);
 

@@ -72,7 +72,7 @@ frmDocument::frmDocument(QWidget* parent) : QWidget(parent) {
         const QVariantList d = data.toList();
         if (d.size() != 4) return;
         FilePath = d.at(0).toString();
-        Encoding = {d.at(1).toString(), d.at(2).toBool()};
+        SetEncoding({d.at(1).toString(), d.at(2).toBool()});
         setWindowTitle(d.at(3).toString());
         emit modifiedChanged(IsModified());
     };
@@ -131,6 +131,12 @@ bool frmDocument::IsModified() const {
 
 void frmDocument::SetUnmodified() {
     rtfText->setTextUnmodified();
+}
+
+void frmDocument::SetEncoding(const platform::TextEncoding& encoding) {
+    if (encoding == Encoding) return;
+    Encoding = encoding;
+    emit encodingChanged();
 }
 
 QString frmDocument::DisplayCaption() const {

@@ -41,8 +41,9 @@ public:
     // The file the text was read from, empty for a document that has none.
     QString FilePath;
     // The encoding the text is written in when saved and previewed: the one its file was read
-    // in, UTF-8 for a new document.
+    // in, UTF-8 for a new document. Set it with SetEncoding, so that what shows it follows.
     platform::TextEncoding Encoding;
+    void SetEncoding(const platform::TextEncoding& encoding);
 
     // Asked before the window closes; false keeps it open. Whoever makes the window sets it.
     std::function<bool(frmDocument&)> onCloseRequest;
@@ -82,6 +83,7 @@ public:
 
 signals:
     void modifiedChanged(bool modified);
+    void encodingChanged();
     // The window has accepted its close: it is going.
     void closed();
 

@@ -428,7 +428,8 @@ void TestMainWindow::statusBarPanels() {
     auto* date = sb->findChild<QLabel*>("sbStatusBarPanel2");
     auto* time = sb->findChild<QLabel*>("sbStatusBarPanel3");
     QVERIFY(status && date && time);
-    QCOMPARE(status->text(), QStringLiteral("Status"));
+    // The first panel shows where the caret of the open document is.
+    QCOMPARE(status->text(), QStringLiteral("Ln 1, Col 1    UTF-8"));
     QCOMPARE(date->text(), QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
     QVERIFY(!time->text().isEmpty());
     QVERIFY(status->isVisible() && date->isVisible() && time->isVisible());
