@@ -138,7 +138,7 @@ frmDocument* DocumentRecovery::restore(const platform::RecoveryContent& content)
     doc->rtfText->setText(content.text);
     ColorCode::ColorDocument(*doc->rtfText, doc->PrgBar);
     doc->FilePath = content.path;
-    doc->Encoding = content.encoding;
+    doc->SetEncoding(content.encoding);
     doc->setWindowTitle(content.caption);
     doc->rtfText->setTextModified();
     return doc;

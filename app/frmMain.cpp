@@ -1,5 +1,6 @@
 #include "app/frmMain.h"
 
+#include "app/CaretStatus.h"
 #include "app/DocumentRecovery.h"
 #include "app/Skeleton.h"
 #include "app/frmFrontEdit.h"
@@ -8,6 +9,7 @@
 #include "editor/Preview.h"
 #include "editor/frmDocument.h"
 #include "platform/FileLists.h"
+#include "platform/LineNumberArea.h"
 #include "platform/ProgressBar.h"
 #include "platform/RichTextBox.h"
 #include "platform/Settings.h"
@@ -81,6 +83,7 @@ frmMain::~frmMain() {
     m_clock->stop();
     m_CoDocs->removeEventFilter(this);
     m_mdi->disconnect(this);
+    delete m_caretStatus; // it asks this window for the active document
     for (QMdiSubWindow* w : m_mdi->subWindowList()) {
         w->disconnect(this);
         if (QWidget* doc = w->widget()) doc->disconnect(this);
@@ -297,6 +300,7 @@ void frmMain::NewDocument() {
         l->invalidate();
         l->activate();
     }
+    doc->LineNumbers->setVisible(m_mnuViewLineNumbers->isChecked());
     doc->Form_Load();
 
     doc->setWindowTitle(QStringLiteral("Document ") + QString::number(m_DocumentCount));
@@ -304,6 +308,7 @@ void frmMain::NewDocument() {
 
     doc->onCloseRequest = [this](frmDocument& d) { return commands::MayClose(*this, d); };
     m_recovery->watch(*doc);
+    m_caretStatus->watch(*doc);
     // The frame shows the caption with the mark of unsaved changes; the frame takes the plain
     // caption from the window first, so the mark is put back after every change of either.
     auto showCaption = [this, doc, sub] {

@@ -22,6 +22,7 @@ class QTabWidget;
 class QTimer;
 class QToolBar;
 class QStatusBar;
+class CaretStatus;
 class DocumentRecovery;
 class frmDocument;
 
@@ -89,6 +90,7 @@ public:
     void mnuWindowNewWindow_Click();
     void mnuViewToolbar_Click();
     void mnuViewStatusBar_Click();
+    void mnuViewLineNumbers_Click();
     void mnuViewRefresh_Click();
     void mnuCaps_Click();
     void mnuFiles_Click();
@@ -214,6 +216,7 @@ private:
     QToolBar* m_tbToolBar = nullptr;
     QStatusBar* m_sbStatusBar = nullptr;
     QLabel* m_sbStatus = nullptr;
+    CaretStatus* m_caretStatus = nullptr;
     QLabel* m_sbDate = nullptr;
     QLabel* m_sbTime = nullptr;
     QTimer* m_clock = nullptr;
@@ -251,4 +254,5 @@ private:
     QList<QAction*> m_windowListItems;
     QAction* m_mnuViewToolbar = nullptr;
     QAction* m_mnuViewStatusBar = nullptr;
+    QAction* m_mnuViewLineNumbers = nullptr;
 };

@@ -2,12 +2,14 @@
 
 #include "app/frmMain.h"
 
+#include "app/CaretStatus.h"
 #include "commands/EditCommands.h"
 #include "commands/EncodingCommands.h"
 #include "commands/RecentFiles.h"
 #include "commands/frmFind.h"
 #include "commands/frmReplace.h"
 #include "editor/frmDocument.h"
+#include "platform/LineNumberArea.h"
 #include "platform/RichTextBox.h"
 
 #include "platform/Twips.h"
@@ -145,6 +147,10 @@ void frmMain::buildMenus() {
     for (QMenu* m : {encoding, reopen, saveIn})
         connect(m, &QMenu::aboutToShow, this,
                 [this, reopen, saveIn] { commands::FillEncodingMenus(*this, reopen, saveIn); });
+    m_mnuViewLineNumbers = addItem(view, "mnuViewLineNumbers", QStringLiteral("&Line Numbers"));
+    m_mnuViewLineNumbers->setCheckable(true);
+    m_mnuViewLineNumbers->setChecked(true);
+    connect(m_mnuViewLineNumbers, &QAction::triggered, this, &frmMain::mnuViewLineNumbers_Click);
 
     QMenu* tools = addMenu(bar, "mnuTools", QStringLiteral("&Tools"));
     addItem(tools, "mnuToolsOptions", QStringLiteral("&Options..."));
@@ -170,6 +176,7 @@ void frmMain::buildMenus() {
         // window stays as it was.
         if (w) m_active = w;
         updateWindowList();
+        m_caretStatus->refresh();
         // A window activated by a click, the Window menu or the keyboard takes the keys in
         // its text (or its preview), after the area has put the focus where it last was.
         if (w)
@@ -334,6 +341,7 @@ void frmMain::buildStatusBar() {
     m_sbTime = new QLabel(m_sbStatusBar);
     m_sbTime->setObjectName(QStringLiteral("sbStatusBarPanel3"));
     m_sbStatusBar->addWidget(m_sbStatus, 1);
+    m_caretStatus = new CaretStatus(m_sbStatus, [this] { return activeDocument(); });
     m_sbStatusBar->addPermanentWidget(m_sbDate);
     m_sbStatusBar->addPermanentWidget(m_sbTime);
 
@@ -361,6 +369,12 @@ void frmMain::mnuViewToolbar_Click() {
 void frmMain::mnuViewStatusBar_Click() {
     m_sbStatusBar->setVisible(m_mnuViewStatusBar->isChecked());
     settleLayout();
+}
+
+void frmMain::mnuViewLineNumbers_Click() {
+    // Every document window follows the check mark; a new one takes it when it opens.
+    for (frmDocument* doc : documents())
+        doc->LineNumbers->setVisible(m_mnuViewLineNumbers->isChecked());
 }
 
 void frmMain::mnuRplace_Click() { frmReplace::ShowReplace(this); }

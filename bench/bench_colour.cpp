@@ -1,9 +1,11 @@
 // Colouring speed on a real page and on pages built by repeating it: setting the text, the
-// whole-document pass, one typed character at the end of the text, and inserted text.
+// whole-document pass, one typed character at the end of the text (also beside line numbers),
+// and inserted text.
 //
 // NORDIG_PAGE names the page (gzip-compressed or plain); without it the benchmarks are skipped.
 
 #include "colour/ColorCode.h"
+#include "platform/LineNumberArea.h"
 #include "platform/ProgressBar.h"
 #include "platform/RichTextBox.h"
 
@@ -205,9 +207,17 @@ QString pageFor(const benchmark::State& state) {
 
 // Types a short piece of markup at the end of the page, one character per iteration, through
 // what the key handlers run; with repaint, the widget also repaints after each key as on screen.
-void typeAtEnd(benchmark::State& state, bool repaint) {
+// With a gutter, the line numbers beside the text too, unless it is hidden.
+enum class Gutter { None, Hidden, Shown };
+void typeAtEnd(benchmark::State& state, bool repaint, Gutter gutter = Gutter::None) {
     if (skipIfNoPage(state)) return;
     auto host = makeHost(pageFor(state));
+    platform::LineNumberArea* numbers = nullptr;
+    if (gutter != Gutter::None) {
+        numbers = new platform::LineNumberArea(host->rtf);
+        numbers->setVisible(gutter == Gutter::Shown);
+        QCoreApplication::processEvents();
+    }
     CC::ResetPalette();
     CC::ColorDocument(*host->rtf, nullptr);
     CC::ColorState = {};
@@ -220,6 +230,7 @@ void typeAtEnd(benchmark::State& state, bool repaint) {
         if (repaint) {
             host->rtf->ensureCursorVisible();
             host->rtf->viewport()->repaint();
+            if (numbers && !numbers->isHidden()) numbers->repaint();
         }
         i = (i + 1) % keys.size();
     }
@@ -230,6 +241,22 @@ void BM_TypeAtEnd(benchmark::State& state) {
 }
 void BM_TypeAtEndWithRepaint(benchmark::State& state) {
     typeAtEnd(state, true);
+}
+// Second argument: 1 with the line numbers shown, 0 with them hidden.
+void BM_TypeAtEndWithGutter(benchmark::State& state) {
+    typeAtEnd(state, true, state.range(1) != 0 ? Gutter::Shown : Gutter::Hidden);
+}
+
+// The whole gutter repainted beside the end of the page: the most a key or a scroll asks of it.
+void BM_GutterRepaint(benchmark::State& state) {
+    if (skipIfNoPage(state)) return;
+    auto host = makeHost(pageFor(state));
+    auto* numbers = new platform::LineNumberArea(host->rtf);
+    host->rtf->setSelStart(host->rtf->textLength());
+    host->rtf->ensureCursorVisible();
+    QCoreApplication::processEvents();
+    for (auto _ : state)
+        numbers->repaint();
 }
 
 // A line broken near the start of the page and joined again: every later line moves down one
@@ -335,6 +362,18 @@ void registerAll() {
         else
             b->Args({8 * MB, 0, 1});
     }
+    benchmark::RegisterBenchmark("TypeAtEndRepaint/gutter", &BM_TypeAtEndWithGutter)
+        ->Args({2 * KB, 0, 0})
+        ->Args({2 * KB, 1, 0})
+        ->Args({8 * MB, 0, 0})
+        ->Args({8 * MB, 1, 0})
+        ->Unit(benchmark::kMicrosecond)
+        ->MinTime(0.5);
+    benchmark::RegisterBenchmark("GutterRepaint", &BM_GutterRepaint)
+        ->Args({2 * KB, 0, 0})
+        ->Args({8 * MB, 0, 0})
+        ->Unit(benchmark::kMicrosecond)
+        ->MinTime(0.5);
 }
 
 } // namespace

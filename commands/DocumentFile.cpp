@@ -27,7 +27,7 @@ void RememberFolder(const QString& filePath) {
 
 void AdoptFile(frmDocument& doc, const QString& path, const platform::TextEncoding& encoding) {
     doc.FilePath = path;
-    doc.Encoding = encoding;
+    doc.SetEncoding(encoding);
     doc.setWindowTitle(path);
     doc.SetUnmodified();
     RememberFolder(path);

@@ -69,7 +69,7 @@ void ReopenWithEncoding(frmMain& main, const QString& encodingName) {
 void SaveWithEncoding(frmMain& main, const platform::TextEncoding& encoding) {
     frmDocument* doc = main.activeDocument();
     if (!doc) return;
-    doc->Encoding = encoding;
+    doc->SetEncoding(encoding);
     main.mnuFileSave_Click();
 }
 

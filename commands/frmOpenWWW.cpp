@@ -200,7 +200,7 @@ void frmOpenWWW::Command1_Click() {
     // The page is no file's text: Save asks where it goes rather than overwrite the file the
     // window held before (which Undo brings back, with its text).
     doc->FilePath.clear();
-    doc->Encoding = encoding;
+    doc->SetEncoding(encoding);
 }
 
 void frmOpenWWW::cmdCancel_Click() {

@@ -5,6 +5,7 @@
 #include "editor/Preview.h"
 #include "platform/FileLists.h"
 #include "platform/Dialogs.h"
+#include "platform/LineNumberArea.h"
 #include "platform/ProgressBar.h"
 #include "platform/RichTextBox.h"
 #include "platform/Twips.h"
@@ -53,6 +54,7 @@ frmDocument::frmDocument(QWidget* parent) : QWidget(parent) {
     font.setPointSizeF(9.75);
     rtfText->setFont(font);
     place(rtfText, 480, 360, 3000, 1995);
+    LineNumbers = new platform::LineNumberArea(rtfText);
     rtfText->onKeyDown = [this](int& keyCode, int shift) { rtfText_KeyDown(keyCode, shift); };
     rtfText->onKeyPress = [this](int& keyAscii) { rtfText_KeyPress(keyAscii); };
     rtfText->onKeyUp = [this](int keyCode, int shift) { rtfText_KeyUp(keyCode, shift); };
@@ -70,7 +72,7 @@ frmDocument::frmDocument(QWidget* parent) : QWidget(parent) {
         const QVariantList d = data.toList();
         if (d.size() != 4) return;
         FilePath = d.at(0).toString();
-        Encoding = {d.at(1).toString(), d.at(2).toBool()};
+        SetEncoding({d.at(1).toString(), d.at(2).toBool()});
         setWindowTitle(d.at(3).toString());
         emit modifiedChanged(IsModified());
     };
@@ -129,6 +131,12 @@ bool frmDocument::IsModified() const {
 
 void frmDocument::SetUnmodified() {
     rtfText->setTextUnmodified();
+}
+
+void frmDocument::SetEncoding(const platform::TextEncoding& encoding) {
+    if (encoding == Encoding) return;
+    Encoding = encoding;
+    emit encodingChanged();
 }
 
 QString frmDocument::DisplayCaption() const {

@@ -14,6 +14,7 @@ class QComboBox;
 class QTabWidget;
 
 namespace platform {
+class LineNumberArea;
 class ProgressBar;
 class RichTextBox;
 } // namespace platform
@@ -34,12 +35,15 @@ public:
     editor::BrowserView* View = nullptr;
     platform::RichTextBox* rtfText = nullptr;
     QTabWidget* TabV_E = nullptr;
+    // The line numbers beside the text, inside rtfText.
+    platform::LineNumberArea* LineNumbers = nullptr;
 
     // The file the text was read from, empty for a document that has none.
     QString FilePath;
     // The encoding the text is written in when saved and previewed: the one its file was read
-    // in, UTF-8 for a new document.
+    // in, UTF-8 for a new document. Set it with SetEncoding, so that what shows it follows.
     platform::TextEncoding Encoding;
+    void SetEncoding(const platform::TextEncoding& encoding);
 
     // Asked before the window closes; false keeps it open. Whoever makes the window sets it.
     std::function<bool(frmDocument&)> onCloseRequest;
@@ -79,6 +83,7 @@ public:
 
 signals:
     void modifiedChanged(bool modified);
+    void encodingChanged();
     // The window has accepted its close: it is going.
     void closed();
 

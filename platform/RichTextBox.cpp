@@ -177,17 +177,22 @@ void RichTextBox::setRightMargin(int twips) {
     applyWrapMargin();
 }
 
+void RichTextBox::setLeftMargin(int pixels) {
+    m_leftMargin = std::max(0, pixels);
+    applyWrapMargin();
+}
+
 void RichTextBox::applyWrapMargin() {
     // Changing the margins resizes the viewport and can come back here; apply each value once.
     if (m_applyingMargin) return;
     int pad = 0;
     if (m_rightMarginTwips > 0)
         pad = std::max(0, width() - 2 * frameWidth() - verticalScrollBar()->sizeHint().width() -
-                              twips::toPixelsX(m_rightMarginTwips));
-    if (pad == m_marginPad) return;
+                              m_leftMargin - twips::toPixelsX(m_rightMarginTwips));
+    const QMargins margins(m_leftMargin, 0, pad, 0);
+    if (margins == viewportMargins()) return;
     m_applyingMargin = true;
-    m_marginPad = pad;
-    setViewportMargins(0, 0, pad, 0);
+    setViewportMargins(margins);
     m_applyingMargin = false;
 }
 

@@ -100,6 +100,15 @@ public:
     // Wrapping width in twips (0: wrap at the control's width).
     void setRightMargin(int twips);
     int rightMargin() const { return m_rightMarginTwips; }
+    // Room in pixels left of the text, for a gutter over it; the control keeps its size and the
+    // wrapping width stays the width of the text, as far as the rest of the control allows.
+    void setLeftMargin(int pixels);
+    int leftMargin() const { return m_leftMargin; }
+    // The first line on screen, and where a line lies in viewport coordinates (for a gutter).
+    QTextBlock firstVisibleLine() const { return firstVisibleBlock(); }
+    QRectF lineGeometry(const QTextBlock& line) const {
+        return blockBoundingGeometry(line).translated(contentOffset());
+    }
 
     // Colour of one character (0-based offset), for tests and the format display.
     int colorAt(int offset) const;
@@ -288,7 +297,7 @@ private:
     bool m_modified = false;
 
     int m_rightMarginTwips = 0;
-    int m_marginPad = 0;
+    int m_leftMargin = 0;
     bool m_applyingMargin = false;
     int m_lastAnchor = 0;
     int m_lastPosition = 0;

@@ -250,6 +250,7 @@ void TestMainWindow::menuItems_data() {
     row("mnuView", "mnuFiles", "File Manager", none);
     row("mnuView", "mnuViewRefresh", "&Refresh", none);
     row("mnuView", "MnuColorEdit", "Color Selector", none);
+    row("mnuView", "mnuViewLineNumbers", "&Line Numbers", none);
     row("mnuTools", "mnuToolsOptions", "&Options...", none);
     row("mnuWindow", "mnuWindowNewWindow", "&New Window", none);
     row("mnuWindow", "mnuWindowCascade", "&Cascade", none);
@@ -276,8 +277,9 @@ void TestMainWindow::menuItems() {
     QCOMPARE(a->shortcut(), shortcut);
     QVERIFY(a->isVisible());
     QVERIFY(a->isEnabled());
-    const bool checkMark =
-        name == QLatin1String("mnuViewToolbar") || name == QLatin1String("mnuViewStatusBar");
+    const bool checkMark = name == QLatin1String("mnuViewToolbar") ||
+                           name == QLatin1String("mnuViewStatusBar") ||
+                           name == QLatin1String("mnuViewLineNumbers");
     QCOMPARE(a->isChecked(), checkMark);
 }
 
@@ -300,13 +302,13 @@ void TestMainWindow::menuOrder_data() {
                                          "mnuFind",      "mnuEditCut",         "mnuEditCopy",
                                          "mnuEditPaste", "mnuEditPasteSpecial"}
                           << QStringList{};
-    QTest::newRow("View") << "mnuView"
-                          << "&View"
-                          << QStringList{"mnuViewToolbar", "mnuViewStatusBar", "mnuCaps",
-                                         "mnuFiles",       "mnuViewBar0",      "mnuViewRefresh",
-                                         "MnuColorEdit",   "mnuViewBar1",
-                                         "mnuViewEncodingAction"}
-                          << QStringList{};
+    QTest::newRow("View")
+        << "mnuView"
+        << "&View"
+        << QStringList{"mnuViewToolbar",        "mnuViewStatusBar",  "mnuCaps",      "mnuFiles",
+                       "mnuViewBar0",           "mnuViewRefresh",    "MnuColorEdit", "mnuViewBar1",
+                       "mnuViewEncodingAction", "mnuViewLineNumbers"}
+        << QStringList{};
     QTest::newRow("Tools") << "mnuTools"
                            << "&Tools" << QStringList{"mnuToolsOptions"} << QStringList{};
     // The list of open windows follows the fixed items.
@@ -426,7 +428,8 @@ void TestMainWindow::statusBarPanels() {
     auto* date = sb->findChild<QLabel*>("sbStatusBarPanel2");
     auto* time = sb->findChild<QLabel*>("sbStatusBarPanel3");
     QVERIFY(status && date && time);
-    QCOMPARE(status->text(), QStringLiteral("Status"));
+    // The first panel shows where the caret of the open document is.
+    QCOMPARE(status->text(), QStringLiteral("Ln 1, Col 1    UTF-8"));
     QCOMPARE(date->text(), QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
     QVERIFY(!time->text().isEmpty());
     QVERIFY(status->isVisible() && date->isVisible() && time->isVisible());

@@ -1,0 +1,38 @@
+#pragma once
+// The status bar's first panel: the caret's line and column in the active document and the
+// document's encoding, or "Status" while no document window is open.
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class QLabel;
+class QTextCursor;
+class frmDocument;
+
+namespace platform {
+struct TextEncoding;
+}
+
+// "Ln 12, Col 5    UTF-8": the line as the gutter numbers it and the column in the characters of
+// the line, both from 1.
+QString caretStatusText(const QTextCursor& caret, const platform::TextEncoding& encoding);
+
+class CaretStatus : public QObject {
+    Q_OBJECT
+public:
+    // Writes into panel (and is its child) for whichever document activeDocument gives.
+    CaretStatus(QLabel* panel, std::function<frmDocument*()> activeDocument);
+
+    // Follows the window's caret and encoding while it is the active one.
+    void watch(frmDocument& doc);
+    // Shows the active document's caret and encoding, or "Status" with none open; for when
+    // another window becomes active.
+    void refresh();
+
+private:
+    void show(const frmDocument& doc);
+
+    QLabel* m_panel;
+    std::function<frmDocument*()> m_activeDocument;
+};

@@ -1,0 +1,161 @@
+#include "platform/LineNumberArea.h"
+
+#include "platform/RichTextBox.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
+#include <QGlyphRun>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+int digitsOf(int n) {
+    int digits = 1;
+    for (; n >= 10; n /= 10)
+        ++digits;
+    return digits;
+}
+
+} // namespace
+
+LineNumberArea::LineNumberArea(RichTextBox* text) : QWidget(text), m_text(text) {
+    setObjectName(QStringLiteral("LineNumbers"));
+    takeFont();
+    // Only a change of the line count's digits resizes the gutter; edits and scrolling repaint
+    // the strip beside what the text repaints.
+    connect(text, &QPlainTextEdit::blockCountChanged, this, [this] { updateWidth(); });
+    // Undo past a whole-text replacement brings back another document, which says nothing.
+    connect(text, &RichTextBox::textEdited, this, [this] { updateWidth(); });
+    connect(text, &QPlainTextEdit::updateRequest, this, &LineNumberArea::onUpdateRequest);
+    text->installEventFilter(this);
+    // A child made after its parent is on screen would stay hidden without this.
+    show();
+}
+
+void LineNumberArea::setVisible(bool visible) {
+    QWidget::setVisible(visible);
+    updateWidth(true);
+}
+
+void LineNumberArea::takeFont() {
+    m_rawFont = QRawFont::fromFont(font());
+    const QList<quint32> glyphs = m_rawFont.glyphIndexesForString(QStringLiteral("0123456789"));
+    const QList<QPointF> advances = m_rawFont.advancesForGlyphIndexes(glyphs);
+    m_digitWidth = 0;
+    for (qsizetype d = 0; d < 10 && d < glyphs.size() && d < advances.size(); ++d) {
+        m_digitGlyph[d] = glyphs.at(d);
+        m_digitAdvance[d] = advances.at(d).x();
+        m_digitWidth = std::max(m_digitWidth, m_digitAdvance[d]);
+    }
+    m_pad = fontMetrics().horizontalAdvance(u' ');
+}
+
+void LineNumberArea::updateWidth(bool force) {
+    const int digits = digitsOf(std::max(1, m_text->blockCount()));
+    if (digits == m_digits && !force) return;
+    m_digits = digits;
+    m_width = int(std::ceil(2 * m_pad + digits * m_digitWidth));
+    m_text->setLeftMargin(isHidden() ? 0 : m_width);
+    place();
+    update();
+}
+
+void LineNumberArea::place() {
+    const QRect area = m_text->contentsRect();
+    setGeometry(area.left(), area.top(), m_width, area.height());
+}
+
+void LineNumberArea::onUpdateRequest(const QRect& rect, int dy) {
+    if (isHidden()) return;
+    if (dy != 0)
+        scroll(0, dy);
+    else
+        update(0, rect.y(), width(), rect.height());
+    // A whole new view (another document put in) may bring another line count.
+    if (rect.contains(m_text->viewport()->rect())) updateWidth();
+}
+
+template <class F> void LineNumberArea::forEachRow(qreal top, qreal bottom, F&& f) const {
+    QTextBlock block = m_text->firstVisibleLine();
+    if (!block.isValid()) return;
+    const QAbstractTextDocumentLayout* layout = m_text->document()->documentLayout();
+    int number = block.blockNumber() + 1;
+    qreal y = m_text->lineGeometry(block).top();
+    for (; block.isValid() && y <= bottom; block = block.next(), ++number) {
+        if (!block.isVisible()) continue;
+        // The height first: it lays the line out when it was not yet.
+        const qreal height = layout->blockBoundingRect(block).height();
+        const QTextLayout* lines = block.layout();
+        if (y + height > top && lines && lines->lineCount() > 0) {
+            const QTextLine first = lines->lineAt(0);
+            f(number, y + first.y(), first.height(), y + first.y() + first.ascent());
+        }
+        y += height;
+    }
+}
+
+int LineNumberArea::lineNumberAt(int y) const {
+    int found = 0;
+    forEachRow(y, y, [&](int number, qreal rowTop, qreal rowHeight, qreal) {
+        if (y >= rowTop && y < rowTop + rowHeight) found = number;
+    });
+    return found;
+}
+
+void LineNumberArea::paintEvent(QPaintEvent* event) {
+    QPainter p(this);
+    const QRect r = event->rect();
+    p.fillRect(r, palette().color(QPalette::Window));
+    p.setPen(palette().color(QPalette::PlaceholderText));
+    // Every number as digit glyphs in one run, right-aligned: shaping each number as text would
+    // cost most of the paint.
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    const qreal right = m_width - m_pad;
+    forEachRow(r.top(), r.bottom() + 1, [&](int number, qreal, qreal, qreal baseline) {
+        qreal x = right;
+        for (int n = number; n > 0; n /= 10) {
+            x -= m_digitAdvance[n % 10];
+            glyphs << m_digitGlyph[n % 10];
+            positions << QPointF(x, baseline);
+        }
+    });
+    if (glyphs.isEmpty()) return;
+    QGlyphRun run;
+    run.setRawFont(m_rawFont);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    p.drawGlyphRun(QPointF(), run);
+}
+
+void LineNumberArea::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::FontChange) return;
+    takeFont();
+    updateWidth(true);
+}
+
+void LineNumberArea::wheelEvent(QWheelEvent* event) {
+    // The wheel over the numbers scrolls the text beside them.
+    QWidget* viewport = m_text->viewport();
+    QWheelEvent forwarded(viewport->mapFromGlobal(event->globalPosition()), event->globalPosition(),
+                          event->pixelDelta(), event->angleDelta(), event->buttons(),
+                          event->modifiers(), event->phase(), event->inverted(), event->source());
+    QCoreApplication::sendEvent(viewport, &forwarded);
+    event->setAccepted(forwarded.isAccepted());
+}
+
+bool LineNumberArea::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_text && event->type() == QEvent::Resize) place();
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace platform

@@ -1,0 +1,57 @@
+#pragma once
+// The gutter at the left of a RichTextBox: each line's number beside its first row (a wrapped
+// line's later rows show none). It paints the lines on screen only, and takes its room from the
+// control's left margin, so the control keeps its size and its wrapping width.
+
+#include <QRawFont>
+#include <QWidget>
+#include <array>
+
+namespace platform {
+
+class RichTextBox;
+
+class LineNumberArea : public QWidget {
+    Q_OBJECT
+public:
+    // The gutter of the control, shown; a child of the control.
+    explicit LineNumberArea(RichTextBox* text);
+
+    // Hidden, the gutter gives its room back to the text.
+    void setVisible(bool visible) override;
+    // The width the gutter takes while shown: room for the digits of the line count.
+    int areaWidth() const { return m_width; }
+    // The line number shown at y (the gutter's coordinates, which are the text viewport's), or 0
+    // where none is: a wrapped line's later rows, below the last line.
+    int lineNumberAt(int y) const;
+
+    QSize sizeHint() const override { return {m_width, 0}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Calls f(number, rowTop, rowHeight, baseline) for each line on screen whose first row ends
+    // below top, down to the first line that starts below bottom.
+    template <class F> void forEachRow(qreal top, qreal bottom, F&& f) const;
+    // The digits' glyphs and widths in the gutter's font.
+    void takeFont();
+    // Sizes the gutter for the line count's digits; the text's margin follows when it changes.
+    void updateWidth(bool force = false);
+    void onUpdateRequest(const QRect& rect, int dy);
+    void place();
+
+    RichTextBox* m_text;
+    int m_digits = 0;
+    int m_width = 0;
+    QRawFont m_rawFont;
+    std::array<quint32, 10> m_digitGlyph{};
+    std::array<qreal, 10> m_digitAdvance{};
+    qreal m_digitWidth = 0; // the widest digit's
+    qreal m_pad = 0;        // either side of the numbers
+};
+
+} // namespace platform
