@@ -56,6 +56,7 @@ QWebEngineProfile* PreviewProfile() {
         // A previewed page is the user's own text, but it must not read the user's other files.
         s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
         s->setDefaultTextEncoding(QStringLiteral("UTF-8"));
+        InstallPreviewScheme(profile);
     }
     return profile;
 }
@@ -91,6 +92,16 @@ BrowserView::~BrowserView() {
 }
 
 void BrowserView::Navigate(const QString& path, const QString& encodingName) {
+    load(QUrl::fromLocalFile(path), encodingName);
+}
+
+void BrowserView::ShowDocument(const QString& filePath, const QString& text,
+                               const platform::TextEncoding& encoding) {
+    if (filePath.isEmpty()) return Navigate(PreviewFilePath(), encoding.name);
+    load(m_site.Publish(filePath, text, encoding), encoding.name);
+}
+
+void BrowserView::load(const QUrl& url, const QString& encodingName) {
     if (!m_engine) {
         m_engine = new QWebEngineView(PreviewProfile(), this);
         connect(m_engine, &QWebEngineView::loadFinished, this, &BrowserView::loadFinished);
@@ -101,7 +112,7 @@ void BrowserView::Navigate(const QString& path, const QString& encodingName) {
     // The preview file is written in the document's encoding; a page that does not say which
     // it is in must be read in that one to show what the editor shows.
     m_engine->page()->settings()->setDefaultTextEncoding(encodingName);
-    m_engine->load(QUrl::fromLocalFile(path));
+    m_engine->load(url);
 }
 
 void BrowserView::resizeEvent(QResizeEvent* e) {

@@ -1,10 +1,15 @@
 // The preview: the file it writes, where it lives, and what the real browser engine shows of it.
 
 #include "TestMain.h"
+#include "commands/OpenFile.h"
 #include "commands/frmOpenWWW.h"
 #include "editor/Preview.h"
 #include "platform/PrivateFiles.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -62,6 +67,76 @@ bool navigateAndWait(BrowserView& view, const QString& path) {
     return spy.constFirst().constFirst().toBool();
 }
 
+// Shows a document's text as the page of its file and waits for the load to end.
+bool showAndWait(BrowserView& view, const QString& filePath, const QString& text,
+                 const platform::TextEncoding& encoding = platform::TextEncoding()) {
+    QSignalSpy spy(&view, &BrowserView::loadFinished);
+    view.ShowDocument(filePath, text, encoding);
+    if (!spy.wait(kLoadTimeout) && spy.isEmpty()) return false;
+    return spy.constFirst().constFirst().toBool();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// A PNG of that size; a marker, when given, goes into its bytes as a text chunk.
+QByteArray pngBytes(int width, int height, const QString& marker = QString()) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    if (!marker.isEmpty()) image.setText(QStringLiteral("Comment"), marker);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QString jsString(const QString& s) {
+    return QString::fromUtf8(QJsonDocument(QJsonArray{s}).toJson(QJsonDocument::Compact))
+        .mid(1)
+        .chopped(1);
+}
+
+// What the page's script put in #out once it wrote "done ..." there.
+QString report(QWebEngineView* view) {
+    const auto read = [view] {
+        return evalJs(view, "document.getElementById('out').textContent").toString();
+    };
+    return QTest::qWaitFor([&] { return read().startsWith("done "); }, kLoadTimeout)
+               ? read()
+               : "<no report> " + read();
+}
+
+// A page of root/site/ that tries to read url (%2, a script string) with a synchronous request,
+// fetch() and a frame, and reads its own folder's file the same way, which must work; pictures
+// at the two paths are named in it as the file list inserts them.
+const char kReadingPage[] = R"(<html><body><img src=%1/fake.png><img src=%1/marked.png>
+<pre id='out'>pending</pre><script>
+var url = %2;
+function xhr(u) {
+  try { var x = new XMLHttpRequest(); x.open('GET', u, false); x.send();
+        return x.status + ':' + x.responseText; } catch (e) { return 'refused'; }
+}
+var r = ['own:' + xhr('inside.txt'), 'xhr:' + xhr(url)];
+var frame = new Promise(function(done) {
+  var f = document.createElement('iframe');
+  setTimeout(function() { done('frame:never loaded'); }, 3000);
+  f.onload = function() {
+    try { var d = f.contentDocument; done('frame:' + (d && d.body ? d.body.innerText : 'none')); }
+    catch (e) { done('frame:refused'); }
+  };
+  f.src = url;
+  document.body.appendChild(f);
+});
+var got = fetch(url).then(function(t) { return t.text(); })
+  .then(function(t) { return 'fetch:' + t; }, function() { return 'fetch:refused'; });
+Promise.all([got, frame]).then(function(a) {
+  document.getElementById('out').textContent = 'done ' + r.concat(a).join('|');
+});
+</script></body></html>)";
+
 } // namespace
 
 class TestPreview : public QObject {
@@ -83,6 +158,15 @@ private slots:
     void eachWindowKeepsWhatItLoaded();
     void pageCannotReadOtherLocalFiles();
     void closingDuringLoad();
+
+    void folderPageLoadsItsOwnFiles();
+    void picturesFromElsewhere_data();
+    void picturesFromElsewhere();
+    void showablePictures_data();
+    void showablePictures();
+    void pageCannotReadOutsideItsFolder_data();
+    void pageCannotReadOutsideItsFolder();
+    void eachWindowSeesOnlyItsOwnFolder();
 };
 
 void TestPreview::previewFileIsInThePrivateCacheDir() {
@@ -427,6 +511,181 @@ void TestPreview::closingDuringLoad() {
     next.show();
     QVERIFY(navigateAndWait(next, PreviewFilePath()));
     QCOMPARE(bodyText(next.engine()).trimmed(), QString("short-lived"));
+}
+
+void TestPreview::folderPageLoadsItsOwnFiles() {
+    QTemporaryDir tmp;
+    const QString site = tmp.filePath("my site"); // a blank, which the URL must carry
+    QVERIFY(QDir().mkpath(site + "/img") && QDir().mkpath(site + "/js"));
+    QVERIFY(writeFile(site + "/style.css", "body { color: rgb(1, 2, 3); }"));
+    QVERIFY(writeFile(site + "/img/pic.png", pngBytes(7, 5)));
+    QVERIFY(writeFile(site + "/js/run.js", "document.title = 'classic ran';"));
+    QVERIFY(writeFile(site + "/js/mod.js", "window.moduleRan = 'module ran';"));
+    QVERIFY(writeFile(site + "/index.html", "<p>as saved</p>"));
+    const QString page = "<html><head><link rel=stylesheet href=style.css>"
+                         "<script src=js/run.js></script>"
+                         "<script type=module src=js/mod.js></script></head>"
+                         "<body><p>as edited</p><img id=pic src=img/pic.png></body></html>";
+    BrowserView view;
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(showAndWait(view, site + "/index.html", page));
+    QWebEngineView* engine = view.engine();
+    QCOMPARE(engine->url().scheme(), QString("nordig-preview"));
+    QCOMPARE(engine->url().path(), site + "/index.html");
+    // The page is the editor's text, not the file's.
+    QCOMPARE(bodyText(engine).trimmed(), QString("as edited"));
+    QCOMPARE(evalJs(engine, "getComputedStyle(document.body).color").toString(),
+             QString("rgb(1, 2, 3)"));
+    QCOMPARE(evalJs(engine, "document.getElementById('pic').naturalWidth").toInt(), 7);
+    QCOMPARE(evalJs(engine, "document.title").toString(), QString("classic ran"));
+    QTRY_COMPARE(evalJs(engine, "String(window.moduleRan)").toString(), QString("module ran"));
+
+    // A stylesheet changed on the disk shows at the next preview.
+    QVERIFY(writeFile(site + "/style.css", "body { color: rgb(4, 5, 6); }"));
+    QVERIFY(showAndWait(view, site + "/index.html", page));
+    QCOMPARE(evalJs(view.engine(), "getComputedStyle(document.body).color").toString(),
+             QString("rgb(4, 5, 6)"));
+}
+
+void TestPreview::picturesFromElsewhere_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("named"); // the page's text names it, as the file list inserts it
+    QTest::addColumn<int>("width");  // what the page gets to show
+    QTest::newRow("inserted") << "pic.png" << true << 9;
+    QTest::newRow("inserted, a blank in the name") << "my pic.png" << true << 9;
+    QTest::newRow("inserted, both quotes in the name") << "both\"'.png" << true << 9;
+    QTest::newRow("a path a script made up") << "pic.png" << false << 0;
+}
+
+void TestPreview::picturesFromElsewhere() {
+    QFETCH(QString, name);
+    QFETCH(bool, named);
+    QFETCH(int, width);
+    QTemporaryDir tmp;
+    QVERIFY(QDir().mkpath(tmp.filePath("site")) && QDir().mkpath(tmp.filePath("pictures")));
+    const QString picture = tmp.filePath("pictures/" + name);
+    QVERIFY(writeFile(picture, pngBytes(9, 4)));
+    const QString stem = picture.chopped(4);
+    const QString madeUp = "document.images[0].src = " + jsString(stem) + " + '.png';";
+    const QString page = named ? "<p>" + commands::ImageTag(picture) + "</p>"
+                               : "<p><img></p><script>" + madeUp + "</script>";
+    BrowserView view;
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(showAndWait(view, tmp.filePath("site/index.html"), page));
+    QCOMPARE(evalJs(view.engine(), "document.images[0].naturalWidth").toInt(), width);
+}
+
+void TestPreview::showablePictures_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("showable");
+    QTest::addColumn<QString>("kind"); // what is made under that name
+    QTest::newRow("a PNG") << "a.png" << true << "png";
+    QTest::newRow("an SVG") << "a.svg" << true << "svg";
+    QTest::newRow("a link to a PNG") << "a.png" << true << "link";
+    QTest::newRow("a text named as a picture") << "a.png" << false << "text";
+    QTest::newRow("a picture named as a text") << "a.txt" << false << "png";
+    QTest::newRow("a directory named as a picture") << "a.png" << false << "directory";
+    QTest::newRow("a named pipe named as a picture") << "a.png" << false << "fifo";
+    QTest::newRow("missing") << "a.png" << false << "none";
+    QTest::newRow("in the program's private folder") << "a.png" << false << "private";
+}
+
+void TestPreview::showablePictures() {
+    QFETCH(QString, name);
+    QFETCH(bool, showable);
+    QFETCH(QString, kind);
+    QTemporaryDir tmp;
+    QString path = tmp.filePath(name);
+    if (kind == "png") {
+        QVERIFY(writeFile(path, pngBytes(3, 3)));
+    } else if (kind == "svg") {
+        QVERIFY(writeFile(path, "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'>"
+                                "<rect width='4' height='4'/></svg>"));
+    } else if (kind == "link") {
+        QVERIFY(writeFile(tmp.filePath("real.png"), pngBytes(3, 3)));
+        QVERIFY(QFile::link(tmp.filePath("real.png"), path));
+    } else if (kind == "text") {
+        QVERIFY(writeFile(path, "root:x:0:0:root:/root:/bin/sh\n"));
+    } else if (kind == "directory") {
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == "private") {
+        path = platform::privateCacheFile(name);
+        QVERIFY(writeFile(path, pngBytes(3, 3)));
+    }
+    auto removePrivate = qScopeGuard([&] {
+        if (kind == "private") QFile::remove(path);
+    });
+    QCOMPARE(IsShowablePicture(path), showable);
+}
+
+void TestPreview::pageCannotReadOutsideItsFolder_data() {
+    // {root} is the folder that holds the page's folder, site/.
+    QTest::addColumn<QString>("url");
+    QTest::newRow("the folder above") << "../secret.txt";
+    QTest::newRow("the folder above, dots encoded") << "%2e%2e/secret.txt";
+    QTest::newRow("the folder above, slash encoded") << "..%2fsecret.txt";
+    QTest::newRow("an absolute path") << "{root}/etc/passwd";
+    QTest::newRow("a link in the folder leading out") << "out.txt";
+    QTest::newRow("a folder link leading out") << "outside/secret.txt";
+    QTest::newRow("a file URL") << "file://{root}/secret.txt";
+    QTest::newRow("a text named as a picture, named in the page") << "{root}/fake.png";
+    QTest::newRow("an inserted picture's bytes") << "{root}/marked.png";
+}
+
+void TestPreview::pageCannotReadOutsideItsFolder() {
+    QFETCH(QString, url);
+    QTemporaryDir tmp;
+    const QString root = tmp.path();
+    const QByteArray secret = "SECRET-4711";
+    QVERIFY(QDir().mkpath(root + "/site") && QDir().mkpath(root + "/etc"));
+    QVERIFY(writeFile(root + "/secret.txt", secret));
+    QVERIFY(writeFile(root + "/etc/passwd", "root:x:0:0:" + secret + "\n"));
+    QVERIFY(writeFile(root + "/fake.png", secret));
+    QVERIFY(writeFile(root + "/marked.png", pngBytes(5, 5, secret)));
+    QVERIFY(pngBytes(5, 5, secret).contains(secret));
+    QVERIFY(writeFile(root + "/site/inside.txt", "INSIDE-0815"));
+    QVERIFY(QFile::link(root + "/secret.txt", root + "/site/out.txt"));
+    QVERIFY(QFile::link(root, root + "/site/outside"));
+    url.replace("{root}", root);
+
+    const QString page = QString::fromLatin1(kReadingPage).arg(root, jsString(url));
+    BrowserView view;
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(showAndWait(view, root + "/site/index.html", page));
+    const QString got = report(view.engine());
+    QVERIFY2(got.contains("own:200:INSIDE-0815"), qPrintable(got));
+    QVERIFY2(!got.contains(secret), qPrintable(got));
+}
+
+void TestPreview::eachWindowSeesOnlyItsOwnFolder() {
+    QTemporaryDir tmp;
+    QVERIFY(QDir().mkpath(tmp.filePath("a")) && QDir().mkpath(tmp.filePath("b")));
+    QVERIFY(writeFile(tmp.filePath("a/inside.txt"), "FILE-OF-A"));
+    QVERIFY(writeFile(tmp.filePath("b/inside.txt"), "FILE-OF-B"));
+    BrowserView a, b;
+    a.show();
+    b.show();
+    QVERIFY(showAndWait(a, tmp.filePath("a/index.html"), "<p>A</p>"));
+    QUrl other = a.engine()->url();
+    other.setPath(tmp.filePath("a/inside.txt"));
+    // B's page, even knowing the address of A's files, gets only its own.
+    const QString page =
+        "<pre id='out'>pending</pre><script>\n"
+        "function xhr(u) { try { var x = new XMLHttpRequest(); x.open('GET', u, false);\n"
+        "  x.send(); return x.status + ':' + x.responseText; } catch (e) { return 'refused'; } }\n"
+        "document.getElementById('out').textContent =\n"
+        "  'done own:' + xhr('inside.txt') + '|other:' + xhr(" +
+        jsString(other.toString()) + ");\n</script>";
+    QVERIFY(showAndWait(b, tmp.filePath("b/index.html"), page));
+    QVERIFY(a.engine()->url().host() != b.engine()->url().host());
+    const QString got = report(b.engine());
+    QVERIFY2(got.contains("own:200:FILE-OF-B"), qPrintable(got));
+    QVERIFY2(!got.contains("FILE-OF-A"), qPrintable(got));
 }
 
 NORDIG_TEST_MAIN(TestPreview)
