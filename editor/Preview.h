@@ -41,7 +41,8 @@ void PrepareWindowForBrowser(QWidget* window);
 bool PlatformComposesBrowsers(const QString& platformName);
 
 // The browser control of a document window. Hidden until previewing; the engine inside is made
-// on the first Navigate.
+// on the first Navigate. A page that no longer answers (a script that never returns) is thrown
+// away at the next preview, which gets an engine of its own.
 class BrowserView : public QWidget {
     Q_OBJECT
 public:
@@ -64,9 +65,16 @@ protected:
 
 private:
     void load(const QUrl& url, const QString& encodingName);
+    void loadPending();
+    void makeEngine();
+    void dropEngine();
+    void replaceEngine();
 
     QWebEngineView* m_engine = nullptr;
     PreviewSite m_site;
+    QUrl m_pendingUrl; // what the next load shows, once the page has answered
+    QString m_pendingEncoding;
+    int m_probe = 0; // the probe waited for, 0 when none is
 };
 
 } // namespace editor

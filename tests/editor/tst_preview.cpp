@@ -7,6 +7,7 @@
 #include "platform/PrivateFiles.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -42,14 +43,14 @@ int modeBits(const QString& path) {
 }
 
 // Runs a script in the page and waits for its result.
-QVariant evalJs(QWebEngineView* view, const QString& script) {
+QVariant evalJs(QWebEngineView* view, const QString& script, int timeout = kLoadTimeout) {
     auto result = std::make_shared<QVariant>();
     auto done = std::make_shared<bool>(false);
     view->page()->runJavaScript(script, [result, done](const QVariant& v) {
         *result = v;
         *done = true;
     });
-    if (!QTest::qWaitFor([&] { return *done; }, kLoadTimeout))
+    if (!QTest::qWaitFor([&] { return *done; }, timeout))
         return QStringLiteral("<script timed out>");
     return *result;
 }
@@ -137,6 +138,14 @@ Promise.all([got, frame]).then(function(a) {
 });
 </script></body></html>)";
 
+// Whether the process runs and is not a zombie left for its parent to collect.
+bool processRuns(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return false;
+    const QByteArray line = stat.readAll();
+    return !line.mid(line.lastIndexOf(')')).startsWith(") Z");
+}
+
 } // namespace
 
 class TestPreview : public QObject {
@@ -167,6 +176,8 @@ private slots:
     void pageCannotReadOutsideItsFolder_data();
     void pageCannotReadOutsideItsFolder();
     void eachWindowSeesOnlyItsOwnFolder();
+    void hungPageGivesWayToTheNext_data();
+    void hungPageGivesWayToTheNext();
 };
 
 void TestPreview::previewFileIsInThePrivateCacheDir() {
@@ -686,6 +697,57 @@ void TestPreview::eachWindowSeesOnlyItsOwnFolder() {
     const QString got = report(b.engine());
     QVERIFY2(got.contains("own:200:FILE-OF-B"), qPrintable(got));
     QVERIFY2(!got.contains("FILE-OF-A"), qPrintable(got));
+}
+
+void TestPreview::hungPageGivesWayToTheNext_data() {
+    QTest::addColumn<QString>("hung");
+    QTest::addColumn<bool>("saved"); // the document has a file, or previews from the preview file
+    const QString whileLoading = "<p>hung</p><script>for (;;) {}</script>";
+    const QString afterLoading =
+        "<p>hung</p><script>onload = function() { setTimeout(function() { for (;;) {} }); };"
+        "</script>";
+    QTest::newRow("while loading") << whileLoading << true;
+    QTest::newRow("after loading") << afterLoading << true;
+    QTest::newRow("while loading, new document") << whileLoading << false;
+    QTest::newRow("after loading, new document") << afterLoading << false;
+}
+
+void TestPreview::hungPageGivesWayToTheNext() {
+    QFETCH(QString, hung);
+    QFETCH(bool, saved);
+    QTemporaryDir tmp;
+    const QString path = saved ? tmp.filePath("index.html") : QString();
+    // A new document's preview reads the preview file, which its window writes first.
+    const auto writePreview = [](const QString& text) {
+        QString error;
+        QVERIFY2(WritePreviewFile(text, &error), qPrintable(error));
+    };
+    BrowserView view;
+    view.resize(400, 300);
+    view.show();
+    writePreview(hung);
+    view.ShowDocument(path, hung, {});
+    qint64 renderer = 0;
+    QVERIFY(QTest::qWaitFor([&] { return (renderer = view.engine()->page()->renderProcessPid()); },
+                            kLoadTimeout));
+    QTest::qWait(300); // the script is well into its loop
+    QCOMPARE(evalJs(view.engine(), "1", 500), QVariant("<script timed out>"));
+
+    QElapsedTimer clock;
+    clock.start();
+    writePreview("<p>next</p>");
+    QVERIFY(showAndWait(view, path, "<p>next</p>"));
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(bodyText(view.engine()).trimmed(), QString("next"));
+    // The hung page's renderer, spinning, goes with it.
+    QTRY_VERIFY_WITH_TIMEOUT(!processRuns(renderer), 5000);
+
+    // A page that answers keeps its engine.
+    QWebEngineView* engine = view.engine();
+    writePreview("<p>after</p>");
+    QVERIFY(showAndWait(view, path, "<p>after</p>"));
+    QCOMPARE(view.engine(), engine);
+    QCOMPARE(bodyText(engine).trimmed(), QString("after"));
 }
 
 NORDIG_TEST_MAIN(TestPreview)
