@@ -5,6 +5,7 @@
 #include "app/CaretStatus.h"
 #include "commands/EditCommands.h"
 #include "commands/EncodingCommands.h"
+#include "commands/FavoriteBrowser.h"
 #include "commands/RecentFiles.h"
 #include "commands/frmFind.h"
 #include "commands/frmReplace.h"
@@ -291,7 +292,7 @@ QAction* frmMain::toolbarButton(const QString& key) const {
 
 void frmMain::tbToolBar_ButtonClick(QAction* Button) {
     if (!Button) return;
-    // Exact, case-sensitive keys; "Test With Favorite Browser" and "Color Editor" do nothing.
+    // Exact, case-sensitive keys; "Color Editor" does nothing.
     const QString key = Button->property("key").toString();
     if (key == QLatin1String("New")) {
         mnuWindowNewWindow_Click(); // the same three steps
@@ -321,6 +322,8 @@ void frmMain::tbToolBar_ButtonClick(QAction* Button) {
             Button->setChecked(rtf->selItalic().value_or(false));
         else if (key == QLatin1String("Underline"))
             Button->setChecked(rtf->selUnderline().value_or(false));
+    } else if (key == QLatin1String("Test With Favorite Browser")) {
+        commands::TestWithFavoriteBrowser(*this);
     } else if (key == QLatin1String("RefreshCol")) {
         ColorDocument();
     } else if (key == QLatin1String("FullSize")) {

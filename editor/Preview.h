@@ -2,9 +2,11 @@
 // The document window's preview: the page is written to the preview file and shown in a
 // browser engine that is created the first time a window previews.
 
+#include "editor/PreviewScheme.h"
 #include "platform/Encoding.h"
 
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 
 class QWebEngineProfile;
@@ -27,7 +29,8 @@ bool WriteTextTo(const QString& path, const QString& text, QString* error,
                  const platform::TextEncoding& encoding = platform::TextEncoding());
 
 // The one browser profile of the program: off the record, no access from a previewed page to
-// other local files. Owned by the application object.
+// other local files, the preview's scheme answered (editor/PreviewScheme.h). Owned by the
+// application object.
 QWebEngineProfile* PreviewProfile();
 
 // Makes a window that will hold a browser composed with OpenGL from its start. The first
@@ -38,7 +41,8 @@ void PrepareWindowForBrowser(QWidget* window);
 bool PlatformComposesBrowsers(const QString& platformName);
 
 // The browser control of a document window. Hidden until previewing; the engine inside is made
-// on the first Navigate.
+// on the first Navigate. A page that no longer answers (a script that never returns) is thrown
+// away at the next preview, which gets an engine of its own.
 class BrowserView : public QWidget {
     Q_OBJECT
 public:
@@ -46,6 +50,11 @@ public:
     ~BrowserView() override;
     // Shows the file; a page that declares no charset is read in the encoding named.
     void Navigate(const QString& path, const QString& encodingName = QStringLiteral("UTF-8"));
+    // Shows a document's text: one with a file as the page of that file on the preview's
+    // scheme, so the files of its folder load with it; one without (filePath empty) from the
+    // preview file, which the caller has written.
+    void ShowDocument(const QString& filePath, const QString& text,
+                      const platform::TextEncoding& encoding);
     QWebEngineView* engine() const { return m_engine; }
 
 signals:
@@ -55,7 +64,17 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    void load(const QUrl& url, const QString& encodingName);
+    void loadPending();
+    void makeEngine();
+    void dropEngine();
+    void replaceEngine();
+
     QWebEngineView* m_engine = nullptr;
+    PreviewSite m_site;
+    QUrl m_pendingUrl; // what the next load shows, once the page has answered
+    QString m_pendingEncoding;
+    int m_probe = 0; // the probe waited for, 0 when none is
 };
 
 } // namespace editor

@@ -234,7 +234,7 @@ void frmDocument::TabV_E_Click() {
         View->hide();
     } else {
         View->show();
-        View->Navigate(editor::PreviewFilePath(), Encoding.name);
+        View->ShowDocument(FilePath, rtfText->text(), Encoding);
     }
     // Keys go to what shows: the page scrolls, and the hidden text takes none of them.
     rtfText->setFocusPolicy(View->isHidden() ? Qt::StrongFocus : Qt::NoFocus);

@@ -354,7 +354,6 @@ void TestMainWindow::itemsWithoutBehaviourDoNothing() {
     const QStringList items{"mnuEditPasteSpecial", "mnuToolsOptions", "MnuColorEdit"};
     for (const QString& name : items)
         w->findChild<QAction*>(name)->trigger();
-    w->toolbarButton(QStringLiteral("Test With Favorite Browser"))->trigger();
     w->toolbarButton(QStringLiteral("Color Editor"))->trigger();
     QTest::mouseClick(w->cmdColorEdit(), Qt::LeftButton);
     QCOMPARE(w->DocumentCount(), 1);

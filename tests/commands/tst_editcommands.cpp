@@ -138,7 +138,6 @@ void TestEditCommands::buttonsWithoutAction() {
     rtf()->setText("abc");
     rtf()->setSelStart(1);
     const int documents = int(m_main->documents().size());
-    click("Test With Favorite Browser");
     click("Color Editor");
     QCOMPARE(rtf()->text(), QString("abc"));
     QCOMPARE(int(m_main->documents().size()), documents);

@@ -15,8 +15,12 @@
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 
 using namespace shell;
 using platform::twips::geometryOf;
@@ -55,6 +59,8 @@ private slots:
     void previewToggleOnEveryClick();
     void previewFileThatCannotBeWritten_data();
     void previewFileThatCannotBeWritten();
+    void previewShowsThePageWhereItsFileIs_data();
+    void previewShowsThePageWhereItsFileIs();
 
     void tagListEntriesInOrder();
     void tagDoubleClick_data();
@@ -262,6 +268,50 @@ void TestDocWindow::previewFileThatCannotBeWritten() {
     QVERIFY2(msg.text.contains(reason), qPrintable(msg.text));
     QCOMPARE(msg.title, QStringLiteral("NordigHTML"));
     QCOMPARE(doc->rtfText->text(), QStringLiteral("<p>kept</p>"));
+}
+
+void TestDocWindow::previewShowsThePageWhereItsFileIs_data() {
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("new document") << false;
+    QTest::newRow("saved document") << true;
+}
+
+void TestDocWindow::previewShowsThePageWhereItsFileIs() {
+    QFETCH(bool, saved);
+    QTemporaryDir tmp;
+    QFile css(tmp.filePath("look.css"));
+    QVERIFY(css.open(QIODevice::WriteOnly) && css.write("p { color: rgb(9, 8, 7); }") > 0);
+    css.close();
+    auto w = startMain();
+    closeChooser();
+    frmDocument* doc = w->activeDocument();
+    if (saved) doc->FilePath = tmp.filePath("page.html");
+    doc->rtfText->setText(QStringLiteral("<link rel=stylesheet href=look.css><p>shown</p>"));
+
+    QSignalSpy loaded(doc->View, &editor::BrowserView::loadFinished);
+    doc->TabV_E_Click();
+    QVERIFY(loaded.wait(30000) || !loaded.isEmpty());
+    QWebEngineView* engine = doc->View->engine();
+    // The preview file is written either way; a page with a folder is shown in it.
+    QCOMPARE(previewBytes(), QByteArray("<link rel=stylesheet href=look.css><p>shown</p>\r\n"));
+    if (saved) {
+        QCOMPARE(engine->url().scheme(), QStringLiteral("nordig-preview"));
+        QCOMPARE(engine->url().path(), doc->FilePath);
+    } else {
+        QCOMPARE(engine->url(), QUrl::fromLocalFile(editor::PreviewFilePath()));
+    }
+    QVariant colour;
+    bool done = false;
+    engine->page()->runJavaScript(
+        QStringLiteral("document.body.innerText + ' ' + "
+                       "getComputedStyle(document.querySelector('p')).color"),
+        [&](const QVariant& v) {
+            colour = v;
+            done = true;
+        });
+    QVERIFY(QTest::qWaitFor([&] { return done; }, 30000));
+    QCOMPARE(colour.toString(),
+             saved ? QStringLiteral("shown rgb(9, 8, 7)") : QStringLiteral("shown rgb(0, 0, 0)"));
 }
 
 void TestDocWindow::tagListEntriesInOrder() {

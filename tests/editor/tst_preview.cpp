@@ -1,10 +1,16 @@
 // The preview: the file it writes, where it lives, and what the real browser engine shows of it.
 
 #include "TestMain.h"
+#include "commands/OpenFile.h"
 #include "commands/frmOpenWWW.h"
 #include "editor/Preview.h"
 #include "platform/PrivateFiles.h"
 
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -37,14 +43,14 @@ int modeBits(const QString& path) {
 }
 
 // Runs a script in the page and waits for its result.
-QVariant evalJs(QWebEngineView* view, const QString& script) {
+QVariant evalJs(QWebEngineView* view, const QString& script, int timeout = kLoadTimeout) {
     auto result = std::make_shared<QVariant>();
     auto done = std::make_shared<bool>(false);
     view->page()->runJavaScript(script, [result, done](const QVariant& v) {
         *result = v;
         *done = true;
     });
-    if (!QTest::qWaitFor([&] { return *done; }, kLoadTimeout))
+    if (!QTest::qWaitFor([&] { return *done; }, timeout))
         return QStringLiteral("<script timed out>");
     return *result;
 }
@@ -60,6 +66,84 @@ bool navigateAndWait(BrowserView& view, const QString& path) {
     view.Navigate(path);
     if (!spy.wait(kLoadTimeout) && spy.isEmpty()) return false;
     return spy.constFirst().constFirst().toBool();
+}
+
+// Shows a document's text as the page of its file and waits for the load to end.
+bool showAndWait(BrowserView& view, const QString& filePath, const QString& text,
+                 const platform::TextEncoding& encoding = platform::TextEncoding()) {
+    QSignalSpy spy(&view, &BrowserView::loadFinished);
+    view.ShowDocument(filePath, text, encoding);
+    if (!spy.wait(kLoadTimeout) && spy.isEmpty()) return false;
+    return spy.constFirst().constFirst().toBool();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// A PNG of that size; a marker, when given, goes into its bytes as a text chunk.
+QByteArray pngBytes(int width, int height, const QString& marker = QString()) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    if (!marker.isEmpty()) image.setText(QStringLiteral("Comment"), marker);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QString jsString(const QString& s) {
+    return QString::fromUtf8(QJsonDocument(QJsonArray{s}).toJson(QJsonDocument::Compact))
+        .mid(1)
+        .chopped(1);
+}
+
+// What the page's script put in #out once it wrote "done ..." there.
+QString report(QWebEngineView* view) {
+    const auto read = [view] {
+        return evalJs(view, "document.getElementById('out').textContent").toString();
+    };
+    return QTest::qWaitFor([&] { return read().startsWith("done "); }, kLoadTimeout)
+               ? read()
+               : "<no report> " + read();
+}
+
+// A page of root/site/ that tries to read url (%2, a script string) with a synchronous request,
+// fetch() and a frame, and reads its own folder's file the same way, which must work; pictures
+// at the two paths are named in it as the file list inserts them.
+const char kReadingPage[] = R"(<html><body><img src=%1/fake.png><img src=%1/marked.png>
+<pre id='out'>pending</pre><script>
+var url = %2;
+function xhr(u) {
+  try { var x = new XMLHttpRequest(); x.open('GET', u, false); x.send();
+        return x.status + ':' + x.responseText; } catch (e) { return 'refused'; }
+}
+var r = ['own:' + xhr('inside.txt'), 'xhr:' + xhr(url)];
+var frame = new Promise(function(done) {
+  var f = document.createElement('iframe');
+  setTimeout(function() { done('frame:never loaded'); }, 3000);
+  f.onload = function() {
+    try { var d = f.contentDocument; done('frame:' + (d && d.body ? d.body.innerText : 'none')); }
+    catch (e) { done('frame:refused'); }
+  };
+  f.src = url;
+  document.body.appendChild(f);
+});
+var got = fetch(url).then(function(t) { return t.text(); })
+  .then(function(t) { return 'fetch:' + t; }, function() { return 'fetch:refused'; });
+Promise.all([got, frame]).then(function(a) {
+  document.getElementById('out').textContent = 'done ' + r.concat(a).join('|');
+});
+</script></body></html>)";
+
+// Whether the process runs and is not a zombie left for its parent to collect.
+bool processRuns(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return false;
+    const QByteArray line = stat.readAll();
+    return !line.mid(line.lastIndexOf(')')).startsWith(") Z");
 }
 
 } // namespace
@@ -83,6 +167,17 @@ private slots:
     void eachWindowKeepsWhatItLoaded();
     void pageCannotReadOtherLocalFiles();
     void closingDuringLoad();
+
+    void folderPageLoadsItsOwnFiles();
+    void picturesFromElsewhere_data();
+    void picturesFromElsewhere();
+    void showablePictures_data();
+    void showablePictures();
+    void pageCannotReadOutsideItsFolder_data();
+    void pageCannotReadOutsideItsFolder();
+    void eachWindowSeesOnlyItsOwnFolder();
+    void hungPageGivesWayToTheNext_data();
+    void hungPageGivesWayToTheNext();
 };
 
 void TestPreview::previewFileIsInThePrivateCacheDir() {
@@ -427,6 +522,232 @@ void TestPreview::closingDuringLoad() {
     next.show();
     QVERIFY(navigateAndWait(next, PreviewFilePath()));
     QCOMPARE(bodyText(next.engine()).trimmed(), QString("short-lived"));
+}
+
+void TestPreview::folderPageLoadsItsOwnFiles() {
+    QTemporaryDir tmp;
+    const QString site = tmp.filePath("my site"); // a blank, which the URL must carry
+    QVERIFY(QDir().mkpath(site + "/img") && QDir().mkpath(site + "/js"));
+    QVERIFY(writeFile(site + "/style.css", "body { color: rgb(1, 2, 3); }"));
+    QVERIFY(writeFile(site + "/img/pic.png", pngBytes(7, 5)));
+    QVERIFY(writeFile(site + "/js/run.js", "document.title = 'classic ran';"));
+    QVERIFY(writeFile(site + "/js/mod.js", "window.moduleRan = 'module ran';"));
+    QVERIFY(writeFile(site + "/index.html", "<p>as saved</p>"));
+    const QString page = "<html><head><link rel=stylesheet href=style.css>"
+                         "<script src=js/run.js></script>"
+                         "<script type=module src=js/mod.js></script></head>"
+                         "<body><p>as edited</p><img id=pic src=img/pic.png></body></html>";
+    BrowserView view;
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(showAndWait(view, site + "/index.html", page));
+    QWebEngineView* engine = view.engine();
+    QCOMPARE(engine->url().scheme(), QString("nordig-preview"));
+    QCOMPARE(engine->url().path(), site + "/index.html");
+    // The page is the editor's text, not the file's.
+    QCOMPARE(bodyText(engine).trimmed(), QString("as edited"));
+    QCOMPARE(evalJs(engine, "getComputedStyle(document.body).color").toString(),
+             QString("rgb(1, 2, 3)"));
+    QCOMPARE(evalJs(engine, "document.getElementById('pic').naturalWidth").toInt(), 7);
+    QCOMPARE(evalJs(engine, "document.title").toString(), QString("classic ran"));
+    QTRY_COMPARE(evalJs(engine, "String(window.moduleRan)").toString(), QString("module ran"));
+
+    // A stylesheet changed on the disk shows at the next preview.
+    QVERIFY(writeFile(site + "/style.css", "body { color: rgb(4, 5, 6); }"));
+    QVERIFY(showAndWait(view, site + "/index.html", page));
+    QCOMPARE(evalJs(view.engine(), "getComputedStyle(document.body).color").toString(),
+             QString("rgb(4, 5, 6)"));
+}
+
+void TestPreview::picturesFromElsewhere_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("named"); // the page's text names it, as the file list inserts it
+    QTest::addColumn<int>("width");  // what the page gets to show
+    QTest::newRow("inserted") << "pic.png" << true << 9;
+    QTest::newRow("inserted, a blank in the name") << "my pic.png" << true << 9;
+    QTest::newRow("inserted, both quotes in the name") << "both\"'.png" << true << 9;
+    QTest::newRow("a path a script made up") << "pic.png" << false << 0;
+}
+
+void TestPreview::picturesFromElsewhere() {
+    QFETCH(QString, name);
+    QFETCH(bool, named);
+    QFETCH(int, width);
+    QTemporaryDir tmp;
+    QVERIFY(QDir().mkpath(tmp.filePath("site")) && QDir().mkpath(tmp.filePath("pictures")));
+    const QString picture = tmp.filePath("pictures/" + name);
+    QVERIFY(writeFile(picture, pngBytes(9, 4)));
+    const QString stem = picture.chopped(4);
+    const QString madeUp = "document.images[0].src = " + jsString(stem) + " + '.png';";
+    const QString page = named ? "<p>" + commands::ImageTag(picture) + "</p>"
+                               : "<p><img></p><script>" + madeUp + "</script>";
+    BrowserView view;
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(showAndWait(view, tmp.filePath("site/index.html"), page));
+    QCOMPARE(evalJs(view.engine(), "document.images[0].naturalWidth").toInt(), width);
+}
+
+void TestPreview::showablePictures_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("showable");
+    QTest::addColumn<QString>("kind"); // what is made under that name
+    QTest::newRow("a PNG") << "a.png" << true << "png";
+    QTest::newRow("an SVG") << "a.svg" << true << "svg";
+    QTest::newRow("a link to a PNG") << "a.png" << true << "link";
+    QTest::newRow("a text named as a picture") << "a.png" << false << "text";
+    QTest::newRow("a picture named as a text") << "a.txt" << false << "png";
+    QTest::newRow("a directory named as a picture") << "a.png" << false << "directory";
+    QTest::newRow("a named pipe named as a picture") << "a.png" << false << "fifo";
+    QTest::newRow("missing") << "a.png" << false << "none";
+    QTest::newRow("in the program's private folder") << "a.png" << false << "private";
+}
+
+void TestPreview::showablePictures() {
+    QFETCH(QString, name);
+    QFETCH(bool, showable);
+    QFETCH(QString, kind);
+    QTemporaryDir tmp;
+    QString path = tmp.filePath(name);
+    if (kind == "png") {
+        QVERIFY(writeFile(path, pngBytes(3, 3)));
+    } else if (kind == "svg") {
+        QVERIFY(writeFile(path, "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'>"
+                                "<rect width='4' height='4'/></svg>"));
+    } else if (kind == "link") {
+        QVERIFY(writeFile(tmp.filePath("real.png"), pngBytes(3, 3)));
+        QVERIFY(QFile::link(tmp.filePath("real.png"), path));
+    } else if (kind == "text") {
+        QVERIFY(writeFile(path, "root:x:0:0:root:/root:/bin/sh\n"));
+    } else if (kind == "directory") {
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == "private") {
+        path = platform::privateCacheFile(name);
+        QVERIFY(writeFile(path, pngBytes(3, 3)));
+    }
+    auto removePrivate = qScopeGuard([&] {
+        if (kind == "private") QFile::remove(path);
+    });
+    QCOMPARE(IsShowablePicture(path), showable);
+}
+
+void TestPreview::pageCannotReadOutsideItsFolder_data() {
+    // {root} is the folder that holds the page's folder, site/.
+    QTest::addColumn<QString>("url");
+    QTest::newRow("the folder above") << "../secret.txt";
+    QTest::newRow("the folder above, dots encoded") << "%2e%2e/secret.txt";
+    QTest::newRow("the folder above, slash encoded") << "..%2fsecret.txt";
+    QTest::newRow("an absolute path") << "{root}/etc/passwd";
+    QTest::newRow("a link in the folder leading out") << "out.txt";
+    QTest::newRow("a folder link leading out") << "outside/secret.txt";
+    QTest::newRow("a file URL") << "file://{root}/secret.txt";
+    QTest::newRow("a text named as a picture, named in the page") << "{root}/fake.png";
+    QTest::newRow("an inserted picture's bytes") << "{root}/marked.png";
+}
+
+void TestPreview::pageCannotReadOutsideItsFolder() {
+    QFETCH(QString, url);
+    QTemporaryDir tmp;
+    const QString root = tmp.path();
+    const QByteArray secret = "SECRET-4711";
+    QVERIFY(QDir().mkpath(root + "/site") && QDir().mkpath(root + "/etc"));
+    QVERIFY(writeFile(root + "/secret.txt", secret));
+    QVERIFY(writeFile(root + "/etc/passwd", "root:x:0:0:" + secret + "\n"));
+    QVERIFY(writeFile(root + "/fake.png", secret));
+    QVERIFY(writeFile(root + "/marked.png", pngBytes(5, 5, secret)));
+    QVERIFY(pngBytes(5, 5, secret).contains(secret));
+    QVERIFY(writeFile(root + "/site/inside.txt", "INSIDE-0815"));
+    QVERIFY(QFile::link(root + "/secret.txt", root + "/site/out.txt"));
+    QVERIFY(QFile::link(root, root + "/site/outside"));
+    url.replace("{root}", root);
+
+    const QString page = QString::fromLatin1(kReadingPage).arg(root, jsString(url));
+    BrowserView view;
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(showAndWait(view, root + "/site/index.html", page));
+    const QString got = report(view.engine());
+    QVERIFY2(got.contains("own:200:INSIDE-0815"), qPrintable(got));
+    QVERIFY2(!got.contains(secret), qPrintable(got));
+}
+
+void TestPreview::eachWindowSeesOnlyItsOwnFolder() {
+    QTemporaryDir tmp;
+    QVERIFY(QDir().mkpath(tmp.filePath("a")) && QDir().mkpath(tmp.filePath("b")));
+    QVERIFY(writeFile(tmp.filePath("a/inside.txt"), "FILE-OF-A"));
+    QVERIFY(writeFile(tmp.filePath("b/inside.txt"), "FILE-OF-B"));
+    BrowserView a, b;
+    a.show();
+    b.show();
+    QVERIFY(showAndWait(a, tmp.filePath("a/index.html"), "<p>A</p>"));
+    QUrl other = a.engine()->url();
+    other.setPath(tmp.filePath("a/inside.txt"));
+    // B's page, even knowing the address of A's files, gets only its own.
+    const QString page =
+        "<pre id='out'>pending</pre><script>\n"
+        "function xhr(u) { try { var x = new XMLHttpRequest(); x.open('GET', u, false);\n"
+        "  x.send(); return x.status + ':' + x.responseText; } catch (e) { return 'refused'; } }\n"
+        "document.getElementById('out').textContent =\n"
+        "  'done own:' + xhr('inside.txt') + '|other:' + xhr(" +
+        jsString(other.toString()) + ");\n</script>";
+    QVERIFY(showAndWait(b, tmp.filePath("b/index.html"), page));
+    QVERIFY(a.engine()->url().host() != b.engine()->url().host());
+    const QString got = report(b.engine());
+    QVERIFY2(got.contains("own:200:FILE-OF-B"), qPrintable(got));
+    QVERIFY2(!got.contains("FILE-OF-A"), qPrintable(got));
+}
+
+void TestPreview::hungPageGivesWayToTheNext_data() {
+    QTest::addColumn<QString>("hung");
+    QTest::addColumn<bool>("saved"); // the document has a file, or previews from the preview file
+    const QString whileLoading = "<p>hung</p><script>for (;;) {}</script>";
+    const QString afterLoading =
+        "<p>hung</p><script>onload = function() { setTimeout(function() { for (;;) {} }); };"
+        "</script>";
+    QTest::newRow("while loading") << whileLoading << true;
+    QTest::newRow("after loading") << afterLoading << true;
+    QTest::newRow("while loading, new document") << whileLoading << false;
+    QTest::newRow("after loading, new document") << afterLoading << false;
+}
+
+void TestPreview::hungPageGivesWayToTheNext() {
+    QFETCH(QString, hung);
+    QFETCH(bool, saved);
+    QTemporaryDir tmp;
+    const QString path = saved ? tmp.filePath("index.html") : QString();
+    // A new document's preview reads the preview file, which its window writes first.
+    const auto writePreview = [](const QString& text) {
+        QString error;
+        QVERIFY2(WritePreviewFile(text, &error), qPrintable(error));
+    };
+    BrowserView view;
+    view.resize(400, 300);
+    view.show();
+    writePreview(hung);
+    view.ShowDocument(path, hung, {});
+    qint64 renderer = 0;
+    QVERIFY(QTest::qWaitFor([&] { return (renderer = view.engine()->page()->renderProcessPid()); },
+                            kLoadTimeout));
+    QTest::qWait(300); // the script is well into its loop
+    QCOMPARE(evalJs(view.engine(), "1", 500), QVariant("<script timed out>"));
+
+    QElapsedTimer clock;
+    clock.start();
+    writePreview("<p>next</p>");
+    QVERIFY(showAndWait(view, path, "<p>next</p>"));
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(bodyText(view.engine()).trimmed(), QString("next"));
+    // The hung page's renderer, spinning, goes with it.
+    QTRY_VERIFY_WITH_TIMEOUT(!processRuns(renderer), 5000);
+
+    // A page that answers keeps its engine.
+    QWebEngineView* engine = view.engine();
+    writePreview("<p>after</p>");
+    QVERIFY(showAndWait(view, path, "<p>after</p>"));
+    QCOMPARE(view.engine(), engine);
+    QCOMPARE(bodyText(engine).trimmed(), QString("after"));
 }
 
 NORDIG_TEST_MAIN(TestPreview)

@@ -1,0 +1,86 @@
+// Resident memory of the program with a long page open and coloured, against its empty window:
+// the program's window is made and shown, then the shared page repeated to the size asked for
+// (8.6 MB by default) is opened with File > Open, and the growth printed.
+//
+//   bench_memory [megabytes] [lf|crlf]
+
+#include "app/frmFrontEdit.h"
+#include "app/frmMain.h"
+#include "editor/frmDocument.h"
+#include "platform/Dialogs.h"
+#include "platform/Environment.h"
+#include "platform/RichTextBox.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstdio>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+double residentMegabytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+void settle() {
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    platform::prepareProcessEnvironment();
+    QApplication app(argc, argv);
+    const double megabytes = argc > 1 ? std::atof(argv[1]) : 8.6;
+    const bool crlf = argc > 2 && std::string(argv[2]) == "crlf";
+
+    QProcess gzip;
+    gzip.start(QStringLiteral("gzip"),
+               {QStringLiteral("-dc"), qEnvironmentVariable("NORDIG_PAGE", QStringLiteral(NORDIG_DEFAULT_PAGE))});
+    gzip.waitForFinished(60000);
+    QByteArray page = gzip.readAllStandardOutput();
+    page.replace("\r\n", "\n");
+    QByteArray bytes;
+    while (bytes.size() < qsizetype(megabytes * 1024 * 1024))
+        bytes += page;
+    if (crlf) bytes.replace("\n", "\r\n");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("page.html"));
+    {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+    }
+    bytes.clear();
+    page.clear();
+
+    frmMain main;
+    main.Form_Load();
+    main.show();
+    (void)QTest::qWaitForWindowExposed(&main);
+    if (frmFrontEdit* c = frmFrontEdit::current()) c->close();
+    settle();
+    const double empty = residentMegabytes();
+    platform::setDialogResponder([path](const platform::DialogRequest& r) {
+        platform::DialogReply reply;
+        if (r.kind == platform::DialogRequest::Open) reply = {true, path, {}};
+        return reply;
+    });
+    main.mnuFileOpen_Click();
+    settle();
+    const double open = residentMegabytes();
+    std::printf("empty window: %.1f MB\nwith %.1f MB page (%s) open and coloured: %.1f MB\n"
+                "growth: %.1f MB\n",
+                empty, megabytes, crlf ? "CR LF" : "LF", open, open - empty);
+    return 0;
+}

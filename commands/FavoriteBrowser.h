@@ -1,0 +1,20 @@
+#pragma once
+// Test With Favorite Browser: the active document's page in the desktop's default browser.
+
+#include <QString>
+
+class frmMain;
+
+namespace commands {
+
+// The copy of a document given to the browser when its file is not what it shows:
+// "Nordig~browser.html" in the user's private cache directory for the program.
+QString BrowserCopyPath();
+
+// Opens the active document in the default browser: its own file when it is saved and has no
+// unsaved changes, else a copy of its text written in its encoding to BrowserCopyPath. A copy
+// that cannot be written, or a browser that cannot be started, is reported. Nothing happens
+// with no document window open.
+void TestWithFavoriteBrowser(frmMain& main);
+
+} // namespace commands
