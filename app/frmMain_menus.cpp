@@ -12,6 +12,7 @@
 #include "editor/frmDocument.h"
 #include "platform/LineNumberArea.h"
 #include "platform/RichTextBox.h"
+#include "platform/StatusPanel.h"
 
 #include "platform/Twips.h"
 
@@ -337,13 +338,15 @@ void frmMain::buildStatusBar() {
     m_sbStatusBar->setFixedHeight(platform::twips::toPixelsY(270));
     setStatusBar(m_sbStatusBar);
 
-    m_sbStatus = new QLabel(QStringLiteral("Status"), m_sbStatusBar);
+    auto* statusPanel = new platform::StatusPanel(m_sbStatusBar);
+    m_sbStatus = statusPanel->label();
+    m_sbStatus->setText(QStringLiteral("Status"));
     m_sbStatus->setObjectName(QStringLiteral("sbStatusBarPanel1"));
     m_sbDate = new QLabel(m_sbStatusBar);
     m_sbDate->setObjectName(QStringLiteral("sbStatusBarPanel2"));
     m_sbTime = new QLabel(m_sbStatusBar);
     m_sbTime->setObjectName(QStringLiteral("sbStatusBarPanel3"));
-    m_sbStatusBar->addWidget(m_sbStatus, 1);
+    m_sbStatusBar->addWidget(statusPanel, 1);
     m_caretStatus = new CaretStatus(m_sbStatus, [this] { return activeDocument(); });
     m_sbStatusBar->addPermanentWidget(m_sbDate);
     m_sbStatusBar->addPermanentWidget(m_sbTime);

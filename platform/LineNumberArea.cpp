@@ -28,6 +28,8 @@ int digitsOf(int n) {
 
 LineNumberArea::LineNumberArea(RichTextBox* text) : QWidget(text), m_text(text) {
     setObjectName(QStringLiteral("LineNumbers"));
+    // Its paint fills every pixel it is asked for, so nothing beneath it need be painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     takeFont();
     // Only a change of the line count's digits resizes the gutter; edits and scrolling repaint
     // the strip beside what the text repaints.

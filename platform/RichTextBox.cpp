@@ -25,6 +25,8 @@ RichTextBox::RichTextBox(QWidget* parent) : QPlainTextEdit(parent) {
     // forever; keep the vertical one and never need the horizontal one.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Opaque, so that a repaint of the text does not first repaint the widgets under the control.
+    setAutoFillBackground(true);
     // A document of the control's own, which a replacement can put aside and bring back.
     QTextDocument* doc = newDocument();
     setDocument(doc);

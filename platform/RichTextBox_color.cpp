@@ -4,7 +4,9 @@
 
 #include "platform/RichTextBox.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <algorithm>
@@ -233,7 +235,7 @@ std::vector<ColorStore::Run> RichTextBox::toDocRuns(const std::vector<ColorStore
 void RichTextBox::paintRuns(const std::vector<ColorStore::Run>& runs, int line, int lineStart) {
     std::vector<ColorStore::Saved> saved = m_colors.paint(line, lineStart, runs);
     if (saved.empty()) return;
-    viewport()->update();
+    showColors();
     QTextDocument* d = document();
     if (!d->isUndoRedoEnabled()) return;
     auto* item = new ColorUndo(this, std::move(saved));
@@ -249,7 +251,7 @@ void RichTextBox::paintRuns(const std::vector<ColorStore::Run>& runs, int line, 
 
 void RichTextBox::exchangeColors(std::vector<ColorStore::Saved>& saved) {
     m_colors.exchange(saved);
-    viewport()->update();
+    showColors();
 }
 
 void RichTextBox::beginEdit(QTextCursor& cursor) {
@@ -285,15 +287,23 @@ void RichTextBox::showColors() {
             ranges.append(range);
         }
         QTextLayout* layout = b.layout();
-        if (ranges.isEmpty() && layout->formats().isEmpty()) continue;
-        // Colours change no metrics, but a layout given formats must be laid out again.
+        // An empty line has nothing to colour, and what its layout still holds shows nowhere.
+        if (chars == 0 || (ranges.isEmpty() && layout->formats().isEmpty())) continue;
+        // Colours change no metrics, but a layout given formats must be laid out again; that
+        // also repaints the line. The layout counts the characters changed twice, so one
+        // character keeps the change to this line (and the repaint to it, not the whole view).
         layout->setFormats(ranges);
-        d->markContentsDirty(b.position(), b.length());
+        d->markContentsDirty(b.position(), 1);
     }
 }
 
 void RichTextBox::paintEvent(QPaintEvent* e) {
-    showColors();
+    {
+        // Lines coloured now are painted by this paint; the repaints they ask for would only
+        // paint them twice.
+        const QSignalBlocker quiet(document()->documentLayout());
+        showColors();
+    }
     QPlainTextEdit::paintEvent(e);
 }
 
