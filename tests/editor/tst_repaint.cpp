@@ -21,7 +21,11 @@ struct PaintLog : QObject {
         if (on && e->type() == QEvent::Paint) {
             QStringList rects;
             for (const QRect& r : static_cast<QPaintEvent*>(e)->region())
-                rects << QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+                rects << QStringLiteral("%1,%2 %3x%4")
+                             .arg(r.x())
+                             .arg(r.y())
+                             .arg(r.width())
+                             .arg(r.height());
             painted << QStringLiteral("%1/%2 [%3]")
                            .arg(o->metaObject()->className(), o->objectName(), rects.join(u' '));
             widgets << static_cast<QWidget*>(o);
@@ -67,7 +71,8 @@ void TestRepaint::typedKeyRepaintsOnlyTheText() {
     rtf->setSelStart(rtf->textLength() / 2);
     QTest::qWait(50);
 
-    const QLabel* caret = main->sbStatusBar()->findChild<QLabel*>(QStringLiteral("sbStatusBarPanel1"));
+    const QLabel* caret =
+        main->sbStatusBar()->findChild<QLabel*>(QStringLiteral("sbStatusBarPanel1"));
     PaintLog log;
     qApp->installEventFilter(&log);
     // The first key after a move may change more (the tag list follows the caret); the ones
@@ -103,8 +108,7 @@ void TestRepaint::colourChangesReachTheScreen() {
     rtf->setText(QStringLiteral("MMMMMMMM MMMMMMMM\r\nMMMMMMMM\r\n"));
     QTest::qWait(50);
     auto reds = [&] {
-        const QImage shown =
-            main->windowHandle()->screen()->grabWindow(main->winId()).toImage();
+        const QImage shown = main->windowHandle()->screen()->grabWindow(main->winId()).toImage();
         const QRect area(rtf->viewport()->mapTo(main.get(), QPoint()), rtf->viewport()->size());
         int n = 0;
         for (int y = area.top(); y <= area.bottom(); ++y)
