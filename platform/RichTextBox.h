@@ -94,8 +94,7 @@ public:
     // file as its bytes read in their encoding (decodeText), which *encoding gets (UTF-8 for a
     // rich-text file). False on failure, with the reason in *error; the content is then left as
     // it was.
-    bool loadFile(const QString& path, QString* error = nullptr,
-                  TextEncoding* encoding = nullptr);
+    bool loadFile(const QString& path, QString* error = nullptr, TextEncoding* encoding = nullptr);
 
     // Wrapping width in twips (0: wrap at the control's width).
     void setRightMargin(int twips);
@@ -185,6 +184,13 @@ private:
     // docTo; CR LF where there is none.
     char16_t breakKindAround(int docFrom, int docTo) const;
     void insertConverted(QTextCursor& cursor, const QString& text, QTextCharFormat format);
+    // Wraps anywhere, or at word boundaries where it can (platform/LongLines.h). The toolkit
+    // lays the end of the current text out in the new mode at once (for the scroll range), so
+    // word wrapping is only taken up over an empty text.
+    void fitWrapping(bool anywhere);
+    // After an edit: wraps anywhere once the lines it touched hold a stretch too long to
+    // wrap at word boundaries.
+    void checkLongLines(int position, int added);
     void onContentsChange(int position, int removed, int added);
     BlockInfo blockAtOffset(int offset) const;
     BlockInfo infoFor(const QTextBlock& block, int number) const;
@@ -266,6 +272,7 @@ private:
         std::vector<int> crlfPrefix;
         std::vector<char16_t> breakKinds;
         bool prefixValid = false;
+        bool wrapAnywhere = false;
         std::vector<Removed> removed;
         std::vector<Step> steps;
         quint64 base = 0;
@@ -284,17 +291,22 @@ private:
     quint64 currentMark() const;
     void updateModified();
 
-    std::vector<std::unique_ptr<Content>> m_before; // the texts replacements put aside, oldest first
-    std::vector<std::unique_ptr<Content>> m_after;  // the replacements undone, latest last
+    std::vector<std::unique_ptr<Content>>
+        m_before;                                  // the texts replacements put aside, oldest first
+    std::vector<std::unique_ptr<Content>> m_after; // the replacements undone, latest last
     int m_replaceDepth = 0;
-    bool m_replaced = false;  // the open replacement has set its text
+    bool m_replaced = false;    // the open replacement has set its text
     bool m_historyMove = false; // an undo or redo is running
     bool m_exchanging = false;
     std::vector<Step> m_steps;
-    quint64 m_base = 0;       // the mark of the text as set, before any step
-    quint64 m_savedMark = 0;  // the mark of the text as last saved
+    quint64 m_base = 0;      // the mark of the text as set, before any step
+    quint64 m_savedMark = 0; // the mark of the text as last saved
     quint64 m_nextId = 1;
     bool m_modified = false;
+
+    bool m_wrapAnywhere = false;
+    // Shown for a moment while the wrapping mode changes between two texts.
+    QTextDocument* m_blank = nullptr;
 
     int m_rightMarginTwips = 0;
     int m_leftMargin = 0;

@@ -56,6 +56,8 @@ void RichTextBox::exchangeContent(Content& c) {
     m_crlfPrefix.swap(c.crlfPrefix);
     m_breakKinds.swap(c.breakKinds);
     std::swap(m_prefixValid, c.prefixValid);
+    const bool anywhere = c.wrapAnywhere;
+    c.wrapAnywhere = m_wrapAnywhere;
     m_removed.swap(c.removed);
     m_steps.swap(c.steps);
     std::swap(m_base, c.base);
@@ -68,6 +70,16 @@ void RichTextBox::exchangeContent(Content& c) {
     disconnect(was, nullptr, this, nullptr);
     QTextDocument* next = c.doc;
     c.doc = was;
+    if (anywhere != m_wrapAnywhere) {
+        // The control gives its mode to the text it is given; it changes over a blank one, so
+        // that neither text is laid out in the other's mode.
+        if (!m_blank) {
+            m_blank = new QTextDocument(this);
+            m_blank->setDocumentLayout(new QPlainTextDocumentLayout(m_blank));
+        }
+        setDocument(m_blank);
+        fitWrapping(anywhere);
+    }
     setDocument(next);
     connectDocument(next);
     QTextCursor restored(next);

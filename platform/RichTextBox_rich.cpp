@@ -69,8 +69,8 @@ QString RichTextBox::selRtf() const {
 
 void RichTextBox::setSelRtf(const QString& markup) {
     // Markup is bytes; text with a character beyond one byte cannot be markup read as such.
-    const bool bytes = std::all_of(markup.cbegin(), markup.cend(),
-                                   [](QChar c) { return c.unicode() < 0x100; });
+    const bool bytes =
+        std::all_of(markup.cbegin(), markup.cend(), [](QChar c) { return c.unicode() < 0x100; });
     if (!bytes || !markup.startsWith(QLatin1String("{\\rtf"))) {
         setSelText(markup);
         return;
@@ -121,6 +121,10 @@ std::unique_ptr<QTextDocument> RichTextBox::printDocument() const {
         richRange(selection ? selStart() : 0, selection ? selLength() : textLength());
     QString plain = rich.text;
     plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    // The page wraps as the control does: anywhere when a stretch is too long for word wrapping.
+    QTextOption option = doc->defaultTextOption();
+    option.setWrapMode(wordWrapMode());
+    doc->setDefaultTextOption(option);
     doc->setPlainText(plain);
     // Offsets count a CR LF twice, the page once: an offset's position is the offset less the
     // LF halves before it, counted along the runs.

@@ -3,6 +3,8 @@
 
 #include "platform/RichTextBox.h"
 
+#include "platform/LongLines.h"
+
 #include "platform/Rtf.h"
 #include "platform/TextCodec.h"
 
@@ -74,10 +76,35 @@ void RichTextBox::invalidateCaches() {
 
 void RichTextBox::onContentsChange(int position, int removed, int added) {
     if (m_applyingFormats) return;
+    // Before the layout lays the changed lines out, which it does next.
+    if (!m_resetting) checkLongLines(position, added);
     invalidateCaches();
     if (!m_resetting) updateColors(position, removed, added);
     if (m_prefixValid) patchBreakTable(position, added);
     if (!m_resetting) noteTextChange();
+}
+
+void RichTextBox::fitWrapping(bool anywhere) {
+    m_wrapAnywhere = anywhere;
+    const QTextOption::WrapMode mode =
+        anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    if (wordWrapMode() != mode) setWordWrapMode(mode);
+}
+
+void RichTextBox::checkLongLines(int position, int added) {
+    // An edit can only make such a stretch on the lines it touched; once there is one, the text
+    // wraps anywhere until another text is set.
+    if (m_wrapAnywhere) return;
+    const QTextDocument* d = document();
+    const int end = d->characterCount() - 1;
+    const QTextBlock last = d->findBlock(std::clamp(position + added, 0, end));
+    for (QTextBlock b = d->findBlock(std::clamp(position, 0, end)); b.isValid(); b = b.next()) {
+        if (b.length() > LongestUnbreakable && hasUnbreakableRun(b.text())) {
+            fitWrapping(true);
+            return;
+        }
+        if (b == last) break;
+    }
 }
 
 void RichTextBox::patchBreakTable(int position, int added) {
@@ -278,6 +305,11 @@ void RichTextBox::setText(const QString& text) {
     Lines lines = toLines(text);
     m_prefixValid = false;
     m_resetting = true;
+    // Decided before the new text is laid out even once, and over no text at all.
+    if (const bool anywhere = hasUnbreakableRun(lines.text); anywhere != m_wrapAnywhere) {
+        document()->clear();
+        fitWrapping(anywhere);
+    }
     document()->setPlainText(lines.text);
     m_resetting = false;
     qsizetype counts[std::size(SingleBreaks)] = {};
