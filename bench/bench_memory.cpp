@@ -46,9 +46,14 @@ int main(int argc, char** argv) {
 
     QProcess gzip;
     gzip.start(QStringLiteral("gzip"),
-               {QStringLiteral("-dc"), qEnvironmentVariable("NORDIG_PAGE", QStringLiteral(NORDIG_DEFAULT_PAGE))});
+               {QStringLiteral("-dc"),
+                qEnvironmentVariable("NORDIG_PAGE", QStringLiteral(NORDIG_DEFAULT_PAGE))});
     gzip.waitForFinished(60000);
     QByteArray page = gzip.readAllStandardOutput();
+    if (page.isEmpty()) {
+        std::fprintf(stderr, "cannot read the page (NORDIG_PAGE names it)\n");
+        return 1;
+    }
     page.replace("\r\n", "\n");
     QByteArray bytes;
     while (bytes.size() < qsizetype(megabytes * 1024 * 1024))

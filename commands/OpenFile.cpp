@@ -7,6 +7,7 @@
 #include "editor/frmDocument.h"
 #include "platform/Dialogs.h"
 #include "platform/FileLists.h"
+#include "platform/Memory.h"
 #include "platform/ProgressBar.h"
 #include "platform/RichTextBox.h"
 #include "platform/TextCodec.h"
@@ -76,6 +77,7 @@ bool ReadTextFile(const QString& path, QString* text, QString* error,
 
 bool OpenFileInto(frmMain& main, frmDocument& doc, const QString& path) {
     QString error;
+    bool loaded = false;
     {
         platform::TextEncoding encoding;
         // The text it replaces comes back with one Undo.
@@ -83,8 +85,13 @@ bool OpenFileInto(frmMain& main, frmDocument& doc, const QString& path) {
         if (doc.rtfText->loadFile(path, &error, &encoding)) {
             ColorCode::ColorDocument(*doc.rtfText, doc.PrgBar);
             AdoptFile(doc, path, encoding);
-            return true;
+            loaded = true;
         }
+    }
+    if (loaded) {
+        // The file's bytes and the copies of its text made on the way are freed by now.
+        platform::releaseFreeMemory();
+        return true;
     }
     // Told once the replacement step is over: the window may be gone when the message is.
     reportUnreadable(main, path, error);

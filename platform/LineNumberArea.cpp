@@ -36,6 +36,9 @@ LineNumberArea::LineNumberArea(RichTextBox* text) : QWidget(text), m_text(text) 
     connect(text, &QPlainTextEdit::blockCountChanged, this, [this] { updateWidth(); });
     // Undo past a whole-text replacement brings back another document, which says nothing.
     connect(text, &RichTextBox::textEdited, this, [this] { updateWidth(); });
+    // A new text: sized before it is laid out, since a new width lays out every line again.
+    connect(text, &RichTextBox::textAboutToBeSet, this,
+            [this](int lines) { updateWidth(false, lines); });
     connect(text, &QPlainTextEdit::updateRequest, this, &LineNumberArea::onUpdateRequest);
     text->installEventFilter(this);
     // A child made after its parent is on screen would stay hidden without this.
@@ -60,8 +63,9 @@ void LineNumberArea::takeFont() {
     m_pad = fontMetrics().horizontalAdvance(u' ');
 }
 
-void LineNumberArea::updateWidth(bool force) {
-    const int digits = digitsOf(std::max(1, m_text->blockCount()));
+void LineNumberArea::updateWidth(bool force, int lineCount) {
+    const int digits =
+        digitsOf(std::max(1, lineCount < 0 ? m_text->settledLineCount() : lineCount));
     if (digits == m_digits && !force) return;
     m_digits = digits;
     m_width = int(std::ceil(2 * m_pad + digits * m_digitWidth));

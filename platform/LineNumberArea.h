@@ -39,8 +39,9 @@ private:
     template <class F> void forEachRow(qreal top, qreal bottom, F&& f) const;
     // The digits' glyphs and widths in the gutter's font.
     void takeFont();
-    // Sizes the gutter for the line count's digits; the text's margin follows when it changes.
-    void updateWidth(bool force = false);
+    // Sizes the gutter for the line count's digits (the text's own count unless given); the
+    // text's margin follows when it changes.
+    void updateWidth(bool force = false, int lineCount = -1);
     void onUpdateRequest(const QRect& rect, int dy);
     void place();
 

@@ -153,6 +153,14 @@ signals:
     void textModifiedChanged(bool modified);
     // The text changed: an edit, an undo or redo, or the whole text set. Colours do not count.
     void textEdited();
+    // A whole new text of that many lines is about to go in, the old one already gone: what
+    // sizes itself to the text (a gutter) can do so before the new text is laid out.
+    void textAboutToBeSet(int lineCount);
+
+public:
+    // The number of lines, or while a new text is being set, the number it is about to have
+    // (the document is empty for a moment in between).
+    int settledLineCount() const { return m_comingLines >= 0 ? m_comingLines : blockCount(); }
 
 protected:
     void contextMenuEvent(QContextMenuEvent* e) override;
@@ -305,6 +313,7 @@ private:
     bool m_modified = false;
 
     bool m_wrapAnywhere = false;
+    int m_comingLines = -1; // while setText puts a new text in
     // Shown for a moment while the wrapping mode changes between two texts.
     QTextDocument* m_blank = nullptr;
 

@@ -305,12 +305,14 @@ void RichTextBox::setText(const QString& text) {
     Lines lines = toLines(text);
     m_prefixValid = false;
     m_resetting = true;
-    // Decided before the new text is laid out even once, and over no text at all.
-    if (const bool anywhere = hasUnbreakableRun(lines.text); anywhere != m_wrapAnywhere) {
-        document()->clear();
-        fitWrapping(anywhere);
-    }
+    // What the new text's layout depends on is settled over no text at all: a change of the
+    // wrapping width or mode lays out every line the document holds.
+    m_comingLines = int(lines.kinds.size()) + 1;
+    if (document()->characterCount() > 1) document()->clear();
+    fitWrapping(hasUnbreakableRun(lines.text));
+    emit textAboutToBeSet(m_comingLines);
     document()->setPlainText(lines.text);
+    m_comingLines = -1;
     m_resetting = false;
     qsizetype counts[std::size(SingleBreaks)] = {};
     for (char16_t kind : lines.kinds)

@@ -64,6 +64,17 @@ QList<int> inkColumns(const QImage& image, int top, int bottom) {
     return columns;
 }
 
+// The document's length each time the text's viewport changes size.
+struct ResizeWatch : QObject {
+    RichTextBox* rtf;
+    QList<int> charactersAtResize;
+    explicit ResizeWatch(RichTextBox* box) : rtf(box) { rtf->viewport()->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Resize) charactersAtResize << rtf->document()->characterCount();
+        return false;
+    }
+};
+
 } // namespace
 
 class TestLineNumberArea : public QObject {
@@ -220,7 +231,13 @@ void TestLineNumberArea::widthFollowsTheDigitsOfTheLineCount() {
     const int textBefore = s.rtf->viewport()->width();
 
     if (how == QLatin1String("set")) {
+        // A new width lays out every line the document holds: the gutter takes it while the
+        // document is empty, before the new text goes in.
+        ResizeWatch watch(s.rtf.get());
         s.rtf->setText(lines(after));
+        for (int characters : watch.charactersAtResize)
+            QCOMPARE(characters, 1);
+        QCOMPARE(watch.charactersAtResize.isEmpty(), change == 0);
     } else if (how == QLatin1String("undone")) {
         s.rtf->undo();
     } else {

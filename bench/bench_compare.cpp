@@ -1,0 +1,281 @@
+// This program's editor side by side with a QScintilla widget and its HTML lexer, in one
+// process, on the shared page repeated to 8.6 MB: the whole-document colouring pass, one key
+// with its repaint (on a 2 KB page and at the end of the large one), opening the large page
+// until it shows coloured, and the resident memory the open page adds to each empty window
+// (each measured in a child process of its own). Medians of 7 runs.
+//
+//   bench_compare [page]          the page, gzip-compressed or plain (default: the shared one)
+//   bench_compare --memory ours|scintilla FILE   (what the memory runs call)
+
+#include "app/frmFrontEdit.h"
+#include "app/frmMain.h"
+#include "colour/ColorCode.h"
+#include "editor/frmDocument.h"
+#include "platform/Dialogs.h"
+#include "platform/Environment.h"
+#include "platform/RichTextBox.h"
+
+#include <Qsci/qscilexerhtml.h>
+#include <Qsci/qsciscintilla.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMainWindow>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int Runs = 7;
+constexpr int LargeSize = 8600 * 1000;
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double milliseconds(const std::function<void()>& f) {
+    QElapsedTimer t;
+    t.start();
+    f();
+    return t.nsecsElapsed() / 1e6;
+}
+
+void settle() {
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+double residentMegabytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+QByteArray readPage(const QString& path) {
+    if (path.endsWith(QLatin1String(".gz"))) {
+        QProcess gzip;
+        gzip.start(QStringLiteral("gzip"), {QStringLiteral("-dc"), path});
+        gzip.waitForFinished(60000);
+        return gzip.readAllStandardOutput();
+    }
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray repeatTo(const QByteArray& page, int size) {
+    QByteArray out;
+    out.reserve(size + page.size());
+    while (out.size() < size)
+        out += page;
+    out.truncate(size);
+    return out;
+}
+
+// ---- our editor: the program's main window and its document window ------------------------
+
+struct Ours {
+    frmMain main;
+    platform::RichTextBox* rtf = nullptr;
+    Ours() {
+        main.Form_Load();
+        main.show();
+        if (frmFrontEdit* c = frmFrontEdit::current()) c->close();
+        (void)QTest::qWaitForWindowExposed(&main);
+        rtf = main.activeDocument()->rtfText;
+        rtf->setFocus();
+        settle();
+    }
+    void setText(const QString& text) {
+        rtf = main.activeDocument()->rtfText;
+        rtf->setText(text);
+        ColorCode::ColorDocument(*rtf, nullptr);
+        rtf->setSelStart(rtf->textLength());
+        settle();
+    }
+    void key() {
+        QTest::keyClick(rtf, Qt::Key_A);
+        QCoreApplication::processEvents();
+    }
+};
+
+// ---- the widget: QScintilla with its HTML lexer in a main window ---------------------------
+
+struct Scintilla {
+    QMainWindow window;
+    QsciScintilla* editor = new QsciScintilla;
+    QsciLexerHTML* lexer = new QsciLexerHTML(editor);
+    Scintilla() {
+        editor->setUtf8(true);
+        editor->setLexer(lexer);
+        // Its defaults otherwise: WRAP=1 wraps words as this program does, at a large cost.
+        if (qEnvironmentVariableIsSet("WRAP")) editor->setWrapMode(QsciScintilla::WrapWord);
+        window.setCentralWidget(editor);
+        window.resize(900, 700);
+        window.show();
+        (void)QTest::qWaitForWindowExposed(&window);
+        editor->setFocus();
+        settle();
+    }
+    void colourAll() { editor->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0, -1); }
+    void setText(const QString& text) {
+        editor->setText(text);
+        colourAll();
+        editor->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+        settle();
+    }
+    void key() {
+        QTest::keyClick(editor, Qt::Key_A);
+        QCoreApplication::processEvents();
+    }
+};
+
+template <class Editor> double keyCost(Editor& e, const QString& text) {
+    e.setText(text);
+    constexpr int Keys = 36;
+    std::vector<double> runs;
+    for (int r = 0; r < Runs; ++r)
+        runs.push_back(milliseconds([&] {
+                           for (int i = 0; i < Keys; ++i)
+                               e.key();
+                       }) /
+                       Keys);
+    return median(runs);
+}
+
+void printRow(const char* what, double ours, double scintilla, const char* unit = "ms") {
+    std::printf("%-44s %10.3f %s %10.3f %s   ratio %.2f\n", what, ours, unit, scintilla, unit,
+                ours / scintilla);
+    std::fflush(stdout);
+}
+
+int memoryRun(const QString& which, const QString& path) {
+    settle();
+    std::unique_ptr<Ours> ours;
+    std::unique_ptr<Scintilla> sci;
+    if (which == u"ours")
+        ours = std::make_unique<Ours>();
+    else
+        sci = std::make_unique<Scintilla>();
+    settle();
+    const double empty = residentMegabytes();
+    if (ours) {
+        platform::setDialogResponder([path](const platform::DialogRequest& r) {
+            platform::DialogReply reply;
+            if (r.kind == platform::DialogRequest::Open) reply = {true, path, {}};
+            return reply;
+        });
+        ours->main.findChild<QAction*>(QStringLiteral("mnuFileOpen"))->trigger();
+    } else {
+        QFile f(path);
+        (void)f.open(QIODevice::ReadOnly);
+        sci->setText(QString::fromUtf8(f.readAll()));
+    }
+    settle();
+    std::printf("%.1f %.1f\n", empty, residentMegabytes());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    platform::prepareProcessEnvironment();
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 4 && args[1] == u"--memory") return memoryRun(args[2], args[3]);
+
+    const QString pagePath = args.size() > 1 ? args[1] : QStringLiteral(NORDIG_DEFAULT_PAGE);
+    const QByteArray page = readPage(pagePath);
+    if (page.isEmpty()) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(pagePath));
+        return 1;
+    }
+    QTemporaryDir dir;
+    const QString largePath = dir.filePath(QStringLiteral("large.html"));
+    {
+        QFile f(largePath);
+        if (!f.open(QIODevice::WriteOnly) || f.write(repeatTo(page, LargeSize)) < 0) return 1;
+    }
+    const QString large = QString::fromUtf8(repeatTo(page, LargeSize));
+    QString small = QString::fromUtf8(page.left(2048));
+    small.truncate(small.lastIndexOf(u'\n') + 1);
+    std::printf("%-44s %13s %13s\n", "", "this program", "QScintilla");
+
+    {
+        Ours ours;
+        Scintilla sci;
+        // The whole-document pass over a text already set.
+        std::vector<double> a, b;
+        ours.setText(large);
+        sci.setText(large);
+        for (int r = 0; r < Runs; ++r) {
+            ColorCode::ResetPalette();
+            a.push_back(milliseconds([&] { ColorCode::ColorDocument(*ours.rtf, nullptr); }));
+            sci.editor->SendScintilla(QsciScintillaBase::SCI_CLEARDOCUMENTSTYLE);
+            b.push_back(milliseconds([&] { sci.colourAll(); }));
+        }
+        printRow("whole-document colouring, 8.6 MB", median(a), median(b));
+        printRow("one key with its repaint, 2 KB page", keyCost(ours, small), keyCost(sci, small));
+        printRow("one key with its repaint, end of 8.6 MB", keyCost(ours, large),
+                 keyCost(sci, large));
+    }
+    {
+        // Opening the large page until it shows coloured: File > Open in the program; reading,
+        // setting and colouring it all in the widget.
+        Ours ours;
+        Scintilla sci;
+        platform::setDialogResponder([largePath](const platform::DialogRequest& r) {
+            platform::DialogReply reply;
+            if (r.kind == platform::DialogRequest::Open) reply = {true, largePath, {}};
+            return reply;
+        });
+        QAction* open = ours.main.findChild<QAction*>(QStringLiteral("mnuFileOpen"));
+        std::vector<double> a, b;
+        for (int r = 0; r < Runs; ++r) {
+            a.push_back(milliseconds([&] {
+                open->trigger();
+                ours.main.activeDocument()->rtfText->viewport()->repaint();
+            }));
+            b.push_back(milliseconds([&] {
+                QFile f(largePath);
+                (void)f.open(QIODevice::ReadOnly);
+                sci.editor->setText(QString::fromUtf8(f.readAll()));
+                sci.colourAll();
+                sci.editor->viewport()->repaint();
+            }));
+            settle();
+        }
+        platform::setDialogResponder({});
+        printRow("open 8.6 MB until it shows coloured", median(a), median(b));
+    }
+    {
+        // Memory: each editor in a fresh process, its empty window against it with the page open.
+        auto growth = [&](const char* which) {
+            std::vector<double> g;
+            for (int r = 0; r < 3; ++r) {
+                QProcess p;
+                p.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--memory"), QString::fromLatin1(which), largePath});
+                p.waitForFinished(120000);
+                double empty = 0, open = 0;
+                std::sscanf(p.readAllStandardOutput().constData(), "%lf %lf", &empty, &open);
+                g.push_back(open - empty);
+            }
+            return median(g);
+        };
+        printRow("resident memory the open page adds", growth("ours"), growth("scintilla"), "MB");
+    }
+    return 0;
+}
