@@ -46,8 +46,7 @@ bool WriteTextTo(const QString& path, const QString& text, QString* error,
     return false;
 }
 
-bool WritePreviewFile(const QString& text, QString* error,
-                      const platform::TextEncoding& encoding) {
+bool WritePreviewFile(const QString& text, QString* error, const platform::TextEncoding& encoding) {
     if (!platform::ensurePrivateDir(platform::privateCacheDir(), error)) return false;
     return WriteTextTo(PreviewFilePath(), text, error, encoding);
 }

@@ -7,12 +7,13 @@
 
 namespace platform {
 
-bool runningAsRoot() { return ::geteuid() == 0; }
+bool runningAsRoot() {
+    return ::geteuid() == 0;
+}
 
 void prepareProcessEnvironment() {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (runningAsRoot())
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (runningAsRoot()) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     // The preview renders local files only; keep the engine off the network's background services.
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     if (!flags.contains("--disable-background-networking"))

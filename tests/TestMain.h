@@ -12,7 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#define NORDIG_TEST_MAIN(TestObject)                                                              \
+#define NORDIG_TEST_MAIN(TestObject)                                                               \
     int main(int argc, char** argv) {                                                              \
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                        \
             qputenv("QT_QPA_PLATFORM", "offscreen");                                               \
@@ -22,9 +22,9 @@
             qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toLocal8Bit());                     \
             qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());                       \
             QDir().mkpath(home.path() + "/runtime");                                               \
-            QFile::setPermissions(home.path() + "/runtime",                                        \
-                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner |               \
-                                      QFileDevice::ExeOwner);                                      \
+            QFile::setPermissions(home.path() + "/runtime", QFileDevice::ReadOwner |               \
+                                                                QFileDevice::WriteOwner |          \
+                                                                QFileDevice::ExeOwner);            \
             qputenv("XDG_RUNTIME_DIR", (home.path() + "/runtime").toLocal8Bit());                  \
         }                                                                                          \
         platform::prepareProcessEnvironment();                                                     \

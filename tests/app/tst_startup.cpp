@@ -40,8 +40,7 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
 // Answers every dialog by choosing path, and records what was asked.
 void chooseFileInDialogs(const QString& path, QList<platform::DialogRequest>* requests = nullptr) {
     platform::setDialogResponder([path, requests](const platform::DialogRequest& q) {
-        if (requests)
-            *requests << q;
+        if (requests) *requests << q;
         platform::DialogReply r;
         r.accepted = true;
         r.fileName = path;
@@ -107,9 +106,10 @@ void TestStartup::startsWithTheColouredSkeletonAndTheChooser() {
     QVERIFY(chooser->windowHandle());
     QCOMPARE(chooser->windowHandle()->transientParent(), w->windowHandle());
     const QWidgetList tops = QApplication::topLevelWidgets();
-    QCOMPARE(std::count_if(tops.begin(), tops.end(),
-                           [](QWidget* t) { return qobject_cast<frmFrontEdit*>(t) && t->isVisible(); }),
-             1);
+    QCOMPARE(
+        std::count_if(tops.begin(), tops.end(),
+                      [](QWidget* t) { return qobject_cast<frmFrontEdit*>(t) && t->isVisible(); }),
+        1);
 }
 
 void TestStartup::typingAfterStartUpIsBlack() {
@@ -138,8 +138,8 @@ void TestStartup::documentsFromTheSkeleton() {
     QFETCH(bool, skeleton);
     auto w = startMain();
     closeChooser();
-    QAction* action = command == "New" ? w->toolbarButton(command)
-                                       : w->findChild<QAction*>(command);
+    QAction* action =
+        command == "New" ? w->toolbarButton(command) : w->findChild<QAction*>(command);
     QVERIFY(action);
     action->trigger();
     frmDocument* doc = w->activeDocument();
@@ -167,8 +167,8 @@ void TestStartup::refreshCommandsRecolour() {
     rtf->setText(text);
     rtf->setSelStart(5);
     ColorCode::DefaultColor = "128";
-    QAction* action = command == "RefreshCol" ? w->toolbarButton(command)
-                                              : w->findChild<QAction*>(command);
+    QAction* action =
+        command == "RefreshCol" ? w->toolbarButton(command) : w->findChild<QAction*>(command);
     QVERIFY(action);
     action->trigger();
     QCOMPARE(colours(*rtf), expectedColours(text));

@@ -2,8 +2,8 @@
 // the preview toggle of the tab strip, and the tag list with its double-click.
 
 #include "TestMain.h"
-#include "app/Skeleton.h"
 #include "app/ShellSupport.h"
+#include "app/Skeleton.h"
 #include "editor/Preview.h"
 #include "platform/FileLists.h"
 #include "platform/ProgressBar.h"

@@ -203,17 +203,17 @@ void TestPreview::previewFileBytes_data() {
     QTest::addColumn<QString>("encoding");
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("empty document") << QString() << "UTF-8" << QByteArray("\r\n");
-    QTest::newRow("one line") << "<p>hi</p>" << "UTF-8" << QByteArray("<p>hi</p>\r\n");
-    QTest::newRow("a final break is not doubled")
-        << "a\r\nb\r\n" << "UTF-8" << QByteArray("a\r\nb\r\n");
+    QTest::newRow("one line") << "<p>hi</p>"
+                              << "UTF-8" << QByteArray("<p>hi</p>\r\n");
+    QTest::newRow("a final break is not doubled") << "a\r\nb\r\n"
+                                                  << "UTF-8" << QByteArray("a\r\nb\r\n");
     QTest::newRow("UTF-8") << QString::fromUtf8("caf\u00e9 \u20ac\U0001F600") << "UTF-8"
                            << QByteArray("caf\xc3\xa9 \xe2\x82\xac\xf0\x9f\x98\x80\r\n");
     QTest::newRow("Windows-1252, one byte a character")
         << QString::fromUtf8("caf\u00e9 \u00ff\u20ac") << "windows-1252"
         << QByteArray("caf\xe9 \xff\x80\r\n");
-    QTest::newRow("beyond Windows-1252")
-        << QString::fromUtf8("\u0161\U0001F600") << "windows-1252"
-        << QByteArray("\x9a&#128512;\r\n");
+    QTest::newRow("beyond Windows-1252") << QString::fromUtf8("\u0161\U0001F600") << "windows-1252"
+                                         << QByteArray("\x9a&#128512;\r\n");
     QTest::newRow("beyond ISO-8859-15") << QString::fromUtf8("\u20ac\u0160\u0161\u2014")
                                         << "ISO-8859-15" << QByteArray("\xa4\xa6\xa8&#8212;\r\n");
 }
