@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QWebEngineUrlScheme>
 #include <unistd.h>
 
 namespace platform {
@@ -19,16 +18,6 @@ void prepareProcessEnvironment() {
     if (!flags.contains("--disable-background-networking"))
         flags += " --disable-background-networking --disable-component-update --no-first-run";
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
-
-    if (QWebEngineUrlScheme::schemeByName(PreviewScheme).name().isEmpty()) {
-        // Host syntax gives every window an origin of its own. Secure, as a local file is, but
-        // neither local (its pages could not load even their own files) nor CORS-enabled (a
-        // page could then read what another host of the scheme answers).
-        QWebEngineUrlScheme scheme(PreviewScheme);
-        scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
-        scheme.setFlags(QWebEngineUrlScheme::SecureScheme);
-        QWebEngineUrlScheme::registerScheme(scheme);
-    }
 }
 
 } // namespace platform

@@ -1,9 +1,10 @@
 #pragma once
 // Shared main() for the QtTest executables: offscreen platform, settings and caches in a
-// temporary home, and the browser engine prepared as the program prepares it. A test that runs
-// its own executable as a second process sets NORDIG_TEST_SHARED_HOME for it, so that both use
-// the first one's home.
+// temporary home, and the browser engine prepared as the program prepares it, its module taken
+// from the build. A test that runs its own executable as a second process sets
+// NORDIG_TEST_SHARED_HOME for it, so that both use the first one's home.
 
+#include "platform/BrowserModule.h"
 #include "platform/Environment.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@
         }                                                                                          \
         platform::prepareProcessEnvironment();                                                     \
         QApplication app(argc, argv);                                                              \
+        platform::setBrowserModuleDirs({QStringLiteral(NORDIG_BROWSER_MODULE_DIR)});               \
         TestObject tc;                                                                             \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&tc, argc, argv);                                                      \

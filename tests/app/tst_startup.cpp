@@ -1,15 +1,18 @@
-// Start-up with the coloured skeleton and the chooser, the commands that make documents from
-// the skeleton, the refresh commands, and the chooser's "Open Existing" hand-over.
+// Start-up with the coloured skeleton and the chooser, the browser engine left for the first
+// preview, the commands that make documents from the skeleton, the refresh commands, and the
+// chooser's "Open Existing" hand-over.
 
 #include "TestMain.h"
 #include "app/ShellSupport.h"
 #include "app/Skeleton.h"
 #include "colour/ColorCode.h"
+#include "editor/Preview.h"
 #include "platform/ProgressBar.h"
 #include "platform/RichTextBox.h"
 
 #include <QAction>
 #include <QPushButton>
+#include <QSignalSpy>
 
 using namespace shell;
 
@@ -48,6 +51,12 @@ void chooseFileInDialogs(const QString& path, QList<platform::DialogRequest>* re
     });
 }
 
+// Whether the browser engine's library is mapped into this process.
+bool engineLoaded() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
+}
+
 void pressButton(QWidget* parent, const char* name) {
     auto* b = parent->findChild<QPushButton*>(name);
     QVERIFY2(b, name);
@@ -70,6 +79,7 @@ private slots:
     }
     void startsWithTheColouredSkeletonAndTheChooser();
     void typingAfterStartUpIsBlack();
+    void browserEngineWaitsForTheFirstPreview();
     void documentsFromTheSkeleton_data();
     void documentsFromTheSkeleton();
     void refreshCommandsRecolour_data();
@@ -123,6 +133,18 @@ void TestStartup::typingAfterStartUpIsBlack() {
     QCOMPARE(rtf->textRange(body, 2), QString("Hi"));
     QCOMPARE(rtf->colorAt(body), Black);
     QCOMPARE(rtf->colorAt(body + 1), Black);
+}
+
+void TestStartup::browserEngineWaitsForTheFirstPreview() {
+    auto w = startMain();
+    closeChooser();
+    QVERIFY(!engineLoaded());
+    frmDocument* doc = w->activeDocument();
+    QSignalSpy loaded(doc->View, &editor::BrowserView::loadFinished);
+    doc->TogglePreview();
+    QVERIFY(loaded.wait(30000) || !loaded.isEmpty());
+    QCOMPARE(loaded.constFirst().constFirst().toBool(), true);
+    QVERIFY(engineLoaded());
 }
 
 void TestStartup::documentsFromTheSkeleton_data() {

@@ -3,6 +3,7 @@
 // the preview showing what the editor shows, and the encoding seen and changed from the menu.
 
 #include "../app/ShellSupport.h"
+#include "PreviewEngine.h"
 #include "TestMain.h"
 #include "colour/ColorCode.h"
 #include "commands/frmSaveAs.h"
@@ -287,7 +288,7 @@ void TestEncodings::previewShowsTheEditorsCharacters() {
 
     doc()->TabV_E_Click();
     QWebEngineView* engine = nullptr;
-    QVERIFY(QTest::qWaitFor([&] { return (engine = doc()->View->engine()) != nullptr; }));
+    QVERIFY(QTest::qWaitFor([&] { return (engine = engineOf(doc()->View)) != nullptr; }));
     QSignalSpy loaded(doc()->View, &editor::BrowserView::loadFinished);
     QVERIFY(loaded.wait(30000) || !loaded.isEmpty());
     QVariant text;
