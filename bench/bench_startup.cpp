@@ -1,7 +1,8 @@
 // Start-up to first paint: the program's main window against a bare QMainWindow (its own small
 // program, linked with Qt's widgets alone), each start a process of its own so that loading the
 // libraries counts, timed from starting the process to the line it prints at its first paint.
-// Prints the medians of several runs and their ratio.
+// Prints the medians of several runs, their ratio, and where the program's start went: the
+// probe says when it reaches each step, on the same clock as the parent's.
 //
 //   bench_startup [runs]          run both, several times each
 //   bench_startup --probe         one start of the program's window (what the runs call)
@@ -11,16 +12,38 @@
 #include "platform/Environment.h"
 
 #include <QApplication>
-#include <QMainWindow>
 #include <QElapsedTimer>
+#include <QMainWindow>
 #include <QProcess>
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <map>
 #include <vector>
 
 namespace {
+
+long long nowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void mark(const char* step) {
+    std::printf("mark %s %lld\n", step, nowNs());
+}
+
+// The steps of the probe, in order, with what each one stands for.
+const std::pair<const char*, const char*> kSteps[] = {
+    {"main", "process start to main() (loading, static set-up)"},
+    {"app", "QApplication"},
+    {"window", "frmMain constructor"},
+    {"loaded", "Form_Load"},
+    {"shown", "show()"},
+    {"painted", "to the first paint"},
+};
 
 // Says so at the first paint of any widget of the window, then ends the loop.
 class FirstPaint : public QObject {
@@ -32,6 +55,7 @@ protected:
         if (!m_done && e->type() == QEvent::Paint && o->isWidgetType() &&
             static_cast<QWidget*>(o)->window() == m_window) {
             m_done = true;
+            mark("painted");
             std::printf("painted\n");
             std::fflush(stdout);
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
@@ -45,12 +69,17 @@ private:
 };
 
 int probe(int argc, char** argv) {
+    mark("main");
     platform::prepareProcessEnvironment();
     QApplication app(argc, argv);
+    mark("app");
     frmMain main;
+    mark("window");
     FirstPaint paint(&main);
     main.Form_Load();
+    mark("loaded");
     main.show();
+    mark("shown");
     return app.exec();
 }
 
@@ -58,6 +87,11 @@ double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
 }
+
+struct Runs {
+    std::vector<double> total;
+    std::map<std::string, std::vector<double>> steps; // each step's share, in ms
+};
 
 } // namespace
 
@@ -67,27 +101,42 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int runs = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 9;
     auto time = [&](const QString& program, const QStringList& args) {
-        std::vector<double> ms;
+        Runs out;
         for (int i = 0; i < runs; ++i) {
             QProcess p;
-            QElapsedTimer t;
-            t.start();
+            const long long start = nowNs();
             p.start(program, args);
-            while (p.waitForReadyRead(60000))
-                if (p.readAllStandardOutput().contains("painted")) {
-                    ms.push_back(double(t.nsecsElapsed()) / 1e6);
-                    break;
+            QByteArray output;
+            while (p.waitForReadyRead(60000)) {
+                output += p.readAllStandardOutput();
+                if (!output.contains("painted\n")) continue;
+                out.total.push_back(double(nowNs() - start) / 1e6);
+                long long last = start;
+                for (const QByteArray& line : output.split('\n')) {
+                    const QList<QByteArray> f = line.split(' ');
+                    if (f.size() != 3 || f[0] != "mark") continue;
+                    const long long at = f[2].toLongLong();
+                    out.steps[f[1].toStdString()].push_back(double(at - last) / 1e6);
+                    last = at;
                 }
+                break;
+            }
             p.waitForFinished(60000);
         }
-        return ms;
+        return out;
     };
     const QString dir = QCoreApplication::applicationDirPath();
-    const std::vector<double> bare = time(dir + QStringLiteral("/bench_startup_bare"), {});
-    const std::vector<double> main =
-        time(QCoreApplication::applicationFilePath(), {QStringLiteral("--probe")});
-    std::printf("bare QMainWindow: median %.1f ms over %zu runs\n", median(bare), bare.size());
-    std::printf("program window:   median %.1f ms over %zu runs\n", median(main), main.size());
-    if (median(bare) > 0) std::printf("ratio: %.2f\n", median(main) / median(bare));
+    const Runs bare = time(dir + QStringLiteral("/bench_startup_bare"), {});
+    const Runs main = time(QCoreApplication::applicationFilePath(), {QStringLiteral("--probe")});
+    std::printf("bare QMainWindow: median %.1f ms over %zu runs\n", median(bare.total),
+                bare.total.size());
+    std::printf("program window:   median %.1f ms over %zu runs\n", median(main.total),
+                main.total.size());
+    if (median(bare.total) > 0)
+        std::printf("ratio: %.2f\n", median(main.total) / median(bare.total));
+    std::printf("program window, medians of each step:\n");
+    for (const auto& [step, what] : kSteps)
+        if (main.steps.count(step))
+            std::printf("  %-8s %6.1f ms  %s\n", step, median(main.steps.at(step)), what);
     return 0;
 }

@@ -1,24 +1,19 @@
 #include "editor/Preview.h"
 
+#include "platform/BrowserEngine.h"
+#include "platform/BrowserModule.h"
+#include "platform/Environment.h"
 #include "platform/PrivateFiles.h"
 #include "platform/TextCodec.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QOpenGLWidget>
 #include <QPointer>
-#include <QStandardPaths>
-#include <QStringList>
 #include <QTimer>
 #include <QUrl>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
 
 namespace editor {
 
@@ -46,24 +41,16 @@ bool WriteTextTo(const QString& path, const QString& text, QString* error,
     return false;
 }
 
-bool WritePreviewFile(const QString& text, QString* error,
-                      const platform::TextEncoding& encoding) {
+bool WritePreviewFile(const QString& text, QString* error, const platform::TextEncoding& encoding) {
     if (!platform::ensurePrivateDir(platform::privateCacheDir(), error)) return false;
     return WriteTextTo(PreviewFilePath(), text, error, encoding);
 }
 
-QWebEngineProfile* PreviewProfile() {
-    // Parented to the application so it outlives every page; the pages go with their windows.
-    static QPointer<QWebEngineProfile> profile;
-    if (!profile) {
-        profile = new QWebEngineProfile(QCoreApplication::instance()); // no name: off the record
-        QWebEngineSettings* s = profile->settings();
-        // A previewed page is the user's own text, but it must not read the user's other files.
-        s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-        s->setDefaultTextEncoding(QStringLiteral("UTF-8"));
-        InstallPreviewScheme(profile);
-    }
-    return profile;
+platform::BrowserEngine* PreviewEngine(QString* error) {
+    platform::BrowserSetup setup;
+    setup.scheme = platform::PreviewScheme;
+    setup.serve = ServePreviewRequest;
+    return platform::loadBrowserEngine(platform::browserModuleDirs(), setup, error);
 }
 
 bool PlatformComposesBrowsers(const QString& platformName) {
@@ -107,20 +94,19 @@ void BrowserView::load(const QUrl& url, const QString& encodingName) {
     m_pendingUrl = url;
     m_pendingEncoding = encodingName;
     if (!m_engine) {
-        makeEngine();
-        return loadPending();
+        if (makeEngine()) loadPending();
+        return;
     }
     if (m_probe) return; // the answer, or its absence, loads what is pending then
     // A page stuck in a script never answers, and a load given to it never shows: ask first.
     static int probes = 0;
     const int probe = m_probe = ++probes;
     QPointer<BrowserView> self(this);
-    m_engine->page()->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
-                                    [self, probe](const QVariant&) {
-                                        if (!self || self->m_probe != probe) return;
-                                        self->m_probe = 0;
-                                        self->loadPending();
-                                    });
+    m_browser->ping(m_engine, [self, probe] {
+        if (!self || self->m_probe != probe) return;
+        self->m_probe = 0;
+        self->loadPending();
+    });
     QTimer::singleShot(kAnswerTimeoutMs, this, [this, probe] {
         if (m_probe != probe) return;
         m_probe = 0;
@@ -132,16 +118,41 @@ void BrowserView::load(const QUrl& url, const QString& encodingName) {
 void BrowserView::loadPending() {
     // The preview file is written in the document's encoding; a page that does not say which
     // it is in must be read in that one to show what the editor shows.
-    m_engine->page()->settings()->setDefaultTextEncoding(m_pendingEncoding);
-    m_engine->load(m_pendingUrl);
+    m_browser->load(m_engine, m_pendingUrl, m_pendingEncoding);
 }
 
-void BrowserView::makeEngine() {
-    m_engine = new QWebEngineView(PreviewProfile(), this);
-    connect(m_engine, &QWebEngineView::loadFinished, this, &BrowserView::loadFinished);
+bool BrowserView::makeEngine() {
+    QString reason;
+    if (!m_browser) m_browser = PreviewEngine(&reason);
+    if (!m_browser) {
+        showUnavailable(reason);
+        return false;
+    }
+    delete m_unavailable;
+    m_unavailable = nullptr;
+    m_engine = m_browser->newView(this, [this](bool ok) { emit loadFinished(ok); });
     setFocusProxy(m_engine);
     m_engine->setGeometry(rect());
     m_engine->show();
+    return true;
+}
+
+void BrowserView::showUnavailable(const QString& reason) {
+    if (!m_unavailable) {
+        m_unavailable = new QLabel(this);
+        m_unavailable->setObjectName(QStringLiteral("previewUnavailable"));
+        m_unavailable->setAlignment(Qt::AlignCenter);
+        m_unavailable->setWordWrap(true);
+        m_unavailable->setMargin(12);
+        m_unavailable->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        m_unavailable->setGeometry(rect());
+        m_unavailable->show();
+    }
+    m_unavailable->setText(
+        QStringLiteral("The preview cannot be shown: the browser engine could not be loaded.\n\n%1")
+            .arg(reason));
+    // As a load that failed: whoever waits for the page hears of it, after this call returns.
+    QTimer::singleShot(0, this, [this] { emit loadFinished(false); });
 }
 
 void BrowserView::dropEngine() {
@@ -161,6 +172,7 @@ void BrowserView::replaceEngine() {
 void BrowserView::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     if (m_engine) m_engine->setGeometry(rect());
+    if (m_unavailable) m_unavailable->setGeometry(rect());
 }
 
 } // namespace editor

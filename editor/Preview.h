@@ -1,6 +1,6 @@
 #pragma once
 // The document window's preview: the page is written to the preview file and shown in a
-// browser engine that is created the first time a window previews.
+// browser engine that is loaded the first time a window previews (platform/BrowserEngine.h).
 
 #include "editor/PreviewScheme.h"
 #include "platform/Encoding.h"
@@ -9,8 +9,11 @@
 #include <QUrl>
 #include <QWidget>
 
-class QWebEngineProfile;
-class QWebEngineView;
+class QLabel;
+
+namespace platform {
+class BrowserEngine;
+}
 
 namespace editor {
 
@@ -28,10 +31,10 @@ bool WritePreviewFile(const QString& text, QString* error,
 bool WriteTextTo(const QString& path, const QString& text, QString* error,
                  const platform::TextEncoding& encoding = platform::TextEncoding());
 
-// The one browser profile of the program: off the record, no access from a previewed page to
-// other local files, the preview's scheme answered (editor/PreviewScheme.h). Owned by the
-// application object.
-QWebEngineProfile* PreviewProfile();
+// The program's one browser engine, its module loaded on the first call that finds it, with the
+// preview's scheme answered (editor/PreviewScheme.h). nullptr, with the reason in *error, when
+// the module cannot be loaded.
+platform::BrowserEngine* PreviewEngine(QString* error);
 
 // Makes a window that will hold a browser composed with OpenGL from its start. The first
 // browser would otherwise switch it over, which recreates its native window: it flickers and
@@ -40,9 +43,10 @@ void PrepareWindowForBrowser(QWidget* window);
 // Whether the platform of that name composes a browser's window with OpenGL.
 bool PlatformComposesBrowsers(const QString& platformName);
 
-// The browser control of a document window. Hidden until previewing; the engine inside is made
-// on the first Navigate. A page that no longer answers (a script that never returns) is thrown
-// away at the next preview, which gets an engine of its own.
+// The browser control of a document window. Hidden until previewing; the engine's control inside
+// is made on the first Navigate, or in its place a message saying why there is no preview. A
+// page that no longer answers (a script that never returns) is thrown away at the next
+// preview, which gets a control of its own.
 class BrowserView : public QWidget {
     Q_OBJECT
 public:
@@ -55,7 +59,8 @@ public:
     // preview file, which the caller has written.
     void ShowDocument(const QString& filePath, const QString& text,
                       const platform::TextEncoding& encoding);
-    QWebEngineView* engine() const { return m_engine; }
+    // The engine's control (a QWebEngineView), nullptr before the first preview.
+    QWidget* engineWidget() const { return m_engine; }
 
 signals:
     void loadFinished(bool ok);
@@ -66,11 +71,14 @@ protected:
 private:
     void load(const QUrl& url, const QString& encodingName);
     void loadPending();
-    void makeEngine();
+    bool makeEngine();
     void dropEngine();
     void replaceEngine();
+    void showUnavailable(const QString& reason);
 
-    QWebEngineView* m_engine = nullptr;
+    platform::BrowserEngine* m_browser = nullptr;
+    QWidget* m_engine = nullptr;
+    QLabel* m_unavailable = nullptr; // why there is no preview, while there is none
     PreviewSite m_site;
     QUrl m_pendingUrl; // what the next load shows, once the page has answered
     QString m_pendingEncoding;

@@ -4,15 +4,11 @@
 #include "platform/PrivateFiles.h"
 #include "platform/TextCodec.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QMimeDatabase>
 #include <QRandomGenerator>
-#include <QWebEngineProfile>
-#include <QWebEngineUrlRequestJob>
-#include <QWebEngineUrlSchemeHandler>
 
 namespace editor {
 
@@ -90,78 +86,51 @@ bool readPicture(const QString& path, QByteArray* bytes, QString* mime) {
     return true;
 }
 
-void replyWith(QWebEngineUrlRequestJob* job, const QByteArray& contentType,
-               const QByteArray& bytes) {
-    // The engine reads the device on its own thread until the job is gone.
-    auto* buffer = new QBuffer;
-    buffer->setData(bytes);
-    buffer->open(QIODevice::ReadOnly);
-    QObject::connect(job, &QObject::destroyed, buffer, &QObject::deleteLater);
-    job->reply(contentType, buffer);
+using platform::SchemeReply;
+using platform::SchemeRequest;
+
+SchemeReply content(const QByteArray& contentType, const QByteArray& bytes) {
+    SchemeReply r;
+    r.kind = SchemeReply::Content;
+    r.contentType = contentType;
+    r.bytes = bytes;
+    return r;
 }
 
-class Handler : public QWebEngineUrlSchemeHandler {
-public:
-    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
-    void requestStarted(QWebEngineUrlRequestJob* job) override;
-
-private:
-    void servePage(QWebEngineUrlRequestJob* job, const Site& site, const QByteArray& token,
-                   bool fromPage);
-    void servePicture(QWebEngineUrlRequestJob* job, const Site& site);
-};
-
-void Handler::requestStarted(QWebEngineUrlRequestJob* job) {
-    const QString host = job->requestUrl().host();
-    const QByteArray token = host.mid(1).toLatin1();
-    const auto it = sites().constFind(token);
-    if (host.size() < 2 || it == sites().constEnd())
-        return job->fail(QWebEngineUrlRequestJob::UrlNotFound);
-    if (job->requestMethod() != "GET") return job->fail(QWebEngineUrlRequestJob::RequestDenied);
-    const QUrl from = job->initiator();
-    const QUrl page = originOf(u'p', token);
-    const bool fromPage = from.scheme() == page.scheme() && from.host() == page.host();
-    if (host.startsWith(u'p')) {
-        // The window's own navigation comes from no origin (or an opaque one); any other
-        // origin, another window's page or one from the web, gets nothing.
-        const bool fromNowhere = from.isEmpty() || from.toString() == QLatin1String("null");
-        if (!fromPage && !fromNowhere) return job->fail(QWebEngineUrlRequestJob::RequestDenied);
-        servePage(job, *it, token, fromPage);
-    } else if (host.startsWith(u'i') && fromPage) {
-        servePicture(job, *it);
-    } else {
-        job->fail(QWebEngineUrlRequestJob::RequestDenied);
-    }
+SchemeReply refused(SchemeReply::Kind kind) {
+    SchemeReply r;
+    r.kind = kind;
+    return r;
 }
 
-void Handler::servePage(QWebEngineUrlRequestJob* job, const Site& site, const QByteArray& token,
-                        bool fromPage) {
-    const QUrl url = job->requestUrl();
-    const QString path = url.path(QUrl::FullyDecoded);
-    if (path == site.documentPath) return replyWith(job, site.contentType, site.bytes);
+SchemeReply servePage(const SchemeRequest& request, const Site& site, const QByteArray& token,
+                      bool fromPage) {
+    const QString path = request.url.path(QUrl::FullyDecoded);
+    if (path == site.documentPath) return content(site.contentType, site.bytes);
     const QString file = folderFileFor(site.folder, path);
     QByteArray bytes;
     if (!file.isEmpty() && !isPrivate(file) && platform::readFileBytes(file, &bytes, nullptr))
-        return replyWith(job, QMimeDatabase().mimeTypeForFile(file).name().toLatin1(), bytes);
+        return content(QMimeDatabase().mimeTypeForFile(file).name().toLatin1(), bytes);
     QString mime;
-    if (fromPage && textNames(site, url) && readPicture(path, &bytes, &mime)) {
+    if (fromPage && textNames(site, request.url) && readPicture(path, &bytes, &mime)) {
         // A picture from elsewhere (a tag the file list inserted) comes from the other host,
         // where the page can show it but not read it.
-        QUrl picture = originOf(u'i', token);
-        picture.setPath(path);
-        return job->redirect(picture);
+        SchemeReply r;
+        r.kind = SchemeReply::Redirect;
+        r.location = originOf(u'i', token);
+        r.location.setPath(path);
+        return r;
     }
-    job->fail(QFileInfo::exists(path) ? QWebEngineUrlRequestJob::RequestDenied
-                                      : QWebEngineUrlRequestJob::UrlNotFound);
+    return refused(QFileInfo::exists(path) ? SchemeReply::Denied : SchemeReply::NotFound);
 }
 
-void Handler::servePicture(QWebEngineUrlRequestJob* job, const Site& site) {
-    const QUrl url = job->requestUrl();
+SchemeReply servePicture(const SchemeRequest& request, const Site& site) {
     QByteArray bytes;
     QString mime;
-    if (!textNames(site, url) || !readPicture(url.path(QUrl::FullyDecoded), &bytes, &mime))
-        return job->fail(QWebEngineUrlRequestJob::RequestDenied);
-    replyWith(job, mime.toLatin1(), bytes);
+    if (!textNames(site, request.url) ||
+        !readPicture(request.url.path(QUrl::FullyDecoded), &bytes, &mime))
+        return refused(SchemeReply::Denied);
+    return content(mime.toLatin1(), bytes);
 }
 
 } // namespace
@@ -193,8 +162,24 @@ QUrl PreviewSite::Publish(const QString& documentPath, const QString& text,
     return url;
 }
 
-void InstallPreviewScheme(QWebEngineProfile* profile) {
-    profile->installUrlSchemeHandler(platform::PreviewScheme, new Handler(profile));
+SchemeReply ServePreviewRequest(const SchemeRequest& request) {
+    const QString host = request.url.host();
+    const QByteArray token = host.mid(1).toLatin1();
+    const auto it = sites().constFind(token);
+    if (host.size() < 2 || it == sites().constEnd()) return refused(SchemeReply::NotFound);
+    if (request.method != "GET") return refused(SchemeReply::Denied);
+    const QUrl& from = request.initiator;
+    const QUrl page = originOf(u'p', token);
+    const bool fromPage = from.scheme() == page.scheme() && from.host() == page.host();
+    if (host.startsWith(u'p')) {
+        // The window's own navigation comes from no origin (or an opaque one); any other
+        // origin, another window's page or one from the web, gets nothing.
+        const bool fromNowhere = from.isEmpty() || from.toString() == QLatin1String("null");
+        if (!fromPage && !fromNowhere) return refused(SchemeReply::Denied);
+        return servePage(request, *it, token, fromPage);
+    }
+    if (host.startsWith(u'i') && fromPage) return servePicture(request, *it);
+    return refused(SchemeReply::Denied);
 }
 
 bool IsShowablePicture(const QString& path) {

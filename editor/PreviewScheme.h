@@ -13,13 +13,12 @@
 // A page of one window cannot name the other windows' hosts, and requests from any origin but
 // the window's own page are refused.
 
+#include "platform/BrowserEngine.h"
 #include "platform/Encoding.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
-
-class QWebEngineProfile;
 
 namespace editor {
 
@@ -41,8 +40,8 @@ private:
     QByteArray m_token;
 };
 
-// Answers the scheme's requests for the profile's pages.
-void InstallPreviewScheme(QWebEngineProfile* profile);
+// The answer to a request on the scheme (the engine's module hands them over).
+platform::SchemeReply ServePreviewRequest(const platform::SchemeRequest& request);
 
 // Whether a file may be shown as a picture whatever folder it is in: a regular file that both
 // its name and its content say is an image.

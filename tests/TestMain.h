@@ -1,9 +1,10 @@
 #pragma once
 // Shared main() for the QtTest executables: offscreen platform, settings and caches in a
-// temporary home, and the browser engine prepared as the program prepares it. A test that runs
-// its own executable as a second process sets NORDIG_TEST_SHARED_HOME for it, so that both use
-// the first one's home.
+// temporary home, and the browser engine prepared as the program prepares it, its module taken
+// from the build. A test that runs its own executable as a second process sets
+// NORDIG_TEST_SHARED_HOME for it, so that both use the first one's home.
 
+#include "platform/BrowserModule.h"
 #include "platform/Environment.h"
 
 #include <QApplication>
@@ -12,7 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#define NORDIG_TEST_MAIN(TestObject)                                                              \
+#define NORDIG_TEST_MAIN(TestObject)                                                               \
     int main(int argc, char** argv) {                                                              \
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                        \
             qputenv("QT_QPA_PLATFORM", "offscreen");                                               \
@@ -22,13 +23,14 @@
             qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toLocal8Bit());                     \
             qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());                       \
             QDir().mkpath(home.path() + "/runtime");                                               \
-            QFile::setPermissions(home.path() + "/runtime",                                        \
-                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner |               \
-                                      QFileDevice::ExeOwner);                                      \
+            QFile::setPermissions(home.path() + "/runtime", QFileDevice::ReadOwner |               \
+                                                                QFileDevice::WriteOwner |          \
+                                                                QFileDevice::ExeOwner);            \
             qputenv("XDG_RUNTIME_DIR", (home.path() + "/runtime").toLocal8Bit());                  \
         }                                                                                          \
         platform::prepareProcessEnvironment();                                                     \
         QApplication app(argc, argv);                                                              \
+        platform::setBrowserModuleDirs({QStringLiteral(NORDIG_BROWSER_MODULE_DIR)});               \
         TestObject tc;                                                                             \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&tc, argc, argv);                                                      \

@@ -1,13 +1,17 @@
-// Installing: cmake --install into a temporary prefix puts the program, its desktop file, its
-// icon and its AppStream metainfo where desktops look for them, and the two files pass their
-// validators (when those are installed: desktop-file-utils and appstream).
+// Installing: cmake --install into a temporary prefix puts the program, its browser engine's
+// module where the installed program finds it, and its desktop file, its icon and its AppStream
+// metainfo where desktops look for them; the two files pass their validators (when those are
+// installed: desktop-file-utils and appstream).
 
 #include "TestMain.h"
 #include "app/Version.h"
+#include "platform/BrowserEngine.h"
+#include "platform/BrowserModule.h"
 
 #include <QDirIterator>
 #include <QIcon>
 #include <QImageReader>
+#include <QLibrary>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -16,6 +20,7 @@
 namespace {
 
 const QString Id = QStringLiteral(NORDIG_APP_ID);
+const QString ModuleDir = QStringLiteral(NORDIG_MODULE_INSTALL_DIR);
 
 struct Run {
     bool finished = false;
@@ -88,6 +93,7 @@ private slots:
     void initTestCase();
     void installsTheExpectedFiles();
     void programRuns();
+    void programFindsItsEngine();
     void desktopFile();
     void icon();
     void metainfoFile();
@@ -111,6 +117,7 @@ void TestInstall::installsTheExpectedFiles() {
     files.sort();
     QStringList expected = {
         QStringLiteral("bin/nordightml"),
+        ModuleDir + u'/' + platform::browserModuleFileName(),
         QStringLiteral("share/applications/%1.desktop").arg(Id),
         QStringLiteral("share/icons/hicolor/scalable/apps/%1.svg").arg(Id),
         QStringLiteral("share/metainfo/%1.metainfo.xml").arg(Id),
@@ -125,6 +132,21 @@ void TestInstall::programRuns() {
     QVERIFY(r.finished);
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(QString::fromUtf8(r.output), QStringLiteral("NordigHTML " NORDIG_VERSION "\n"));
+}
+
+void TestInstall::programFindsItsEngine() {
+    const QString module = installed(ModuleDir + u'/' + platform::browserModuleFileName());
+    // The first folder the installed program looks in that holds the module is the one it was
+    // installed to, whatever the prefix.
+    QString found;
+    for (const QString& dir : platform::browserModuleDirsBeside(installed("bin")))
+        if (found.isEmpty() &&
+            QFileInfo::exists(QDir(dir).filePath(platform::browserModuleFileName())))
+            found = QDir(dir).filePath(platform::browserModuleFileName());
+    QCOMPARE(QFileInfo(found).canonicalFilePath(), QFileInfo(module).canonicalFilePath());
+    QLibrary library(module);
+    QVERIFY2(library.load(), qPrintable(library.errorString()));
+    QVERIFY(library.resolve(platform::BrowserEngineEntry));
 }
 
 void TestInstall::desktopFile() {

@@ -1,15 +1,18 @@
-// Start-up with the coloured skeleton and the chooser, the commands that make documents from
-// the skeleton, the refresh commands, and the chooser's "Open Existing" hand-over.
+// Start-up with the coloured skeleton and the chooser, the browser engine left for the first
+// preview, the commands that make documents from the skeleton, the refresh commands, and the
+// chooser's "Open Existing" hand-over.
 
 #include "TestMain.h"
 #include "app/ShellSupport.h"
 #include "app/Skeleton.h"
 #include "colour/ColorCode.h"
+#include "editor/Preview.h"
 #include "platform/ProgressBar.h"
 #include "platform/RichTextBox.h"
 
 #include <QAction>
 #include <QPushButton>
+#include <QSignalSpy>
 
 using namespace shell;
 
@@ -40,13 +43,18 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
 // Answers every dialog by choosing path, and records what was asked.
 void chooseFileInDialogs(const QString& path, QList<platform::DialogRequest>* requests = nullptr) {
     platform::setDialogResponder([path, requests](const platform::DialogRequest& q) {
-        if (requests)
-            *requests << q;
+        if (requests) *requests << q;
         platform::DialogReply r;
         r.accepted = true;
         r.fileName = path;
         return r;
     });
+}
+
+// Whether the browser engine's library is mapped into this process.
+bool engineLoaded() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
 }
 
 void pressButton(QWidget* parent, const char* name) {
@@ -71,6 +79,7 @@ private slots:
     }
     void startsWithTheColouredSkeletonAndTheChooser();
     void typingAfterStartUpIsBlack();
+    void browserEngineWaitsForTheFirstPreview();
     void documentsFromTheSkeleton_data();
     void documentsFromTheSkeleton();
     void refreshCommandsRecolour_data();
@@ -107,9 +116,10 @@ void TestStartup::startsWithTheColouredSkeletonAndTheChooser() {
     QVERIFY(chooser->windowHandle());
     QCOMPARE(chooser->windowHandle()->transientParent(), w->windowHandle());
     const QWidgetList tops = QApplication::topLevelWidgets();
-    QCOMPARE(std::count_if(tops.begin(), tops.end(),
-                           [](QWidget* t) { return qobject_cast<frmFrontEdit*>(t) && t->isVisible(); }),
-             1);
+    QCOMPARE(
+        std::count_if(tops.begin(), tops.end(),
+                      [](QWidget* t) { return qobject_cast<frmFrontEdit*>(t) && t->isVisible(); }),
+        1);
 }
 
 void TestStartup::typingAfterStartUpIsBlack() {
@@ -125,6 +135,18 @@ void TestStartup::typingAfterStartUpIsBlack() {
     QCOMPARE(rtf->colorAt(body + 1), Black);
 }
 
+void TestStartup::browserEngineWaitsForTheFirstPreview() {
+    auto w = startMain();
+    closeChooser();
+    QVERIFY(!engineLoaded());
+    frmDocument* doc = w->activeDocument();
+    QSignalSpy loaded(doc->View, &editor::BrowserView::loadFinished);
+    doc->TogglePreview();
+    QVERIFY(loaded.wait(30000) || !loaded.isEmpty());
+    QCOMPARE(loaded.constFirst().constFirst().toBool(), true);
+    QVERIFY(engineLoaded());
+}
+
 void TestStartup::documentsFromTheSkeleton_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<bool>("skeleton");
@@ -138,8 +160,8 @@ void TestStartup::documentsFromTheSkeleton() {
     QFETCH(bool, skeleton);
     auto w = startMain();
     closeChooser();
-    QAction* action = command == "New" ? w->toolbarButton(command)
-                                       : w->findChild<QAction*>(command);
+    QAction* action =
+        command == "New" ? w->toolbarButton(command) : w->findChild<QAction*>(command);
     QVERIFY(action);
     action->trigger();
     frmDocument* doc = w->activeDocument();
@@ -167,8 +189,8 @@ void TestStartup::refreshCommandsRecolour() {
     rtf->setText(text);
     rtf->setSelStart(5);
     ColorCode::DefaultColor = "128";
-    QAction* action = command == "RefreshCol" ? w->toolbarButton(command)
-                                              : w->findChild<QAction*>(command);
+    QAction* action =
+        command == "RefreshCol" ? w->toolbarButton(command) : w->findChild<QAction*>(command);
     QVERIFY(action);
     action->trigger();
     QCOMPARE(colours(*rtf), expectedColours(text));

@@ -3,6 +3,7 @@
 // the preview showing what the editor shows, and the encoding seen and changed from the menu.
 
 #include "../app/ShellSupport.h"
+#include "PreviewEngine.h"
 #include "TestMain.h"
 #include "colour/ColorCode.h"
 #include "commands/frmSaveAs.h"
@@ -190,22 +191,24 @@ void TestEncodings::openAndSaveUnedited_data() {
     cp1252Text += QStringLiteral("</p>\r\n");
 
     QTest::newRow("utf-8") << kCafe.toUtf8() << "UTF-8" << kCafe;
-    QTest::newRow("utf-8 with mark") << "\xEF\xBB\xBF" + kCafe.toUtf8() << "UTF-8 with BOM" << kCafe;
+    QTest::newRow("utf-8 with mark")
+        << "\xEF\xBB\xBF" + kCafe.toUtf8() << "UTF-8 with BOM" << kCafe;
     QTest::newRow("utf-16 le") << utf16(kCafe, true) << "UTF-16 LE" << kCafe;
     QTest::newRow("utf-16 be") << utf16(kCafe, false) << "UTF-16 BE" << kCafe;
     QTest::newRow("windows-1252, every high byte") << cp1252 << "Windows-1252" << cp1252Text;
     QTest::newRow("invalid utf-8 among ascii")
         << QByteArray("<p>ok \xc3\x28 and \xe2\x82</p>\r\n") << "Windows-1252"
         << QString::fromUtf8("<p>ok \u00c3( and \u00e2\u201a</p>\r\n");
-    QTest::newRow("pure ascii") << QByteArray("<p>plain</p>\r\n") << "UTF-8" << "<p>plain</p>\r\n";
+    QTest::newRow("pure ascii") << QByteArray("<p>plain</p>\r\n") << "UTF-8"
+                                << "<p>plain</p>\r\n";
     QTest::newRow("nul bytes") << QByteArray("a\0b\r\n\0\r\n", 8) << "UTF-8"
                                << QString::fromLatin1("a\0b\r\n\0\r\n", 8);
     QTest::newRow("declared iso-8859-15")
         << QByteArray("<meta charset=\"iso-8859-15\">\r\n<p>\xa4 \xbd</p>\r\n") << "ISO-8859-15"
         << QString::fromUtf8("<meta charset=\"iso-8859-15\">\r\n<p>\u20ac \u0153</p>\r\n");
     // The file list reads lines, each then ending CR LF: only File > Open keeps these as they are.
-    QTest::newRow("lone cr and lone lf breaks")
-        << QByteArray("a\rb\nc\r\n") << "UTF-8" << "a\rb\nc\r\n";
+    QTest::newRow("lone cr and lone lf breaks") << QByteArray("a\rb\nc\r\n") << "UTF-8"
+                                                << "a\rb\nc\r\n";
 }
 
 void TestEncodings::openAndSaveUnedited() {
@@ -230,9 +233,10 @@ void TestEncodings::openAndSaveUnedited() {
 }
 
 void TestEncodings::typedAndPastedCharacters_data() {
-    QTest::addColumn<QByteArray>("file"); // empty: a new document
+    QTest::addColumn<QByteArray>("file");  // empty: a new document
     QTest::addColumn<QByteArray>("added"); // the bytes of é € 😀
-    QTest::newRow("new document") << QByteArray() << QByteArray("\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80");
+    QTest::newRow("new document") << QByteArray()
+                                  << QByteArray("\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80");
     QTest::newRow("utf-8 page") << QByteArray("\xc3\xa0\r\n")
                                 << QByteArray("\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80");
     QTest::newRow("windows-1252 page") << QByteArray("\xe0\r\n") << QByteArray("\xe9\x80&#128512;");
@@ -266,7 +270,8 @@ void TestEncodings::previewShowsTheEditorsCharacters_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("shown");
     QTest::newRow("utf-8 without a declaration")
-        << QByteArray("<p>caf\xc3\xa9 \xe2\x82\xac \xe2\x80\x94</p>") << QString::fromUtf8("caf\u00e9 \u20ac \u2014");
+        << QByteArray("<p>caf\xc3\xa9 \xe2\x82\xac \xe2\x80\x94</p>")
+        << QString::fromUtf8("caf\u00e9 \u20ac \u2014");
     QTest::newRow("windows-1252 without a declaration")
         << QByteArray("<p>caf\xe9 \x80 \x97</p>") << QString::fromUtf8("caf\u00e9 \u20ac \u2014");
 }
@@ -283,7 +288,7 @@ void TestEncodings::previewShowsTheEditorsCharacters() {
 
     doc()->TabV_E_Click();
     QWebEngineView* engine = nullptr;
-    QVERIFY(QTest::qWaitFor([&] { return (engine = doc()->View->engine()) != nullptr; }));
+    QVERIFY(QTest::qWaitFor([&] { return (engine = engineOf(doc()->View)) != nullptr; }));
     QSignalSpy loaded(doc()->View, &editor::BrowserView::loadFinished);
     QVERIFY(loaded.wait(30000) || !loaded.isEmpty());
     QVariant text;
@@ -323,18 +328,20 @@ void TestEncodings::clipboardCarriesRealCharacters() {
     // And the program's own paste gives the same characters back.
     rtf()->setSelStart(rtf()->textLength());
     m_main->mnuEditPaste_Click();
-    QCOMPARE(rtf()->text(), QString::fromUtf8("x caf\u00e9 \u20ac\U0001F600 ycaf\u00e9 \u20ac\U0001F600"));
+    QCOMPARE(rtf()->text(),
+             QString::fromUtf8("x caf\u00e9 \u20ac\U0001F600 ycaf\u00e9 \u20ac\U0001F600"));
 }
 
 void TestEncodings::rtfPasteFromOtherPrograms_data() {
     QTest::addColumn<QByteArray>("markup");
     QTest::addColumn<QString>("text");
-    QTest::newRow("windows-1252 by default")
-        << QByteArray("{\\rtf1\\ansi {\\'80\\'93\\'94}}") << QString::fromUtf8("\u20ac\u201c\u201d");
-    QTest::newRow("the code page named")
-        << QByteArray("{\\rtf1\\ansi\\ansicpg1251 \\'cf\\'f0}") << QString::fromUtf8("\u041f\u0440");
+    QTest::newRow("windows-1252 by default") << QByteArray("{\\rtf1\\ansi {\\'80\\'93\\'94}}")
+                                             << QString::fromUtf8("\u20ac\u201c\u201d");
+    QTest::newRow("the code page named") << QByteArray("{\\rtf1\\ansi\\ansicpg1251 \\'cf\\'f0}")
+                                         << QString::fromUtf8("\u041f\u0440");
     QTest::newRow("unicode with its fallback skipped")
-        << QByteArray("{\\rtf1\\ansi\\uc1 caf\\u233\\'e9 \\u8364?}") << QString::fromUtf8("caf\u00e9 \u20ac");
+        << QByteArray("{\\rtf1\\ansi\\uc1 caf\\u233\\'e9 \\u8364?}")
+        << QString::fromUtf8("caf\u00e9 \u20ac");
     QTest::newRow("a broken quote escape loses nothing after it")
         << QByteArray("{\\rtf1 {\\*\\x a\\'4}visible}") << "visible";
 }
@@ -395,9 +402,13 @@ void TestEncodings::randomBytesOpenAndSaveBack() {
     // Byte strings of every kind through File > Open and Save As: each comes back as it was,
     // but for the line break a file without a final one is given.
     QRandomGenerator rng(9);
-    const QByteArray pieces[] = {"\r", "\n", "\r\n", QByteArray(1, '\0'), "<p>", "</p>", "a",
-                                 "\xEF\xBB\xBF", "\xFF\xFE", "\xc3\xa9", "\x80", "\x81", "\xe9",
-                                 "<meta charset=iso-8859-15>"};
+    const QByteArray pieces[] = {"\r",       "\n",
+                                 "\r\n",     QByteArray(1, '\0'),
+                                 "<p>",      "</p>",
+                                 "a",        "\xEF\xBB\xBF",
+                                 "\xFF\xFE", "\xc3\xa9",
+                                 "\x80",     "\x81",
+                                 "\xe9",     "<meta charset=iso-8859-15>"};
     for (int round = 0; round < 60; ++round) {
         QByteArray bytes;
         const int n = int(rng.bounded(30));
@@ -410,7 +421,8 @@ void TestEncodings::randomBytesOpenAndSaveBack() {
         // What is written: the file's own bytes, and a final break when the text has none.
         const platform::DecodedText d = platform::decodeText(bytes);
         QCOMPARE(doc()->Encoding, d.encoding);
-        const QByteArray expected = platform::encodeText(platform::withFinalLineBreak(d.text), d.encoding);
+        const QByteArray expected =
+            platform::encodeText(platform::withFinalLineBreak(d.text), d.encoding);
         QCOMPARE(expected.left(bytes.size()), bytes);
         QCOMPARE(contents(path("random-out.bin")), expected);
     }
@@ -419,7 +431,7 @@ void TestEncodings::randomBytesOpenAndSaveBack() {
 void TestEncodings::encodingMenuShowsTheCurrentOne() {
     QAction* utf8 = encodingItem("mnuEncodingSave", "UTF-8");
     QVERIFY(utf8);
-    QVERIFY(utf8->isChecked()); // the skeleton is UTF-8
+    QVERIFY(utf8->isChecked());                                        // the skeleton is UTF-8
     QVERIFY(!encodingItem("mnuEncodingReopen", "UTF-8")->isEnabled()); // no file to reopen
     writeBytes(path("w.html"), "caf\xe9\r\n");
     openFile("w.html");
@@ -491,7 +503,8 @@ void TestEncodings::saveInAnotherEncoding() {
     QCOMPARE(contents(path("s.html")), utf16(QString::fromUtf8("caf\u00e9 \u20ac\r\n"), true));
     QVERIFY(encodingItem("mnuEncodingSave", "UTF-16 LE")->isChecked());
     encodingItem("mnuEncodingSave", "UTF-8 with BOM")->trigger();
-    QCOMPARE(contents(path("s.html")), QByteArray("\xEF\xBB\xBF" "caf\xc3\xa9 \xe2\x82\xac\r\n"));
+    QCOMPARE(contents(path("s.html")), QByteArray("\xEF\xBB\xBF"
+                                                  "caf\xc3\xa9 \xe2\x82\xac\r\n"));
     // One without a file asks for a name first.
     m_main->mnuFileNew_Click();
     rtf()->setText(QString::fromUtf8("\u20ac"));

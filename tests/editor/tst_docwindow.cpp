@@ -1,9 +1,10 @@
 // The document window: its controls, the resize layout (also for windows too small for it),
 // the preview toggle of the tab strip, and the tag list with its double-click.
 
+#include "PreviewEngine.h"
 #include "TestMain.h"
-#include "app/Skeleton.h"
 #include "app/ShellSupport.h"
+#include "app/Skeleton.h"
 #include "editor/Preview.h"
 #include "platform/FileLists.h"
 #include "platform/ProgressBar.h"
@@ -291,7 +292,7 @@ void TestDocWindow::previewShowsThePageWhereItsFileIs() {
     QSignalSpy loaded(doc->View, &editor::BrowserView::loadFinished);
     doc->TabV_E_Click();
     QVERIFY(loaded.wait(30000) || !loaded.isEmpty());
-    QWebEngineView* engine = doc->View->engine();
+    QWebEngineView* engine = engineOf(doc->View);
     // The preview file is written either way; a page with a folder is shown in it.
     QCOMPARE(previewBytes(), QByteArray("<link rel=stylesheet href=look.css><p>shown</p>\r\n"));
     if (saved) {

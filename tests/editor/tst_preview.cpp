@@ -1,9 +1,12 @@
-// The preview: the file it writes, where it lives, and what the real browser engine shows of it.
+// The preview: the file it writes, where it lives, what the real browser engine shows of it, and
+// what shows when the engine cannot be loaded.
 
+#include "PreviewEngine.h"
 #include "TestMain.h"
 #include "commands/OpenFile.h"
 #include "commands/frmOpenWWW.h"
 #include "editor/Preview.h"
+#include "platform/BrowserModule.h"
 #include "platform/PrivateFiles.h"
 
 #include <QBuffer>
@@ -11,6 +14,8 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
+#include <QLibraryInfo>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -178,6 +183,8 @@ private slots:
     void eachWindowSeesOnlyItsOwnFolder();
     void hungPageGivesWayToTheNext_data();
     void hungPageGivesWayToTheNext();
+    void previewWithoutTheEngineSaysWhy_data();
+    void previewWithoutTheEngineSaysWhy();
 };
 
 void TestPreview::previewFileIsInThePrivateCacheDir() {
@@ -203,17 +210,17 @@ void TestPreview::previewFileBytes_data() {
     QTest::addColumn<QString>("encoding");
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("empty document") << QString() << "UTF-8" << QByteArray("\r\n");
-    QTest::newRow("one line") << "<p>hi</p>" << "UTF-8" << QByteArray("<p>hi</p>\r\n");
-    QTest::newRow("a final break is not doubled")
-        << "a\r\nb\r\n" << "UTF-8" << QByteArray("a\r\nb\r\n");
+    QTest::newRow("one line") << "<p>hi</p>"
+                              << "UTF-8" << QByteArray("<p>hi</p>\r\n");
+    QTest::newRow("a final break is not doubled") << "a\r\nb\r\n"
+                                                  << "UTF-8" << QByteArray("a\r\nb\r\n");
     QTest::newRow("UTF-8") << QString::fromUtf8("caf\u00e9 \u20ac\U0001F600") << "UTF-8"
                            << QByteArray("caf\xc3\xa9 \xe2\x82\xac\xf0\x9f\x98\x80\r\n");
     QTest::newRow("Windows-1252, one byte a character")
         << QString::fromUtf8("caf\u00e9 \u00ff\u20ac") << "windows-1252"
         << QByteArray("caf\xe9 \xff\x80\r\n");
-    QTest::newRow("beyond Windows-1252")
-        << QString::fromUtf8("\u0161\U0001F600") << "windows-1252"
-        << QByteArray("\x9a&#128512;\r\n");
+    QTest::newRow("beyond Windows-1252") << QString::fromUtf8("\u0161\U0001F600") << "windows-1252"
+                                         << QByteArray("\x9a&#128512;\r\n");
     QTest::newRow("beyond ISO-8859-15") << QString::fromUtf8("\u20ac\u0160\u0161\u2014")
                                         << "ISO-8859-15" << QByteArray("\xa4\xa6\xa8&#8212;\r\n");
 }
@@ -409,12 +416,13 @@ void TestPreview::browserShowsThePage() {
     auto* view = new BrowserView(&window);
     view->setGeometry(10, 20, 300, 200);
     window.show();
-    QVERIFY2(view->engine() == nullptr, "the engine is made on the first preview, not before");
+    QVERIFY2(view->engineWidget() == nullptr,
+             "the engine is made on the first preview, not before");
 
     QString error;
     QVERIFY2(WritePreviewFile(text, &error), qPrintable(error));
     QVERIFY(navigateAndWait(*view, PreviewFilePath()));
-    QWebEngineView* engine = view->engine();
+    QWebEngineView* engine = engineOf(view);
     QVERIFY(engine);
     QCOMPARE(engine->parentWidget(), view);
     QCOMPARE(engine->geometry(), view->rect());
@@ -440,15 +448,15 @@ void TestPreview::eachWindowKeepsWhatItLoaded() {
     QVERIFY(navigateAndWait(b, PreviewFilePath()));
 
     QCOMPARE(fileBytes(PreviewFilePath()), QByteArray("<p>text of B</p>\r\n"));
-    QCOMPARE(bodyText(a.engine()).trimmed(), QString("text of A"));
-    QCOMPARE(bodyText(b.engine()).trimmed(), QString("text of B"));
-    QVERIFY(a.engine()->page()->profile() == b.engine()->page()->profile());
+    QCOMPARE(bodyText(engineOf(&a)).trimmed(), QString("text of A"));
+    QCOMPARE(bodyText(engineOf(&b)).trimmed(), QString("text of B"));
+    QVERIFY(engineOf(&a)->page()->profile() == engineOf(&b)->page()->profile());
 
     // A previews again after an edit: the same path, but the new text, not a cached page.
     QVERIFY2(WritePreviewFile("<p>A edited</p>", &error), qPrintable(error));
     QVERIFY(navigateAndWait(a, PreviewFilePath()));
-    QCOMPARE(bodyText(a.engine()).trimmed(), QString("A edited"));
-    QCOMPARE(bodyText(b.engine()).trimmed(), QString("text of B"));
+    QCOMPARE(bodyText(engineOf(&a)).trimmed(), QString("A edited"));
+    QCOMPARE(bodyText(engineOf(&b)).trimmed(), QString("text of B"));
 }
 
 void TestPreview::pageCannotReadOtherLocalFiles() {
@@ -488,17 +496,17 @@ void TestPreview::pageCannotReadOtherLocalFiles() {
     view.show();
     QVERIFY(navigateAndWait(view, PreviewFilePath()));
     const auto report = [&] {
-        return evalJs(view.engine(), "document.getElementById('out').textContent").toString();
+        return evalJs(engineOf(&view), "document.getElementById('out').textContent").toString();
     };
     QTRY_VERIFY_WITH_TIMEOUT(report().startsWith("done "), kLoadTimeout);
     QVERIFY2(!report().contains("SECRET-4711"), qPrintable(report()));
 
     // The same page with local file access allowed does read the file, so the check above
     // really exercises the engine's rule and not a broken script.
-    view.engine()->page()->settings()->setAttribute(
+    engineOf(&view)->page()->settings()->setAttribute(
         QWebEngineSettings::LocalContentCanAccessFileUrls, true);
     QSignalSpy spy(&view, &BrowserView::loadFinished);
-    view.engine()->reload();
+    engineOf(&view)->reload();
     QVERIFY(spy.wait(kLoadTimeout));
     QTRY_VERIFY_WITH_TIMEOUT(report().startsWith("done "), kLoadTimeout);
     QVERIFY2(report().contains("SECRET-4711"), qPrintable(report()));
@@ -511,7 +519,7 @@ void TestPreview::closingDuringLoad() {
     auto* view = new BrowserView;
     view->show();
     view->Navigate(PreviewFilePath());
-    QPointer<QWebEngineView> engine = view->engine();
+    QPointer<QWebEngineView> engine = engineOf(view);
     QVERIFY(engine);
     delete view;
     QVERIFY(engine.isNull());
@@ -521,7 +529,7 @@ void TestPreview::closingDuringLoad() {
     BrowserView next;
     next.show();
     QVERIFY(navigateAndWait(next, PreviewFilePath()));
-    QCOMPARE(bodyText(next.engine()).trimmed(), QString("short-lived"));
+    QCOMPARE(bodyText(engineOf(&next)).trimmed(), QString("short-lived"));
 }
 
 void TestPreview::folderPageLoadsItsOwnFiles() {
@@ -541,7 +549,7 @@ void TestPreview::folderPageLoadsItsOwnFiles() {
     view.resize(400, 300);
     view.show();
     QVERIFY(showAndWait(view, site + "/index.html", page));
-    QWebEngineView* engine = view.engine();
+    QWebEngineView* engine = engineOf(&view);
     QCOMPARE(engine->url().scheme(), QString("nordig-preview"));
     QCOMPARE(engine->url().path(), site + "/index.html");
     // The page is the editor's text, not the file's.
@@ -555,7 +563,7 @@ void TestPreview::folderPageLoadsItsOwnFiles() {
     // A stylesheet changed on the disk shows at the next preview.
     QVERIFY(writeFile(site + "/style.css", "body { color: rgb(4, 5, 6); }"));
     QVERIFY(showAndWait(view, site + "/index.html", page));
-    QCOMPARE(evalJs(view.engine(), "getComputedStyle(document.body).color").toString(),
+    QCOMPARE(evalJs(engineOf(&view), "getComputedStyle(document.body).color").toString(),
              QString("rgb(4, 5, 6)"));
 }
 
@@ -585,7 +593,7 @@ void TestPreview::picturesFromElsewhere() {
     view.resize(400, 300);
     view.show();
     QVERIFY(showAndWait(view, tmp.filePath("site/index.html"), page));
-    QCOMPARE(evalJs(view.engine(), "document.images[0].naturalWidth").toInt(), width);
+    QCOMPARE(evalJs(engineOf(&view), "document.images[0].naturalWidth").toInt(), width);
 }
 
 void TestPreview::showablePictures_data() {
@@ -668,7 +676,7 @@ void TestPreview::pageCannotReadOutsideItsFolder() {
     view.resize(400, 300);
     view.show();
     QVERIFY(showAndWait(view, root + "/site/index.html", page));
-    const QString got = report(view.engine());
+    const QString got = report(engineOf(&view));
     QVERIFY2(got.contains("own:200:INSIDE-0815"), qPrintable(got));
     QVERIFY2(!got.contains(secret), qPrintable(got));
 }
@@ -682,7 +690,7 @@ void TestPreview::eachWindowSeesOnlyItsOwnFolder() {
     a.show();
     b.show();
     QVERIFY(showAndWait(a, tmp.filePath("a/index.html"), "<p>A</p>"));
-    QUrl other = a.engine()->url();
+    QUrl other = engineOf(&a)->url();
     other.setPath(tmp.filePath("a/inside.txt"));
     // B's page, even knowing the address of A's files, gets only its own.
     const QString page =
@@ -693,8 +701,8 @@ void TestPreview::eachWindowSeesOnlyItsOwnFolder() {
         "  'done own:' + xhr('inside.txt') + '|other:' + xhr(" +
         jsString(other.toString()) + ");\n</script>";
     QVERIFY(showAndWait(b, tmp.filePath("b/index.html"), page));
-    QVERIFY(a.engine()->url().host() != b.engine()->url().host());
-    const QString got = report(b.engine());
+    QVERIFY(engineOf(&a)->url().host() != engineOf(&b)->url().host());
+    const QString got = report(engineOf(&b));
     QVERIFY2(got.contains("own:200:FILE-OF-B"), qPrintable(got));
     QVERIFY2(!got.contains("FILE-OF-A"), qPrintable(got));
 }
@@ -728,26 +736,78 @@ void TestPreview::hungPageGivesWayToTheNext() {
     writePreview(hung);
     view.ShowDocument(path, hung, {});
     qint64 renderer = 0;
-    QVERIFY(QTest::qWaitFor([&] { return (renderer = view.engine()->page()->renderProcessPid()); },
-                            kLoadTimeout));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return (renderer = engineOf(&view)->page()->renderProcessPid()); }, kLoadTimeout));
     QTest::qWait(300); // the script is well into its loop
-    QCOMPARE(evalJs(view.engine(), "1", 500), QVariant("<script timed out>"));
+    QCOMPARE(evalJs(engineOf(&view), "1", 500), QVariant("<script timed out>"));
 
     QElapsedTimer clock;
     clock.start();
     writePreview("<p>next</p>");
     QVERIFY(showAndWait(view, path, "<p>next</p>"));
     QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
-    QCOMPARE(bodyText(view.engine()).trimmed(), QString("next"));
+    QCOMPARE(bodyText(engineOf(&view)).trimmed(), QString("next"));
     // The hung page's renderer, spinning, goes with it.
     QTRY_VERIFY_WITH_TIMEOUT(!processRuns(renderer), 5000);
 
     // A page that answers keeps its engine.
-    QWebEngineView* engine = view.engine();
+    QWebEngineView* engine = engineOf(&view);
     writePreview("<p>after</p>");
     QVERIFY(showAndWait(view, path, "<p>after</p>"));
-    QCOMPARE(view.engine(), engine);
+    QCOMPARE(engineOf(&view), engine);
     QCOMPARE(bodyText(engine).trimmed(), QString("after"));
+}
+
+void TestPreview::previewWithoutTheEngineSaysWhy_data() {
+    QTest::addColumn<QString>("module"); // what the folder holds under the module's name
+    QTest::addColumn<QString>("reason"); // what the message says, in part
+    QTest::newRow("no module") << "none"
+                               << "is in none of these folders";
+    QTest::newRow("not a library") << "text"
+                                   << "libnordigbrowser.so";
+    QTest::newRow("another library") << "other"
+                                     << "is not the browser engine's module";
+}
+
+void TestPreview::previewWithoutTheEngineSaysWhy() {
+    QFETCH(QString, module);
+    QFETCH(QString, reason);
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(platform::browserModuleFileName());
+    if (module == "text") {
+        QVERIFY(writeFile(path, "not a library"));
+    } else if (module == "other") {
+        // Any shared library without the module's entry will do; Qt's own GIF reader is one.
+        const QString gif =
+            QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/imageformats/libqgif.so";
+        QVERIFY2(QFile::copy(gif, path), qPrintable(gif));
+    }
+    const QStringList dirs = platform::browserModuleDirs();
+    auto restore = qScopeGuard([&] { platform::setBrowserModuleDirs(dirs); });
+    platform::setBrowserModuleDirs({tmp.path()});
+    QString error;
+    QVERIFY2(WritePreviewFile("<p>the page</p>", &error), qPrintable(error));
+    BrowserView view;
+    view.resize(400, 300);
+    view.show();
+    QSignalSpy loaded(&view, &BrowserView::loadFinished);
+    view.Navigate(PreviewFilePath());
+    QVERIFY(loaded.wait(kLoadTimeout));
+    QCOMPARE(loaded.constFirst().constFirst().toBool(), false);
+    QCOMPARE(view.engineWidget(), nullptr);
+    auto* why = view.findChild<QLabel*>("previewUnavailable");
+    QVERIFY(why);
+    QVERIFY(why->isVisible());
+    QCOMPARE(why->geometry(), view.rect());
+    QVERIFY2(why->text().startsWith("The preview cannot be shown") && why->text().contains(reason),
+             qPrintable(why->text()));
+
+    // With the module back where it belongs, the next preview shows the page.
+    restore.dismiss();
+    platform::setBrowserModuleDirs(dirs);
+    QVERIFY(navigateAndWait(view, PreviewFilePath()));
+    QCOMPARE(bodyText(engineOf(&view)).trimmed(), QString("the page"));
+    QVERIFY(!view.findChild<QLabel*>("previewUnavailable"));
 }
 
 NORDIG_TEST_MAIN(TestPreview)

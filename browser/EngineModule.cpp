@@ -1,0 +1,77 @@
+// The browser engine's module: Qt WebEngine behind platform::BrowserEngine, made by the one
+// function the module exports. The program loads it when a window first previews.
+
+#include "browser/SchemeHandler.h"
+#include "platform/BrowserEngine.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+#include <type_traits>
+
+namespace browser {
+
+namespace {
+
+class Engine : public platform::BrowserEngine {
+public:
+    explicit Engine(const platform::BrowserSetup& setup) : m_setup(setup) {}
+
+    QWidget* newView(QWidget* parent, std::function<void(bool)> loaded) override {
+        auto* view = new QWebEngineView(profile(), parent);
+        QObject::connect(view, &QWebEngineView::loadFinished, view, std::move(loaded));
+        return view;
+    }
+
+    void load(QWidget* view, const QUrl& url, const QString& encodingName) override {
+        auto* v = qobject_cast<QWebEngineView*>(view);
+        if (!v) return;
+        v->page()->settings()->setDefaultTextEncoding(encodingName);
+        v->load(url);
+    }
+
+    void ping(QWidget* view, std::function<void()> answered) override {
+        auto* v = qobject_cast<QWebEngineView*>(view);
+        if (!v) return;
+        v->page()->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
+                                 [answered = std::move(answered)](const QVariant&) { answered(); });
+    }
+
+private:
+    QWebEngineProfile* profile() {
+        // Parented to the application so it outlives every page; the pages go with their
+        // windows.
+        if (!m_profile) {
+            m_profile = new QWebEngineProfile(QCoreApplication::instance()); // off the record
+            QWebEngineSettings* s = m_profile->settings();
+            // A previewed page is the user's own text, but it must not read the user's other
+            // files.
+            s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+            s->setDefaultTextEncoding(QStringLiteral("UTF-8"));
+            m_profile->installUrlSchemeHandler(m_setup.scheme,
+                                               new SchemeHandler(m_setup.serve, m_profile));
+        }
+        return m_profile;
+    }
+
+    platform::BrowserSetup m_setup;
+    QPointer<QWebEngineProfile> m_profile;
+};
+
+} // namespace
+
+} // namespace browser
+
+extern "C" Q_DECL_EXPORT platform::BrowserEngine*
+nordig_browser_engine(int version, const platform::BrowserSetup* setup) {
+    if (version != platform::BrowserEngineVersion || !setup) return nullptr;
+    // Before anything of the engine is made: a scheme registered later is refused.
+    browser::registerScheme(setup->scheme);
+    return new browser::Engine(*setup);
+}
+
+static_assert(std::is_same_v<decltype(&nordig_browser_engine), platform::BrowserEngineFactory>);
