@@ -6,9 +6,13 @@
 //
 //   bench_startup [runs]          run both, several times each
 //   bench_startup --probe         one start of the program's window (what the runs call)
+//   bench_startup --probe-preview the same, then Document 1's first preview until it has loaded
 
 #include "app/frmFrontEdit.h"
 #include "app/frmMain.h"
+#include "editor/Preview.h"
+#include "editor/frmDocument.h"
+#include "platform/BrowserModule.h"
 #include "platform/Environment.h"
 
 #include <QApplication>
@@ -43,12 +47,16 @@ const std::pair<const char*, const char*> kSteps[] = {
     {"loaded", "Form_Load"},
     {"shown", "show()"},
     {"painted", "to the first paint"},
+    {"previewed", "first preview, from the first paint until its page has loaded"},
 };
 
-// Says so at the first paint of any widget of the window, then ends the loop.
+// Says so at the first paint of any widget of the window, then ends the loop (or, asked to,
+// first shows the active document's preview and says when it has loaded).
 class FirstPaint : public QObject {
 public:
-    explicit FirstPaint(QWidget* window) : m_window(window) { qApp->installEventFilter(this); }
+    FirstPaint(frmMain* window, bool preview) : m_window(window), m_preview(preview) {
+        qApp->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
@@ -58,24 +66,43 @@ protected:
             mark("painted");
             std::printf("painted\n");
             std::fflush(stdout);
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            QTimer::singleShot(0, qApp, [this] {
+                if (m_preview)
+                    preview();
+                else
+                    qApp->quit();
+            });
         }
         return false;
     }
 
 private:
-    QWidget* m_window;
+    void preview() {
+        frmDocument* doc = m_window->activeDocument();
+        QObject::connect(doc->View, &editor::BrowserView::loadFinished, qApp, [](bool ok) {
+            mark("previewed");
+            std::printf("previewed %d\n", ok);
+            std::fflush(stdout);
+            qApp->quit();
+        });
+        doc->TogglePreview();
+    }
+
+    frmMain* m_window;
+    bool m_preview;
     bool m_done = false;
 };
 
-int probe(int argc, char** argv) {
+int probe(int argc, char** argv, bool preview) {
     mark("main");
     platform::prepareProcessEnvironment();
     QApplication app(argc, argv);
     mark("app");
+    // The engine's module is built beside the program, one folder up from the benchmarks.
+    platform::setBrowserModuleDirs({QCoreApplication::applicationDirPath() + "/.."});
     frmMain main;
     mark("window");
-    FirstPaint paint(&main);
+    FirstPaint paint(&main, preview);
     main.Form_Load();
     mark("loaded");
     main.show();
@@ -97,19 +124,21 @@ struct Runs {
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (argc >= 2 && std::string(argv[1]) == "--probe") return probe(argc, argv);
+    if (argc >= 2 && std::string(argv[1]) == "--probe") return probe(argc, argv, false);
+    if (argc >= 2 && std::string(argv[1]) == "--probe-preview") return probe(argc, argv, true);
     QCoreApplication app(argc, argv);
     const int runs = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 9;
-    auto time = [&](const QString& program, const QStringList& args) {
+    auto time = [&](const QString& program, const QStringList& args,
+                    const QByteArray& until = "painted\n", int count = 0) {
         Runs out;
-        for (int i = 0; i < runs; ++i) {
+        for (int i = 0; i < (count ? count : runs); ++i) {
             QProcess p;
             const long long start = nowNs();
             p.start(program, args);
             QByteArray output;
             while (p.waitForReadyRead(60000)) {
                 output += p.readAllStandardOutput();
-                if (!output.contains("painted\n")) continue;
+                if (!output.contains(until)) continue;
                 out.total.push_back(double(nowNs() - start) / 1e6);
                 long long last = start;
                 for (const QByteArray& line : output.split('\n')) {
@@ -127,9 +156,14 @@ int main(int argc, char** argv) {
     };
     const QString dir = QCoreApplication::applicationDirPath();
     const Runs bare = time(dir + QStringLiteral("/bench_startup_bare"), {});
+    const Runs furnished =
+        time(dir + QStringLiteral("/bench_startup_bare"), {QStringLiteral("--furnished")});
     const Runs main = time(QCoreApplication::applicationFilePath(), {QStringLiteral("--probe")});
     std::printf("bare QMainWindow: median %.1f ms over %zu runs\n", median(bare.total),
                 bare.total.size());
+    std::printf("furnished QMainWindow (menus, icons, status text, one text control): "
+                "median %.1f ms\n",
+                median(furnished.total));
     std::printf("program window:   median %.1f ms over %zu runs\n", median(main.total),
                 main.total.size());
     if (median(bare.total) > 0)
@@ -138,5 +172,11 @@ int main(int argc, char** argv) {
     for (const auto& [step, what] : kSteps)
         if (main.steps.count(step))
             std::printf("  %-8s %6.1f ms  %s\n", step, median(main.steps.at(step)), what);
+    const Runs preview = time(QCoreApplication::applicationFilePath(),
+                              {QStringLiteral("--probe-preview")}, "previewed", 3);
+    if (preview.steps.count("previewed"))
+        std::printf("first preview: median %.1f ms over %zu runs, from the first paint until its "
+                    "page has loaded\n",
+                    median(preview.steps.at("previewed")), preview.steps.at("previewed").size());
     return 0;
 }
