@@ -25,12 +25,24 @@ bool gapTooLong(QStringView run, int longest) {
 
 bool hasUnbreakableRun(QStringView text, int longest) {
     // White space always allows a break; only a longer stretch without any needs a closer look.
-    qsizetype start = 0;
+    // Ordinary text has white space every few characters, so rather than test every character
+    // the scan looks back from `longest` characters ahead for the nearest white space and jumps
+    // past it: a page of short lines costs a few tests per `longest` characters.
     const qsizetype n = text.size();
-    for (qsizetype i = 0; i <= n; ++i) {
-        if (i < n && !text[i].isSpace()) continue;
-        if (i - start > longest && gapTooLong(text.mid(start, i - start), longest)) return true;
-        start = i + 1;
+    qsizetype start = 0; // where the current stretch without white space may begin
+    while (n - start > longest) {
+        qsizetype j = start + longest;
+        while (j >= start && !text[j].isSpace())
+            --j;
+        if (j >= start) {
+            start = j + 1;
+            continue;
+        }
+        qsizetype end = start + longest + 1;
+        while (end < n && !text[end].isSpace())
+            ++end;
+        if (gapTooLong(text.mid(start, end - start), longest)) return true;
+        start = end + 1;
     }
     return false;
 }

@@ -50,6 +50,10 @@ void TestLongLines::findsUnbreakableRuns_data() {
         << QStringLiteral("<p>x</p>\r\n") + QString(N + 10, u'9') + QStringLiteral("\r\n") << true;
     QTest::newRow("two runs split by a space")
         << QString(N - 10, u'a') + u' ' + QString(N - 10, u'a') << false;
+    QTest::newRow("at the limit between spaces")
+        << u' ' + QString(N, u'a') + u' ' + QString(N, u'b') << false;
+    QTest::newRow("past it, second of two runs")
+        << QString(N, u'a') + u' ' + QString(N + 1, u'b') << true;
     QTest::newRow("split by a line break") << QString(N, u'a') + u'\n' + QString(N, u'a') << false;
     QTest::newRow("words") << repeated("lorem ipsum dolor ", 8 * N) << false;
     QTest::newRow("minified script, no spaces") << repeated("a=b;c=d;", 2 * N) << true;
