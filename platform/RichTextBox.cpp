@@ -213,11 +213,8 @@ void RichTextBox::insertTyped(const QString& chars) {
         // inherits says, so that editing never mixes kinds into a file.
         const char16_t kind = breakKindAround(c.selectionStart(), c.selectionEnd());
         QTextCharFormat f = c.charFormat();
-        f.clearProperty(BreakKindProperty);
-        if (kind != CrLfKind) {
-            f.setProperty(BreakKindProperty, int(kind));
-            noteOtherBreaks();
-        }
+        if (kind != CrLfKind) noteOtherBreaks();
+        markKind(f, kind);
         c.insertBlock(c.blockFormat(), f);
     } else {
         c.insertText(chars);

@@ -230,6 +230,11 @@ private:
 
     // Breaks other than CR LF: while there are none, CR LF breaks before block n are simply n.
     bool m_mayHaveOther = false;
+    // The kind of a break whose separator carries no mark: the kind most of the text's breaks
+    // had when it was set, so that a page of one kind needs no marks at all.
+    char16_t m_baseKind = CrLfKind;
+    char16_t kindOf(const QTextCharFormat& separatorFormat) const;
+    void markKind(QTextCharFormat& separatorFormat, char16_t kind) const;
     mutable std::vector<int> m_crlfPrefix;      // CR LF breaks before each block, when valid
     mutable std::vector<char16_t> m_breakKinds; // the kind of the break ending each block
     mutable bool m_prefixValid = false;
@@ -277,6 +282,7 @@ private:
         QTextDocument* doc = nullptr; // a child of the control
         ColorStore colors;
         bool mayHaveOther = false;
+        char16_t baseKind = CrLfKind;
         std::vector<int> crlfPrefix;
         std::vector<char16_t> breakKinds;
         bool prefixValid = false;

@@ -53,6 +53,7 @@ void RichTextBox::exchangeContent(Content& c) {
     // What the control keeps beside the document goes with it.
     m_colors.swap(c.colors);
     std::swap(m_mayHaveOther, c.mayHaveOther);
+    std::swap(m_baseKind, c.baseKind);
     m_crlfPrefix.swap(c.crlfPrefix);
     m_breakKinds.swap(c.breakKinds);
     std::swap(m_prefixValid, c.prefixValid);

@@ -59,13 +59,19 @@ Lines toLines(const QString& in) {
     return out;
 }
 
-QTextCharFormat breakFormat(char16_t kind) {
-    QTextCharFormat f;
-    if (kind != CrLfKind) f.setProperty(RichTextBox::BreakKindProperty, int(kind));
-    return f;
+} // namespace
+
+char16_t RichTextBox::kindOf(const QTextCharFormat& f) const {
+    return f.hasProperty(BreakKindProperty) ? char16_t(f.intProperty(BreakKindProperty))
+                                            : m_baseKind;
 }
 
-} // namespace
+void RichTextBox::markKind(QTextCharFormat& f, char16_t kind) const {
+    if (kind == m_baseKind)
+        f.clearProperty(BreakKindProperty);
+    else
+        f.setProperty(BreakKindProperty, int(kind));
+}
 
 void RichTextBox::invalidateCaches() {
     m_cacheValid = false;
@@ -128,7 +134,7 @@ void RichTextBox::patchBreakTable(int position, int added) {
     std::vector<char16_t> put;
     put.reserve(last - first);
     for (QTextBlock b = firstBlock; int(put.size()) < last - first; b = b.next())
-        put.push_back(char16_t(b.next().charFormat().intProperty(BreakKindProperty)));
+        put.push_back(kindOf(b.next().charFormat()));
     m_breakKinds.erase(m_breakKinds.begin() + first, m_breakKinds.begin() + lastOld);
     m_breakKinds.insert(m_breakKinds.begin() + first, put.begin(), put.end());
     m_crlfPrefix.resize(blocks + 1);
@@ -159,8 +165,7 @@ void RichTextBox::ensureBreakTable() const {
     m_breakKinds.reserve(blocks);
     for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
         const QTextBlock next = b.next();
-        const char16_t kind =
-            next.isValid() ? char16_t(next.charFormat().intProperty(BreakKindProperty)) : CrLfKind;
+        const char16_t kind = next.isValid() ? kindOf(next.charFormat()) : CrLfKind;
         m_breakKinds.push_back(kind);
         m_crlfPrefix.push_back(m_crlfPrefix.back() + (next.isValid() && kind == CrLfKind));
     }
@@ -184,9 +189,7 @@ char16_t RichTextBox::breakKindAround(int docFrom, int docTo) const {
     // A block's own format holds the kind of the break before it, and the nearest such break
     // is usually a line away: a walk costs less than building the table after an edit.
     auto typable = [](char16_t k) { return k == CrLfKind || k == u'\n' || k == u'\r'; };
-    auto kindBefore = [](const QTextBlock& b) {
-        return char16_t(b.charFormat().intProperty(BreakKindProperty));
-    };
+    auto kindBefore = [this](const QTextBlock& b) { return kindOf(b.charFormat()); };
     const QTextDocument* d = document();
     for (QTextBlock b = d->findBlock(docFrom); b.previous().isValid(); b = b.previous())
         if (const char16_t k = kindBefore(b); typable(k)) return k;
@@ -322,28 +325,25 @@ void RichTextBox::setText(const QString& text) {
     const qsizetype* most = std::max_element(std::begin(counts), std::end(counts));
     m_mayHaveOther = *most > 0;
     m_prefixValid = false;
+    // The most common kind goes unmarked; only the breaks of other kinds get a mark, outside
+    // the undo history.
+    m_baseKind = *most * 2 > qsizetype(lines.kinds.size()) ? SingleBreaks[most - std::begin(counts)]
+                                                           : CrLfKind;
     if (m_mayHaveOther) {
-        // Mark the breaks other than CR LF, outside the undo history. Where most breaks are of
-        // one such kind, one mark over everything and fixing the others is fewer changes.
-        const char16_t base = *most * 2 > qsizetype(lines.kinds.size())
-                                  ? SingleBreaks[most - std::begin(counts)]
-                                  : CrLfKind;
         QTextDocument* d = document();
         const bool undo = d->isUndoRedoEnabled();
         d->setUndoRedoEnabled(false);
         m_applyingFormats = true;
         QTextCursor c(d);
-        if (base != CrLfKind) {
-            c.select(QTextCursor::Document);
-            c.mergeCharFormat(breakFormat(base));
-        }
         QTextBlock b = d->begin();
         for (char16_t kind : lines.kinds) {
-            if (kind != base) {
+            if (kind != m_baseKind) {
                 const int sep = b.position() + b.length() - 1;
                 c.setPosition(sep);
                 c.setPosition(sep + 1, QTextCursor::KeepAnchor);
-                c.setCharFormat(breakFormat(kind));
+                QTextCharFormat f;
+                markKind(f, kind);
+                c.setCharFormat(f);
             }
             b = b.next();
         }
@@ -393,7 +393,7 @@ void RichTextBox::insertConverted(QTextCursor& c, const QString& text, QTextChar
         const qsizetype at = lines.text.indexOf(u'\n', from);
         if (at > from) c.insertText(lines.text.mid(from, at - from), format);
         QTextCharFormat f = format;
-        if (kind != CrLfKind) f.setProperty(BreakKindProperty, int(kind));
+        markKind(f, kind);
         c.insertBlock(c.blockFormat(), f);
         from = at + 1;
     }

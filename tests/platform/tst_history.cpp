@@ -52,6 +52,7 @@ private slots:
     void redoAfterUndoingAReplacementRedoesIt();
     void keysAndContextMenuReachPastAReplacement();
     void replacementsNestAndKeepTheirKinds();
+    void replacedPagesKeepTheirOwnBreakKinds();
     void onlySoManyReplacementsAreKept();
     void coloursAreNoUnsavedChange();
     void modifiedMarkFollowsTheHistory();
@@ -199,6 +200,39 @@ void TestHistory::replacementsNestAndKeepTheirKinds() {
     QVERIFY(!rtf.isUndoAvailable());
     QVERIFY(!rtf.isRedoAvailable());
     QVERIFY(!rtf.isTextModified());
+}
+
+void TestHistory::replacedPagesKeepTheirOwnBreakKinds() {
+    // Each page keeps the breaks it came with, the ones of its less common kind included, and a
+    // typed break takes the kind of the page it is typed into.
+    RichTextBox rtf;
+    rtf.show();
+    const QString lf = "a\nb\nc\r\nd";
+    const QString crlf = "x\r\ny\r\nz\nw";
+    rtf.setText(lf);
+    {
+        WholeTextReplacement step(rtf);
+        rtf.setText(crlf);
+    }
+    rtf.setSelStart(1);
+    QTest::keyClick(&rtf, Qt::Key_Return);
+    QCOMPARE(rtf.text(), QString("x\r\n\r\ny\r\nz\nw"));
+    rtf.undo();
+    rtf.undo();
+    QCOMPARE(rtf.text(), lf);
+    rtf.setSelStart(1);
+    QTest::keyClick(&rtf, Qt::Key_Return);
+    QCOMPARE(rtf.text(), QString("a\n\nb\nc\r\nd"));
+    rtf.undo();
+    QCOMPARE(rtf.text(), lf);
+    {
+        WholeTextReplacement step(rtf);
+        rtf.setText(crlf);
+    }
+    rtf.undo();
+    rtf.redo();
+    QCOMPARE(rtf.text(), crlf);
+    QCOMPARE(rtf.textLength(), int(crlf.size()));
 }
 
 void TestHistory::onlySoManyReplacementsAreKept() {
