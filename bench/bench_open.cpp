@@ -97,34 +97,64 @@ void BM_EncodeText(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 
-// File > Open of a file into the one document window, until the command returns with the text
-// coloured.
-void BM_FileOpen(benchmark::State& state) {
-    if (skipIfNoPage(state)) return;
-    const QString path = g_dir->filePath(QStringLiteral("page-%1-%2.html")
-                                             .arg(state.range(0))
-                                             .arg(state.range(1)));
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly) ||
-            f.write(pageOfSize(int(state.range(0)), Kind(state.range(1)))) < 0) {
-            state.SkipWithError("cannot write the page");
-            return;
-        }
+// Writes the page of the benchmark's size and kind to a file File > Open will be given.
+QString writePage(benchmark::State& state) {
+    const QString path =
+        g_dir->filePath(QStringLiteral("page-%1-%2.html").arg(state.range(0)).arg(state.range(1)));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) ||
+        f.write(pageOfSize(int(state.range(0)), Kind(state.range(1)))) < 0) {
+        state.SkipWithError("cannot write the page");
+        return QString();
     }
     platform::setDialogResponder([path](const platform::DialogRequest& r) {
         platform::DialogReply reply;
         if (r.kind == platform::DialogRequest::Open) reply = {true, path, {}};
         return reply;
     });
-    frmMain main;
-    main.Form_Load();
-    main.show();
+    return path;
+}
+
+std::unique_ptr<frmMain> startedWindow() {
+    auto main = std::make_unique<frmMain>();
+    main->Form_Load();
+    main->show();
     if (frmFrontEdit* c = frmFrontEdit::current()) c->close();
-    QAction* open = main.findChild<QAction*>(QStringLiteral("mnuFileOpen"));
+    return main;
+}
+
+// File > Open of a file into the one document window, until the command returns with the text
+// coloured; from the second time on the window holds the page opened before, which the open
+// puts aside for Undo.
+void BM_FileOpen(benchmark::State& state) {
+    if (skipIfNoPage(state)) return;
+    const QString path = writePage(state);
+    if (path.isEmpty()) return;
+    const std::unique_ptr<frmMain> main = startedWindow();
+    QAction* open = main->findChild<QAction*>(QStringLiteral("mnuFileOpen"));
     for (auto _ : state) {
         open->trigger();
-        benchmark::DoNotOptimize(main.activeDocument()->rtfText->textLength());
+        benchmark::DoNotOptimize(main->activeDocument()->rtfText->textLength());
+    }
+    state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
+    platform::setDialogResponder({});
+}
+
+// The same into a freshly started window, as at the first open of a session.
+void BM_FileOpenFirst(benchmark::State& state) {
+    if (skipIfNoPage(state)) return;
+    const QString path = writePage(state);
+    if (path.isEmpty()) return;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<frmMain> main = startedWindow();
+        QAction* open = main->findChild<QAction*>(QStringLiteral("mnuFileOpen"));
+        state.ResumeTiming();
+        open->trigger();
+        benchmark::DoNotOptimize(main->activeDocument()->rtfText->textLength());
+        state.PauseTiming();
+        main.reset();
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
     platform::setDialogResponder({});
@@ -185,11 +215,16 @@ void registerAll() {
             ->Args({8 * MB, kind})
             ->Unit(benchmark::kMillisecond);
     }
-    for (const int kind : {Utf8Lf, Utf8CrLf, Windows1252})
+    for (const int kind : {Utf8Lf, Utf8CrLf, Windows1252}) {
         benchmark::RegisterBenchmark("BM_FileOpen", BM_FileOpen)
             ->Args({8 * MB, kind})
             ->Unit(benchmark::kMillisecond)
             ->Iterations(5);
+        benchmark::RegisterBenchmark("BM_FileOpenFirst", BM_FileOpenFirst)
+            ->Args({8 * MB, kind})
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5);
+    }
 }
 
 } // namespace
