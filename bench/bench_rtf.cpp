@@ -22,19 +22,20 @@ platform::RtfText manyColours(int runs) {
     return rich;
 }
 
+// 10k to 80k colours, and how the time grows with them.
+void colourCounts(benchmark::internal::Benchmark* b) {
+    for (const int n : {10000, 20000, 40000, 80000})
+        b->Arg(n);
+    b->Unit(benchmark::kMillisecond)->Complexity();
+}
+
 void BM_WriteRtf(benchmark::State& state) {
     const platform::RtfText rich = manyColours(int(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(platform::writeRtf(rich));
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_WriteRtf)
-    ->Arg(10000)
-    ->Arg(20000)
-    ->Arg(40000)
-    ->Arg(80000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
+BENCHMARK(BM_WriteRtf)->Apply(colourCounts);
 
 void BM_ReadRtf(benchmark::State& state) {
     const QByteArray markup = platform::writeRtf(manyColours(int(state.range(0))));
@@ -42,13 +43,7 @@ void BM_ReadRtf(benchmark::State& state) {
         benchmark::DoNotOptimize(platform::readRtf(markup));
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_ReadRtf)
-    ->Arg(10000)
-    ->Arg(20000)
-    ->Arg(40000)
-    ->Arg(80000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
+BENCHMARK(BM_ReadRtf)->Apply(colourCounts);
 
 // Copy's markup of a whole text in the control, each run painted its own colour.
 void BM_SelRtf(benchmark::State& state) {
@@ -68,13 +63,7 @@ void BM_SelRtf(benchmark::State& state) {
         benchmark::DoNotOptimize(rtf.selRtf());
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_SelRtf)
-    ->Arg(10000)
-    ->Arg(20000)
-    ->Arg(40000)
-    ->Arg(80000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
+BENCHMARK(BM_SelRtf)->Apply(colourCounts);
 
 } // namespace
 
