@@ -11,6 +11,7 @@
 #include "platform/Settings.h"
 #include "platform/Twips.h"
 
+#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSettings>
@@ -122,6 +123,36 @@ struct DialogAnswers {
     DialogAnswers(const DialogAnswers&) = delete;
     DialogAnswers& operator=(const DialogAnswers&) = delete;
 };
+
+// Answers each question with the next answer of a list (Cancel once it runs out), and keeps
+// what was asked, message boxes apart.
+struct QuestionAnswers {
+    QList<platform::Answer> next;
+    QList<platform::DialogRequest> questions;
+    QList<platform::DialogRequest> messages;
+    QuestionAnswers() {
+        platform::setDialogResponder([this](const platform::DialogRequest& r) {
+            platform::DialogReply reply;
+            if (r.kind == platform::DialogRequest::Question) {
+                questions << r;
+                reply.answer = next.isEmpty() ? platform::Answer::Cancel : next.takeFirst();
+            } else if (r.kind == platform::DialogRequest::Message) {
+                messages << r;
+            }
+            return reply;
+        });
+    }
+    ~QuestionAnswers() { platform::setDialogResponder({}); }
+    QuestionAnswers(const QuestionAnswers&) = delete;
+    QuestionAnswers& operator=(const QuestionAnswers&) = delete;
+};
+
+// Writes the bytes to a new file, or fails the test.
+inline void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
 
 // Every character's colour, in order.
 inline QList<int> colours(const platform::RichTextBox& rtf) {

@@ -22,25 +22,7 @@ QByteArray contents(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-// Answers each question with the next answer of a list, and keeps what was asked.
-struct Answers {
-    QList<Answer> next;
-    QList<DialogRequest> questions;
-    QList<DialogRequest> messages;
-    Answers() {
-        platform::setDialogResponder([this](const DialogRequest& r) {
-            platform::DialogReply reply;
-            if (r.kind == DialogRequest::Question) {
-                questions << r;
-                reply.answer = next.isEmpty() ? Answer::Cancel : next.takeFirst();
-            } else if (r.kind == DialogRequest::Message) {
-                messages << r;
-            }
-            return reply;
-        });
-    }
-    ~Answers() { platform::setDialogResponder({}); }
-};
+using Answers = shell::QuestionAnswers;
 
 } // namespace
 
@@ -194,8 +176,8 @@ void TestClosing::exitAsksForEachInOrder_data() {
         << QList<Answer>{Answer::Save, Answer::Discard} << 2 << true << QByteArray("a1\r\n");
     QTest::newRow("discard both") << QList<Answer>{Answer::Discard, Answer::Discard} << 2 << true
                                   << QByteArray("a\r\n");
-    QTest::newRow("cancel at the first") << QList<Answer>{Answer::Cancel} << 1 << false
-                                         << QByteArray("a\r\n");
+    QTest::newRow("cancel at the first")
+        << QList<Answer>{Answer::Cancel} << 1 << false << QByteArray("a\r\n");
     QTest::newRow("save the first, cancel at the second")
         << QList<Answer>{Answer::Save, Answer::Cancel} << 2 << false << QByteArray("a1\r\n");
 }

@@ -18,12 +18,6 @@ using namespace shell;
 
 namespace {
 
-void write(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
 // Whether a chooser is on screen, found among the top-level windows.
 bool chooserShown() {
     const QWidgetList tops = QApplication::topLevelWidgets();
@@ -125,14 +119,14 @@ private slots:
 
 void TestCommandLine::initTestCase() {
     m_root = QDir(m_dir.path()).canonicalPath();
-    write(m_root + "/page.html",
-          "<html>\r\n<!-- one -->\r\n<p class=\"x\">caf\xc3\xa9</p>\r\n</html>");
+    writeFile(m_root + "/page.html",
+              "<html>\r\n<!-- one -->\r\n<p class=\"x\">caf\xc3\xa9</p>\r\n</html>");
     // UTF-16 with its byte order mark, and Windows-1252: each keeps its encoding.
     QByteArray utf16("\xff\xfe", 2);
     for (QChar c : QStringLiteral("<b>wide</b>\r\n"))
         utf16.append(char(c.unicode() & 0xff)).append(char(c.unicode() >> 8));
-    write(m_root + "/wide.htm", utf16);
-    write(m_root + "/latin.txt", "<i>na\xefve</i>\n<u>x</u>\n");
+    writeFile(m_root + "/wide.htm", utf16);
+    writeFile(m_root + "/latin.txt", "<i>na\xefve</i>\n<u>x</u>\n");
     m_files = {m_root + "/page.html", m_root + "/wide.htm", m_root + "/latin.txt"};
     m_missing = m_root + "/missing.html";
 }

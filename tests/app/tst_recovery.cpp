@@ -74,22 +74,7 @@ void type(frmDocument* doc, const QString& keys) {
     QTest::keyClicks(doc->rtfText, keys);
 }
 
-// Answers each question with the next answer of a list, and keeps what was asked.
-struct Answers {
-    QList<Answer> next;
-    QList<DialogRequest> questions;
-    Answers() {
-        platform::setDialogResponder([this](const DialogRequest& r) {
-            platform::DialogReply reply;
-            if (r.kind == DialogRequest::Question) {
-                questions << r;
-                reply.answer = next.isEmpty() ? Answer::Cancel : next.takeFirst();
-            }
-            return reply;
-        });
-    }
-    ~Answers() { platform::setDialogResponder({}); }
-};
+using Answers = shell::QuestionAnswers;
 
 // The child's side: the main window as the program starts it, the document typed into, its copy
 // on disk (unless writes wait for the end), "ready", then the event loop until it is ended.

@@ -23,12 +23,6 @@ using namespace shell;
 
 namespace {
 
-void write(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
 // Whether something accepts connections on the instance socket.
 bool serving() {
     QLocalSocket probe;
@@ -123,9 +117,9 @@ void TestSingleInstance::initTestCase() {
     QVERIFY(QFile::exists(QStringLiteral(NORDIG_PROGRAM)));
     m_root = QDir(m_dir.path()).canonicalPath();
     QVERIFY(QDir(m_root).mkdir("sub"));
-    write(m_root + "/page.html", "<p>page</p>\r\n");
-    write(m_root + "/other.html", "<b>other</b>\r\n");
-    write(m_root + "/third.html", "<i>third</i>\r\n");
+    writeFile(m_root + "/page.html", "<p>page</p>\r\n");
+    writeFile(m_root + "/other.html", "<b>other</b>\r\n");
+    writeFile(m_root + "/third.html", "<i>third</i>\r\n");
 }
 
 void TestSingleInstance::socketIsTheUsersAlone() {

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 using platform::DialogReply;
+using shell::writeFile;
 
 namespace {
 
@@ -18,12 +19,6 @@ QByteArray contents(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return "<unreadable>";
     return f.readAll();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
 }
 
 } // namespace

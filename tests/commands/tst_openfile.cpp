@@ -22,14 +22,9 @@
 
 using platform::DialogReply;
 using platform::DialogRequest;
+using shell::writeFile;
 
 namespace {
-
-void write(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 QAction* action(frmMain& w, const char* name) {
     return w.findChild<QAction*>(QString::fromLatin1(name));
@@ -134,22 +129,22 @@ private slots:
 
 void TestOpenFile::initTestCase() {
     m_root = QDir(m_dir.path()).canonicalPath();
-    write(m_root + "/page.html", "<p>one</p>\r\n<b>two</b>");
-    write(m_root + "/lf.txt", "a\nb\n");
-    write(m_root + "/empty.txt", "");
-    write(m_root + "/cr.txt", "x\ry\r\n");
-    write(m_root + "/photo.GIF", "GIF89a");
-    write(m_root + "/photo.jpg", "jpg");
-    write(m_root + "/photo.bmp", "BM");
-    write(m_root + "/Shot.PNG", "png");
-    write(m_root + "/a.jpeg", "jpeg");
-    write(m_root + "/my photo.webp", "webp");
-    write(m_root + "/it\"s.svg", "svg");
-    write(m_root + "/both\"'.svg", "svg");
-    write(m_root + "/photo.gif", "GIF89a");
-    write(m_root + "/photo.old.gif", "GIF89a");
+    writeFile(m_root + "/page.html", "<p>one</p>\r\n<b>two</b>");
+    writeFile(m_root + "/lf.txt", "a\nb\n");
+    writeFile(m_root + "/empty.txt", "");
+    writeFile(m_root + "/cr.txt", "x\ry\r\n");
+    writeFile(m_root + "/photo.GIF", "GIF89a");
+    writeFile(m_root + "/photo.jpg", "jpg");
+    writeFile(m_root + "/photo.bmp", "BM");
+    writeFile(m_root + "/Shot.PNG", "png");
+    writeFile(m_root + "/a.jpeg", "jpeg");
+    writeFile(m_root + "/my photo.webp", "webp");
+    writeFile(m_root + "/it\"s.svg", "svg");
+    writeFile(m_root + "/both\"'.svg", "svg");
+    writeFile(m_root + "/photo.gif", "GIF89a");
+    writeFile(m_root + "/photo.old.gif", "GIF89a");
     QVERIFY(QDir(m_root).mkdir("my.site"));
-    write(m_root + "/my.site/readme", "<i>r</i>");
+    writeFile(m_root + "/my.site/readme", "<i>r</i>");
 }
 
 void TestOpenFile::init() {

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 using platform::DialogRequest;
+using shell::writeFile;
 
 namespace {
 
@@ -137,11 +138,10 @@ void TestSaveAs::writes_data() {
     QTest::addColumn<QByteArray>("file");
     QTest::newRow("text and a closing break") << "<p>a</p>\r\nb"
                                               << "page.html" << QByteArray("<p>a</p>\r\nb\r\n");
-    QTest::newRow("a text ending in a break gains nothing")
-        << "x\r\n"
-        << "page.html" << QByteArray("x\r\n");
+    QTest::newRow("a text ending in a break gains nothing") << "x\r\n"
+                                                            << "page.html" << QByteArray("x\r\n");
     QTest::newRow("nor one ending in a lone lf") << "x\n"
-                                                << "lf.html" << QByteArray("x\n");
+                                                 << "lf.html" << QByteArray("x\n");
     QTest::newRow("empty document") << ""
                                     << "empty.html" << QByteArray("\r\n");
     QTest::newRow("no extension is added") << "y"
@@ -232,15 +232,7 @@ void TestSaveAs::cancelWritesNothing() {
     QVERIFY(!QFile::exists(m_root + "/cancelled.html"));
 }
 
-namespace {
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-} // namespace
+namespace {} // namespace
 
 void TestSaveAs::saveWritesToTheDocumentsFile() {
     const QString path = m_root + "/own.html";
@@ -261,7 +253,8 @@ void TestSaveAs::saveWritesToTheDocumentsFile() {
     m_main->toolbarButton("Save")->trigger();
     QCOMPARE(contents(path), QByteArray("<p>a</p>bc\r\n"));
     QVERIFY(m_dialogs->messages.isEmpty());
-    QVERIFY(m_dialogs->requests.isEmpty() || m_dialogs->requests.last().kind == DialogRequest::Open);
+    QVERIFY(m_dialogs->requests.isEmpty() ||
+            m_dialogs->requests.last().kind == DialogRequest::Open);
 }
 
 void TestSaveAs::failedSaveKeepsTheMarkAndNamesThePath() {
