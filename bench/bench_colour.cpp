@@ -4,6 +4,7 @@
 //
 // NORDIG_PAGE names the page (gzip-compressed or plain); without it the benchmarks are skipped.
 
+#include "PageFile.h"
 #include "colour/ColorCode.h"
 #include "platform/LineNumberArea.h"
 #include "platform/ProgressBar.h"
@@ -29,23 +30,7 @@ QString g_page; // the page as read, in CR LF form
 QString g_error;
 
 QString readPage(const QString& path) {
-    QByteArray bytes;
-    if (path.endsWith(QLatin1String(".gz"))) {
-        QProcess gzip;
-        gzip.start(QStringLiteral("gzip"), {QStringLiteral("-dc"), path});
-        if (!gzip.waitForFinished(60000) || gzip.exitCode() != 0) {
-            g_error = QStringLiteral("cannot decompress ") + path;
-            return {};
-        }
-        bytes = gzip.readAllStandardOutput();
-    } else {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) {
-            g_error = QStringLiteral("cannot read ") + path;
-            return {};
-        }
-        bytes = f.readAll();
-    }
+    const QByteArray bytes = bench::readPageBytes(path, &g_error);
     QString text = QString::fromLatin1(bytes);
     // A page saved on this platform ends its lines in CR LF; make sure the control sees lines.
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -55,11 +40,7 @@ QString readPage(const QString& path) {
 
 // The page repeated (and cut) to the given size.
 QString pageOfSize(int size, bool lfOnly = false) {
-    QString out;
-    out.reserve(size + g_page.size());
-    while (out.size() < size)
-        out += g_page;
-    out.truncate(size);
+    QString out = bench::repeatTo(g_page, size);
     if (lfOnly) out.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     return out;
 }

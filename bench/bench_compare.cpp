@@ -7,6 +7,7 @@
 //   bench_compare [page]          the page, gzip-compressed or plain (default: the shared one)
 //   bench_compare --memory ours|scintilla FILE   (what the memory runs call)
 
+#include "PageFile.h"
 #include "app/frmFrontEdit.h"
 #include "app/frmMain.h"
 #include "colour/ColorCode.h"
@@ -61,26 +62,6 @@ double residentMegabytes() {
     long pages = 0, resident = 0;
     statm >> pages >> resident;
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
-QByteArray readPage(const QString& path) {
-    if (path.endsWith(QLatin1String(".gz"))) {
-        QProcess gzip;
-        gzip.start(QStringLiteral("gzip"), {QStringLiteral("-dc"), path});
-        gzip.waitForFinished(60000);
-        return gzip.readAllStandardOutput();
-    }
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QByteArray repeatTo(const QByteArray& page, int size) {
-    QByteArray out;
-    out.reserve(size + page.size());
-    while (out.size() < size)
-        out += page;
-    out.truncate(size);
-    return out;
 }
 
 // ---- our editor: the program's main window and its document window ------------------------
@@ -197,7 +178,7 @@ int main(int argc, char** argv) {
     if (args.size() == 4 && args[1] == u"--memory") return memoryRun(args[2], args[3]);
 
     const QString pagePath = args.size() > 1 ? args[1] : QStringLiteral(NORDIG_DEFAULT_PAGE);
-    const QByteArray page = readPage(pagePath);
+    const QByteArray page = bench::readPageBytes(pagePath);
     if (page.isEmpty()) {
         std::fprintf(stderr, "cannot read %s\n", qPrintable(pagePath));
         return 1;
@@ -206,9 +187,10 @@ int main(int argc, char** argv) {
     const QString largePath = dir.filePath(QStringLiteral("large.html"));
     {
         QFile f(largePath);
-        if (!f.open(QIODevice::WriteOnly) || f.write(repeatTo(page, LargeSize)) < 0) return 1;
+        if (!f.open(QIODevice::WriteOnly) || f.write(bench::repeatTo(page, LargeSize)) < 0)
+            return 1;
     }
-    const QString large = QString::fromUtf8(repeatTo(page, LargeSize));
+    const QString large = QString::fromUtf8(bench::repeatTo(page, LargeSize));
     QString small = QString::fromUtf8(page.left(2048));
     small.truncate(small.lastIndexOf(u'\n') + 1);
     std::printf("%-44s %13s %13s\n", "", "this program", "QScintilla");

@@ -3,6 +3,7 @@
 //
 // NORDIG_PAGE names the page (gzip-compressed or plain); without it the benchmarks are skipped.
 
+#include "PageFile.h"
 #include "commands/FindText.h"
 #include "platform/RichTextBox.h"
 
@@ -14,13 +15,6 @@
 namespace {
 
 QString g_page;
-
-QString readPage(const QString& path) {
-    QProcess gzip;
-    gzip.start(QStringLiteral("gzip"), {QStringLiteral("-dc"), path});
-    if (!gzip.waitForFinished(60000) || gzip.exitCode() != 0) return {};
-    return QString::fromUtf8(gzip.readAllStandardOutput());
-}
 
 // needle: a word placed once near the end; the options as the dialog sets them.
 void BM_FindNearEnd(benchmark::State& state) {
@@ -39,7 +33,8 @@ void BM_FindNearEnd(benchmark::State& state) {
     o.wholeWord = state.range(1) & 2;
     for (auto _ : state) {
         rtf.setSelStart(0);
-        const commands::FindResult r = commands::FindAndSelect(rtf, QStringLiteral("ZebraFinch"), o);
+        const commands::FindResult r =
+            commands::FindAndSelect(rtf, QStringLiteral("ZebraFinch"), o);
         benchmark::DoNotOptimize(r.start);
     }
 }
@@ -49,7 +44,8 @@ void BM_FindNearEnd(benchmark::State& state) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    g_page = readPage(qEnvironmentVariable("NORDIG_PAGE", QStringLiteral(NORDIG_DEFAULT_PAGE)));
+    g_page = QString::fromUtf8(bench::readPageBytes(
+        qEnvironmentVariable("NORDIG_PAGE", QStringLiteral(NORDIG_DEFAULT_PAGE))));
     for (const int options : {0, 2})
         benchmark::RegisterBenchmark("BM_FindNearEnd", BM_FindNearEnd)
             ->Args({8 * 1024 * 1024, options})

@@ -4,6 +4,7 @@
 //
 //   bench_memory [megabytes] [lf|crlf]
 
+#include "PageFile.h"
 #include "app/frmFrontEdit.h"
 #include "app/frmMain.h"
 #include "editor/frmDocument.h"
@@ -44,12 +45,8 @@ int main(int argc, char** argv) {
     const double megabytes = argc > 1 ? std::atof(argv[1]) : 8.6;
     const bool crlf = argc > 2 && std::string(argv[2]) == "crlf";
 
-    QProcess gzip;
-    gzip.start(QStringLiteral("gzip"),
-               {QStringLiteral("-dc"),
-                qEnvironmentVariable("NORDIG_PAGE", QStringLiteral(NORDIG_DEFAULT_PAGE))});
-    gzip.waitForFinished(60000);
-    QByteArray page = gzip.readAllStandardOutput();
+    QByteArray page = bench::readPageBytes(
+        qEnvironmentVariable("NORDIG_PAGE", QStringLiteral(NORDIG_DEFAULT_PAGE)));
     if (page.isEmpty()) {
         std::fprintf(stderr, "cannot read the page (NORDIG_PAGE names it)\n");
         return 1;

@@ -5,6 +5,7 @@
 //
 // NORDIG_PAGE names the page (gzip-compressed or plain); without it the benchmarks are skipped.
 
+#include "PageFile.h"
 #include "app/frmFrontEdit.h"
 #include "app/frmMain.h"
 #include "editor/frmDocument.h"
@@ -33,21 +34,7 @@ QString g_error;
 QTemporaryDir* g_dir = nullptr;
 
 QByteArray readPage(const QString& path) {
-    if (path.endsWith(QLatin1String(".gz"))) {
-        QProcess gzip;
-        gzip.start(QStringLiteral("gzip"), {QStringLiteral("-dc"), path});
-        if (!gzip.waitForFinished(60000) || gzip.exitCode() != 0) {
-            g_error = QStringLiteral("cannot decompress ") + path;
-            return {};
-        }
-        return gzip.readAllStandardOutput();
-    }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        g_error = QStringLiteral("cannot read ") + path;
-        return {};
-    }
-    return f.readAll();
+    return bench::readPageBytes(path, &g_error);
 }
 
 enum Kind { Utf8Lf, Utf8CrLf, Windows1252 };
