@@ -162,6 +162,8 @@ class TestRecovery : public QObject {
 
     // The restore of the child's document in a new window of this process, taken over from it.
     void verifyRestored(frmMain& w, qint64 childPid, const DialogRequest& question);
+    // A new start, its offer answered with Restore, and what it brings back checked.
+    void startAndRestore(qint64 childPid);
 
 private slots:
     void initTestCase();
@@ -307,6 +309,16 @@ void TestRecovery::copiesAreOwnerOnlyAndNeverThroughALink() {
     QCOMPARE(modeOf(folder()), 0700);
 }
 
+void TestRecovery::startAndRestore(qint64 childPid) {
+    auto w = startMain();
+    closeChooser();
+    Answers answers;
+    answers.next = {Answer::Restore};
+    w->OfferRecovery();
+    QCOMPARE(answers.questions.size(), 1);
+    verifyRestored(*w, childPid, answers.questions.first());
+}
+
 void TestRecovery::verifyRestored(frmMain& w, qint64 childPid, const DialogRequest& question) {
     const RecoveryContent& c = childDocument();
     QCOMPARE(question.buttons, (QList<Answer>{Answer::Restore, Answer::Discard}));
@@ -340,13 +352,7 @@ void TestRecovery::killedInstanceIsRestored() {
         QVERIFY(child.waitForEnd());
         QCOMPARE(child.process.exitStatus(), QProcess::CrashExit);
     }
-    auto w = startMain();
-    closeChooser();
-    Answers answers;
-    answers.next = {Answer::Restore};
-    w->OfferRecovery();
-    QCOMPARE(answers.questions.size(), 1);
-    verifyRestored(*w, pid, answers.questions.first());
+    startAndRestore(pid);
 }
 
 void TestRecovery::runningInstanceIsNotOffered() {
@@ -399,13 +405,7 @@ void TestRecovery::endSignalKeepsTheWork() {
                  child.output.constData());
         QCOMPARE(copiesOf(pid).size(), 1);
     }
-    auto w = startMain();
-    closeChooser();
-    Answers answers;
-    answers.next = {Answer::Restore};
-    w->OfferRecovery();
-    QCOMPARE(answers.questions.size(), 1);
-    verifyRestored(*w, pid, answers.questions.first());
+    startAndRestore(pid);
 }
 
 void TestRecovery::unreadableCopiesStayUntilDiscarded_data() {
