@@ -6,13 +6,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QDir>
+#include <QFontMetrics>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPalette>
 #include <QPushButton>
 #include <QStyle>
-#include <QFontMetrics>
 #include <QToolButton>
 
 namespace {
@@ -32,8 +32,7 @@ QPointer<QWidget> frmFrontEdit::s_owner;
 int frmFrontEdit::s_holds = 0;
 
 frmFrontEdit::Hold::Hold() {
-    if (s_holds++ == 0 && s_current)
-        s_current->close();
+    if (s_holds++ == 0 && s_current) s_current->close();
 }
 
 frmFrontEdit::Hold::~Hold() {
@@ -54,12 +53,10 @@ void frmFrontEdit::OwnerShown() {
 std::function<void(const QString&, const platform::DecodedText&)> frmFrontEdit::onOpenExisting;
 
 void frmFrontEdit::ShowChooser() {
-    if (Held())
-        return;
+    if (Held()) return;
     if (s_current) {
         // Already on screen: left where the user put it, with its state.
-        if (!s_current->isVisible())
-            s_current->show();
+        if (!s_current->isVisible()) s_current->show();
         return;
     }
     auto* f = new frmFrontEdit;
@@ -67,7 +64,9 @@ void frmFrontEdit::ShowChooser() {
     f->Form_Load();
 }
 
-frmFrontEdit* frmFrontEdit::current() { return s_current.data(); }
+frmFrontEdit* frmFrontEdit::current() {
+    return s_current.data();
+}
 
 frmFrontEdit::frmFrontEdit(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -102,8 +101,7 @@ frmFrontEdit::frmFrontEdit(QWidget* parent)
     addPictureButton("cmdContact", QStringLiteral("Contact"), 1800, 1560, QStyle::SP_DirHomeIcon);
     addPictureButton("cmdFAQ", QStringLiteral("F. A. Q."), 3000, 1560,
                      QStyle::SP_MessageBoxQuestion);
-    addPictureButton("CmdService", QStringLiteral("Services"), 4200, 1560,
-                     QStyle::SP_ComputerIcon);
+    addPictureButton("CmdService", QStringLiteral("Services"), 4200, 1560, QStyle::SP_ComputerIcon);
 
     connect(addButton("Command1", QStringLiteral("OK"), 120, 1815), &QPushButton::clicked, this,
             &frmFrontEdit::Command1_Click);
@@ -154,8 +152,7 @@ void frmFrontEdit::Form_Load() {
 void frmFrontEdit::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
     // Closed means gone, even before the deferred delete has run: the next show makes a new one.
-    if (event->isAccepted() && s_current == this)
-        s_current = nullptr;
+    if (event->isAccepted() && s_current == this) s_current = nullptr;
 }
 
 void frmFrontEdit::keyPressEvent(QKeyEvent* event) {
@@ -167,17 +164,20 @@ void frmFrontEdit::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-void frmFrontEdit::Command1_Click() { close(); }
+void frmFrontEdit::Command1_Click() {
+    close();
+}
 
-void frmFrontEdit::Command3_Click() { close(); }
+void frmFrontEdit::Command3_Click() {
+    close();
+}
 
 void frmFrontEdit::Command2_Click() {
     QPointer<frmFrontEdit> self(this);
     cmd.CancelError = true;
-    cmd.Filter = QStringLiteral(
-        "HTML Files .htm|*.htm*|HTML Files .html|*.html*|Text Files .txt|*.txt*");
-    if (cmd.ShowOpen(this) != 0 || !self)
-        return; // cancelled: the chooser stays as it was
+    cmd.Filter =
+        QStringLiteral("HTML Files .htm|*.htm*|HTML Files .html|*.html*|Text Files .txt|*.txt*");
+    if (cmd.ShowOpen(this) != 0 || !self) return; // cancelled: the chooser stays as it was
     const QString path = cmd.FileName;
 
     QByteArray bytes;
@@ -189,8 +189,6 @@ void frmFrontEdit::Command2_Click() {
         return;
     }
     const platform::DecodedText text = platform::decodeText(bytes);
-    if (onOpenExisting)
-        onOpenExisting(path, text);
-    if (self)
-        close();
+    if (onOpenExisting) onOpenExisting(path, text);
+    if (self) close();
 }

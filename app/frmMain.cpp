@@ -114,7 +114,8 @@ void frmMain::Form_Load() {
     const int mainW = fromPixelsX(frameGeometry().width());
     const int mainH = fromPixelsY(frameGeometry().height());
     platform::twips::setHeightTwips(m_SSTab, platform::twips::heightTwips(m_picB));
-    platform::twips::setHeightTwips(m_filFileName, mainH - 5300 - platform::twips::heightTwips(m_Bottom));
+    platform::twips::setHeightTwips(m_filFileName,
+                                    mainH - 5300 - platform::twips::heightTwips(m_Bottom));
     platform::twips::setLeftTwips(m_cmdClose, platform::twips::widthTwips(m_Bottom) - 300);
     platform::twips::setWidthTwips(m_txtClib, mainW - 2000);
     platform::twips::setLeftTwips(m_cmdSave, platform::twips::leftTwips(m_cmdClose) - 1300);
@@ -172,11 +173,9 @@ void frmMain::changeEvent(QEvent* event) {
 }
 
 void frmMain::OpenExistingHandOver(const QString& path, const platform::DecodedText& text) {
-    if (!activeDocument())
-        NewDocument();
+    if (!activeDocument()) NewDocument();
     frmDocument* doc = activeDocument();
-    if (!doc)
-        return;
+    if (!doc) return;
     {
         platform::WholeTextReplacement step(*doc->rtfText);
         doc->rtfText->setText(text.text);

@@ -33,7 +33,6 @@ class FileListBox;
 class RichTextBox;
 } // namespace platform
 
-
 class frmMain : public QMainWindow {
     Q_OBJECT
 public:

@@ -28,7 +28,8 @@ void frmMain::cmdSave_Click() {
     // A file that cannot be written is left as it was, without a message. Notes are UTF-8,
     // which holds every character typed.
     QString error;
-    platform::writeTextFile(dlg.FileName, m_txtClib->text(), platform::TextEncoding::utf8(), &error);
+    platform::writeTextFile(dlg.FileName, m_txtClib->text(), platform::TextEncoding::utf8(),
+                            &error);
 }
 
 void frmMain::cmdClear_Click() {

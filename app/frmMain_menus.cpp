@@ -23,9 +23,9 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStatusBar>
 #include <QStyle>
-#include <QPointer>
 #include <QTimer>
 #include <QToolBar>
 
@@ -73,8 +73,8 @@ void frmMain::buildMenus() {
             &QAction::triggered, this, &frmMain::mnuFileSave_Click);
     connect(addItem(file, "mnuFileSaveAs", QStringLiteral("Save &As...")), &QAction::triggered,
             this, &frmMain::mnuFileSaveAs_Click);
-    connect(addItem(file, "mnuFileSaveAll", QStringLiteral("Save A&ll")), &QAction::triggered,
-            this, &frmMain::mnuFileSaveAll_Click);
+    connect(addItem(file, "mnuFileSaveAll", QStringLiteral("Save A&ll")), &QAction::triggered, this,
+            &frmMain::mnuFileSaveAll_Click);
     addBar(file, "mnuFileBar1");
     connect(addItem(file, "mnuFilePrint", QStringLiteral("&Print...")), &QAction::triggered, this,
             &frmMain::mnuFilePrint_Click);
@@ -104,7 +104,8 @@ void frmMain::buildMenus() {
     // F3 and Shift+F3 repeat the last search; they are keys of the window, not menu items.
     for (const bool back : {false, true}) {
         auto* again = new QAction(this);
-        again->setObjectName(back ? QStringLiteral("findPreviousKey") : QStringLiteral("findNextKey"));
+        again->setObjectName(back ? QStringLiteral("findPreviousKey")
+                                  : QStringLiteral("findNextKey"));
         again->setShortcut(back ? QKeySequence(Qt::SHIFT | Qt::Key_F3) : QKeySequence(Qt::Key_F3));
         connect(again, &QAction::triggered, this, [this, back] { frmFind::FindAgain(this, back); });
         addAction(again);
@@ -114,9 +115,9 @@ void frmMain::buildMenus() {
     connect(
         addItem(edit, "mnuEditCopy", QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C)),
         &QAction::triggered, this, &frmMain::mnuEditCopy_Click);
-    connect(addItem(edit, "mnuEditPaste", QStringLiteral("&Paste"),
-                    QKeySequence(Qt::CTRL | Qt::Key_V)),
-            &QAction::triggered, this, &frmMain::mnuEditPaste_Click);
+    connect(
+        addItem(edit, "mnuEditPaste", QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V)),
+        &QAction::triggered, this, &frmMain::mnuEditPaste_Click);
     addItem(edit, "mnuEditPasteSpecial", QStringLiteral("Paste &Special..."));
 
     QMenu* view = addMenu(bar, "mnuView", QStringLiteral("&View"));
@@ -205,10 +206,11 @@ void frmMain::buildWindowKeys() {
         QKeySequence keys;
         bool next;
     };
-    const Key keys[] = {{"nextDocumentKey", QKeySequence(Qt::CTRL | Qt::Key_Tab), true},
-                        {"previousDocumentKey", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), false},
-                        {"nextDocumentF6Key", QKeySequence(Qt::CTRL | Qt::Key_F6), true},
-                        {"previousDocumentF6Key", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6), false}};
+    const Key keys[] = {
+        {"nextDocumentKey", QKeySequence(Qt::CTRL | Qt::Key_Tab), true},
+        {"previousDocumentKey", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), false},
+        {"nextDocumentF6Key", QKeySequence(Qt::CTRL | Qt::Key_F6), true},
+        {"previousDocumentF6Key", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6), false}};
     for (const Key& k : keys) {
         auto* a = new QAction(this);
         a->setObjectName(QString::fromLatin1(k.name));
@@ -383,8 +385,14 @@ void frmMain::mnuViewLineNumbers_Click() {
         doc->LineNumbers->setVisible(m_mnuViewLineNumbers->isChecked());
 }
 
-void frmMain::mnuRplace_Click() { frmReplace::ShowReplace(this); }
+void frmMain::mnuRplace_Click() {
+    frmReplace::ShowReplace(this);
+}
 
-void frmMain::mnuFind_Click() { frmFind::ShowFind(this); }
+void frmMain::mnuFind_Click() {
+    frmFind::ShowFind(this);
+}
 
-void frmMain::Command6_Click() { frmReplace::ShowReplace(this); }
+void frmMain::Command6_Click() {
+    frmReplace::ShowReplace(this);
+}

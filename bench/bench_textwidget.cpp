@@ -14,8 +14,7 @@ template <class W> double typeCost(const QString& text, int keys) {
     W w;
     w.resize(800, 600);
     w.show();
-    if (!QTest::qWaitForWindowExposed(&w))
-        std::fprintf(stderr, "window not exposed\n");
+    if (!QTest::qWaitForWindowExposed(&w)) std::fprintf(stderr, "window not exposed\n");
     w.setPlainText(text);
     { // colour every tag, as a colouring pass leaves the page
         QTextCursor k(w.document());

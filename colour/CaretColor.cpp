@@ -9,26 +9,25 @@ namespace {
 
 // A match at 1-based position pos of a needle findLength long, counted from the end of a text
 // length characters long (its last character being 1).
-int fromEnd(int length, int pos, int findLength) { return length - pos - findLength + 2; }
+int fromEnd(int length, int pos, int findLength) {
+    return length - pos - findLength + 2;
+}
 
 } // namespace
 
 int InStrFromEnd(const QString& text, const QString& find, int start, int compare) {
     start = std::max(start, 1);
-    if (start > text.size())
-        return 0;
+    if (start > text.size()) return 0;
     const Qt::CaseSensitivity cs = compare == 0 ? Qt::CaseSensitive : Qt::CaseInsensitive;
     const qsizetype i = text.indexOf(find, start - 1, cs);
-    if (i < 0)
-        return 0;
+    if (i < 0) return 0;
     return fromEnd(int(text.size()), int(i) + 1, int(find.size()));
 }
 
 void InsertColored(platform::ITextControl& rtf, platform::IProgressBar* bar, const QString& text,
                    qint16 SkipScripts) {
     const int s = rtf.selStart();
-    if (rtf.selLength() > 0)
-        rtf.setSelText(QString());
+    if (rtf.selLength() > 0) rtf.setSelText(QString());
     rtf.setSelText(text);
     // s is an offset used as a position: the search starts at the character before the text.
     ColorTags(rtf, bar, s, s + int(text.size()), SkipScripts == -1 ? qint16(-1) : qint16(0));

@@ -39,8 +39,7 @@ constexpr qint16 False = 0;
 void setColour(platform::ITextControl& rtf, const QString& colour) {
     bool ok = false;
     const int n = colour.toInt(&ok);
-    if (ok)
-        rtf.setSelColor(n);
+    if (ok) rtf.setSelColor(n);
 }
 
 // Replaces the "<" just before the caret by an opener painted in its own colour.
@@ -62,25 +61,21 @@ int ColorKey(platform::ITextControl& rtf, int keyAscii) {
     const QChar c(char16_t(keyAscii & 0xffff));
     int code = keyAscii;
 
-    if (c == u'-' && s_opener.dashes > 0 && s_opener.control == &rtf &&
-        rtf.selLength() == 0 && rtf.selStart() == s_opener.caret &&
-        rtf.textLength() == s_opener.length) {
+    if (c == u'-' && s_opener.dashes > 0 && s_opener.control == &rtf && rtf.selLength() == 0 &&
+        rtf.selStart() == s_opener.caret && rtf.textLength() == s_opener.length) {
         --s_opener.dashes;
         return 0;
     }
     s_opener = {};
 
-    if (!st.InTag && !st.InValue && !st.InComment && !st.InScript)
-        setColour(rtf, DefaultColor);
-    if (st.InTag && (st.InValue || st.InQuote))
-        setColour(rtf, ValueColor);
+    if (!st.InTag && !st.InValue && !st.InComment && !st.InScript) setColour(rtf, DefaultColor);
+    if (st.InTag && (st.InValue || st.InQuote)) setColour(rtf, ValueColor);
     if (c == u'<') {
         setColour(rtf, TagColor);
         st.InTag = True;
         st.TagOpen = True;
     }
-    if (c == u'=' && st.InTag)
-        st.InValue = True;
+    if (c == u'=' && st.InTag) st.InValue = True;
     if (c == u'"') {
         if (st.InQuote && st.InValue) {
             st.InQuote = False;

@@ -17,12 +17,10 @@ const QString kScriptClose = QStringLiteral("%>");
 
 void paint(platform::ITextControl& rtf, int offset, int length, const QString& colour) {
     // An empty range would only change the typing colour, which a pass must leave alone.
-    if (length <= 0)
-        return;
+    if (length <= 0) return;
     bool ok = false;
     const int n = colour.toInt(&ok);
-    if (!ok)
-        return;
+    if (!ok) return;
     rtf.setSelStart(offset);
     rtf.setSelLength(length);
     rtf.setSelColor(n);
@@ -63,23 +61,19 @@ private:
 };
 
 template <class Text>
-void scanTags(platform::ITextControl& rtf, platform::IProgressBar* bar, const Text& t,
-              int startPos, int endPos) {
+void scanTags(platform::ITextControl& rtf, platform::IProgressBar* bar, const Text& t, int startPos,
+              int endPos) {
     const int length = rtf.textLength();
     int p = startPos;
     int counter = 0;
     for (;;) {
-        if (++counter == 100)
-            counter = 0;
-        if (bar)
-            bar->setProgressValue(counter);
+        if (++counter == 100) counter = 0;
+        if (bar) bar->setProgressValue(counter);
         // Only a tag that starts inside the range; a range pass then costs what the range does.
         const int l = t.findBefore(kLt, p - 1, endPos);
-        if (l < 0)
-            break;
+        if (l < 0) break;
         int g = t.find(kGt, l);
-        if (g < 0)
-            break;
+        if (g < 0) break;
         if (t.at(l + 1) == u'!' && t.at(l + 2) == u'-') {
             const int close = t.find(kCommentEnd, l);
             if (close < 0) {
@@ -94,30 +88,25 @@ void scanTags(platform::ITextControl& rtf, platform::IProgressBar* bar, const Te
         }
         // The bound is tested after the tag is coloured, so the last tag may reach past it.
         p = g + 1;
-        if (p >= endPos)
-            break;
+        if (p >= endPos) break;
     }
 }
 
 template <class Text>
 void scanScripts(platform::ITextControl& rtf, const Text& t, int startPos, int endPos) {
     const int selStart = rtf.selStart(), selLength = rtf.selLength();
-    if (endPos == -1)
-        endPos = rtf.textLength();
+    if (endPos == -1) endPos = rtf.textLength();
     startPos = std::max(startPos, 1);
     rtf.setColoring(true);
     int p = startPos;
     for (;;) {
         const int l = t.findBefore(kScriptOpen, p - 1, endPos);
-        if (l < 0)
-            break;
+        if (l < 0) break;
         const int g = t.find(kScriptClose, l);
-        if (g < 0)
-            break;
+        if (g < 0) break;
         paint(rtf, l, g + 2 - l, ScriptColor);
         p = g + 2; // the position of the block's ">"
-        if (p >= endPos)
-            break;
+        if (p >= endPos) break;
     }
     rtf.setSelStart(selStart);
     rtf.setSelLength(selLength);
@@ -151,22 +140,18 @@ void ColorTags(platform::ITextControl& rtf, platform::IProgressBar* bar, int Sta
                qint16 SkipScripts) {
     const int selStart = rtf.selStart(), selLength = rtf.selLength();
     const int length = rtf.textLength();
-    if (EndPos == -1)
-        EndPos = length;
+    if (EndPos == -1) EndPos = length;
     StartPos = std::max(StartPos, 1);
 
     rtf.setColoring(true);
     rtf.setControlVisible(false);
-    if (bar)
-        bar->setProgressVisible(true);
+    if (bar) bar->setProgressVisible(true);
 
     auto run = [&](const auto& text) {
         scanTags(rtf, bar, text, StartPos, EndPos);
-        if (bar)
-            bar->setProgressVisible(false);
+        if (bar) bar->setProgressVisible(false);
         rtf.setControlVisible(true);
-        if (!SkipScripts)
-            scanScripts(rtf, text, StartPos, EndPos);
+        if (!SkipScripts) scanScripts(rtf, text, StartPos, EndPos);
     };
     if (readWhole(StartPos, EndPos, length))
         run(StringText(rtf.text()));
@@ -215,8 +200,7 @@ void ColorAttributes(platform::ITextControl& rtf, const QString& tag, int L, int
             const qsizetype s = r.indexOf(u' ');
             v = s >= 0 ? r.left(s + 1) : QStringView();
             const qsizetype q = r.indexOf(u'"', 1);
-            if (v.contains(u'"') && q >= 0)
-                v = r.left(q + 1);
+            if (v.contains(u'"') && q >= 0) v = r.left(q + 1);
         }
         paint(rtf, offsetOf(r), int(v.size()), ValueColor);
         r = r.mid(v.size());

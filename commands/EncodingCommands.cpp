@@ -54,9 +54,8 @@ void ReopenWithEncoding(frmMain& main, const QString& encodingName) {
         platform::Ask(QStringLiteral("\"%1\" has changes that are not saved. Reopen it as %2 "
                                      "and lose them?")
                           .arg(doc->windowTitle(), decoded.encoding.label()),
-                      title(), {platform::Answer::Yes, platform::Answer::No},
-                      platform::Answer::No, platform::vbQuestion,
-                      &main) != platform::Answer::Yes)
+                      title(), {platform::Answer::Yes, platform::Answer::No}, platform::Answer::No,
+                      platform::vbQuestion, &main) != platform::Answer::Yes)
         return;
     {
         platform::WholeTextReplacement step(*doc->rtfText);

@@ -20,8 +20,7 @@ bool wholeWordAt(const QString& text, qsizetype start, qsizetype length) {
 }
 
 // Plain search where the text to find has no line break: QString's own search, which is fast.
-FindResult findPlain(const QString& text, const QString& needle, int from,
-                     const FindOptions& o) {
+FindResult findPlain(const QString& text, const QString& needle, int from, const FindOptions& o) {
     const Qt::CaseSensitivity cs = o.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
     const qsizetype n = needle.size();
     auto next = [&](qsizetype at) {
@@ -53,8 +52,7 @@ FindResult findPlain(const QString& text, const QString& needle, int from,
 }
 
 // With a line break in it: each break of the text to find matches any break of the text.
-FindResult findPattern(const QString& text, const QString& needle, int from,
-                       const FindOptions& o) {
+FindResult findPattern(const QString& text, const QString& needle, int from, const FindOptions& o) {
     QString pattern;
     const QStringList parts = QString(needle)
                                   .replace(QLatin1String("\r\n"), QLatin1String("\n"))
@@ -79,7 +77,8 @@ FindResult findPattern(const QString& text, const QString& needle, int from,
         }
         return found;
     };
-    QRegularExpressionMatch m = o.backwards ? first(0, from, true) : first(from, text.size(), false);
+    QRegularExpressionMatch m =
+        o.backwards ? first(0, from, true) : first(from, text.size(), false);
     if (!m.hasMatch()) {
         m = o.backwards ? first(0, text.size(), true) : first(0, text.size(), false);
         r.wrapped = m.hasMatch();

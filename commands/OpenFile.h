@@ -28,8 +28,8 @@ bool ReadTextFile(const QString& path, QString* text, QString* error,
                   platform::TextEncoding* encoding = nullptr);
 
 // The one way a file is opened into a document window: File > Open, a recent file, the command
-// line and a second start's hand-over. Reads the file in its encoding in place of the window's text (Undo
-// brings the old text back), colours it and makes it the window's file, captioned with the
+// line and a second start's hand-over. Reads the file in its encoding in place of the window's text
+// (Undo brings the old text back), colours it and makes it the window's file, captioned with the
 // path. A file that cannot be read gets "Cannot open the file ..." and leaves the window as it
 // was; false then.
 bool OpenFileInto(frmMain& main, frmDocument& doc, const QString& path);

@@ -84,10 +84,11 @@ void FillRecentFilesMenu(frmMain& main, QMenu* file, QAction* slot, QAction* sep
 void OpenRecentFile(frmMain& main, const QString& path) {
     if (!QFileInfo::exists(path)) {
         RecentFiles::remove(path);
-        platform::MsgBox(QStringLiteral("The file \"%1\" is not there any more; it is taken off the "
-                                        "list of recent files.")
-                             .arg(QDir::toNativeSeparators(path)),
-                         platform::vbExclamation, QString::fromLatin1(frmMain::AppTitle), &main);
+        platform::MsgBox(
+            QStringLiteral("The file \"%1\" is not there any more; it is taken off the "
+                           "list of recent files.")
+                .arg(QDir::toNativeSeparators(path)),
+            platform::vbExclamation, QString::fromLatin1(frmMain::AppTitle), &main);
         return;
     }
     if (!main.activeDocument()) main.NewDocument();

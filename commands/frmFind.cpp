@@ -63,8 +63,7 @@ void frmFind::ShowFind(frmMain* owner) {
         s_current = new frmFind(owner);
         // Beside the document, at the top right of the main window's document area.
         if (owner) {
-            const QRect area(owner->mdiArea()->mapToGlobal(QPoint(0, 0)),
-                             owner->mdiArea()->size());
+            const QRect area(owner->mdiArea()->mapToGlobal(QPoint(0, 0)), owner->mdiArea()->size());
             s_current->adjustSize();
             s_current->move(area.right() - s_current->width() - 24, area.top() + 8);
         }

@@ -3,8 +3,8 @@
 #include "app/frmFrontEdit.h"
 #include "app/frmMain.h"
 #include "editor/Preview.h"
-#include "platform/FileLists.h"
 #include "platform/Dialogs.h"
+#include "platform/FileLists.h"
 #include "platform/LineNumberArea.h"
 #include "platform/ProgressBar.h"
 #include "platform/RichTextBox.h"
@@ -13,18 +13,18 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
-#include <QMouseEvent>
-#include <QTimer>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
 #include <QListWidget>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStringList>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 
 using platform::twips::place;
 
@@ -184,11 +184,15 @@ void frmDocument::Form_Resize() {
     frmMain* main = qobject_cast<frmMain*>(window());
     if (!main) main = frmMain::instance();
     if (!main) return;
-    platform::twips::setHeightTwips(main->filFileName(), OH - 4300 - platform::twips::heightTwips(main->Bottom()));
-    platform::twips::setLeftTwips(main->cmdClose(), platform::twips::widthTwips(main->Bottom()) - 300);
+    platform::twips::setHeightTwips(main->filFileName(),
+                                    OH - 4300 - platform::twips::heightTwips(main->Bottom()));
+    platform::twips::setLeftTwips(main->cmdClose(),
+                                  platform::twips::widthTwips(main->Bottom()) - 300);
     platform::twips::setWidthTwips(main->txtClib(), OW - 2000);
-    platform::twips::setLeftTwips(main->cmdSave(), platform::twips::leftTwips(main->cmdClose()) - 1300);
-    platform::twips::setLeftTwips(main->cmdClear(), platform::twips::leftTwips(main->cmdClose()) - 1300);
+    platform::twips::setLeftTwips(main->cmdSave(),
+                                  platform::twips::leftTwips(main->cmdClose()) - 1300);
+    platform::twips::setLeftTwips(main->cmdClear(),
+                                  platform::twips::leftTwips(main->cmdClose()) - 1300);
 }
 
 void frmDocument::Syntax() {
@@ -258,16 +262,14 @@ bool frmDocument::eventFilter(QObject* watched, QEvent* event) {
         (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease ||
          event->type() == QEvent::InputMethod || event->type() == QEvent::ShortcutOverride))
         return true;
-    if (m_pickedAt.isValid() &&
-        (event->type() == QEvent::MouseButtonPress ||
-         event->type() == QEvent::MouseButtonDblClick)) {
+    if (m_pickedAt.isValid() && (event->type() == QEvent::MouseButtonPress ||
+                                 event->type() == QEvent::MouseButtonDblClick)) {
         // The second click of a double-click on an entry of the open drop-down, which closed
         // at the first: it lands elsewhere, and inserts the entry instead.
         const auto* me = static_cast<QMouseEvent*>(event);
-        const bool second =
-            m_pickedAt.elapsed() <= QApplication::doubleClickInterval() &&
-            (me->globalPosition().toPoint() - m_pickedPos).manhattanLength() <=
-                QApplication::startDragDistance() * 2;
+        const bool second = m_pickedAt.elapsed() <= QApplication::doubleClickInterval() &&
+                            (me->globalPosition().toPoint() - m_pickedPos).manhattanLength() <=
+                                QApplication::startDragDistance() * 2;
         endPickWatch();
         if (second) {
             CoSyn_DblClick();

@@ -16,31 +16,47 @@ DialogResponder& responder() {
 }
 } // namespace
 
-void setDialogResponder(DialogResponder r) { responder() = std::move(r); }
-bool hasDialogResponder() { return bool(responder()); }
+void setDialogResponder(DialogResponder r) {
+    responder() = std::move(r);
+}
+bool hasDialogResponder() {
+    return bool(responder());
+}
 
 namespace {
 
 QMessageBox::Icon boxIcon(int icon) {
     switch (icon) {
-    case vbCritical: return QMessageBox::Critical;
-    case vbQuestion: return QMessageBox::Question;
-    case vbExclamation: return QMessageBox::Warning;
-    case vbInformation: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
+    case vbCritical:
+        return QMessageBox::Critical;
+    case vbQuestion:
+        return QMessageBox::Question;
+    case vbExclamation:
+        return QMessageBox::Warning;
+    case vbInformation:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
     }
 }
 
 QMessageBox::StandardButton boxButton(Answer a) {
     switch (a) {
-    case Answer::Ok: return QMessageBox::Ok;
-    case Answer::Cancel: return QMessageBox::Cancel;
-    case Answer::Yes: return QMessageBox::Yes;
-    case Answer::No: return QMessageBox::No;
-    case Answer::Save: return QMessageBox::Save;
-    case Answer::Discard: return QMessageBox::Discard;
+    case Answer::Ok:
+        return QMessageBox::Ok;
+    case Answer::Cancel:
+        return QMessageBox::Cancel;
+    case Answer::Yes:
+        return QMessageBox::Yes;
+    case Answer::No:
+        return QMessageBox::No;
+    case Answer::Save:
+        return QMessageBox::Save;
+    case Answer::Discard:
+        return QMessageBox::Discard;
     case Answer::Restore:
-    case Answer::None: break;
+    case Answer::None:
+        break;
     }
     return QMessageBox::NoButton;
 }
@@ -69,7 +85,6 @@ void MsgBox(const QString& text, int icon, const QString& title, QWidget* parent
     QMessageBox box(boxIcon(icon), title, text, QMessageBox::Ok, parent);
     box.exec();
 }
-
 
 Answer Ask(const QString& text, const QString& title, const QList<Answer>& buttons,
            Answer defaultButton, int icon, QWidget* parent) {
@@ -143,11 +158,9 @@ int CommonDialog::showFile(DialogRequest::Kind kind, QWidget* parent) {
                                                     : QFileDialog::ExistingFile);
         // Saving replaces an existing file without asking, as callers expect.
         dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
-        if (!FileName.isEmpty())
-            dlg.selectFile(FileName);
+        if (!FileName.isEmpty()) dlg.selectFile(FileName);
         accepted = dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty();
-        if (accepted)
-            chosen = dlg.selectedFiles().constFirst();
+        if (accepted) chosen = dlg.selectedFiles().constFirst();
     }
     if (!accepted || chosen.isEmpty()) {
         FileName.clear();
@@ -157,8 +170,12 @@ int CommonDialog::showFile(DialogRequest::Kind kind, QWidget* parent) {
     return 0;
 }
 
-int CommonDialog::ShowOpen(QWidget* parent) { return showFile(DialogRequest::Open, parent); }
-int CommonDialog::ShowSave(QWidget* parent) { return showFile(DialogRequest::Save, parent); }
+int CommonDialog::ShowOpen(QWidget* parent) {
+    return showFile(DialogRequest::Open, parent);
+}
+int CommonDialog::ShowSave(QWidget* parent) {
+    return showFile(DialogRequest::Save, parent);
+}
 
 int CommonDialog::ShowPrinter(QWidget* parent) {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -180,17 +197,14 @@ int CommonDialog::ShowPrinter(QWidget* parent) {
         QPrintDialog dlg(printer.get(), parent);
         dlg.setWindowTitle(DialogTitle);
         QAbstractPrintDialog::PrintDialogOptions opts = dlg.options();
-        if (Flags & cdlPDNoPageNums)
-            opts &= ~QAbstractPrintDialog::PrintPageRange;
+        if (Flags & cdlPDNoPageNums) opts &= ~QAbstractPrintDialog::PrintPageRange;
         opts |= QAbstractPrintDialog::PrintSelection;
         dlg.setOptions(opts);
-        if (selection)
-            dlg.setPrintRange(QAbstractPrintDialog::Selection);
+        if (selection) dlg.setPrintRange(QAbstractPrintDialog::Selection);
         accepted = dlg.exec() == QDialog::Accepted;
         selection = dlg.printRange() == QAbstractPrintDialog::Selection;
     }
-    if (!accepted)
-        return CancelError ? cdlCancel : 0;
+    if (!accepted) return CancelError ? cdlCancel : 0;
     m_printer = std::move(printer);
     m_selectionOnly = selection;
     return 0;

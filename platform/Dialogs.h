@@ -19,20 +19,20 @@ enum class Answer { None, Ok, Cancel, Yes, No, Save, Discard, Restore };
 struct DialogRequest {
     enum Kind { Open, Save, Printer, Message, Question } kind = Open;
     QString title;
-    QString filter;   // "description|pattern|..." as the caller set it
+    QString filter; // "description|pattern|..." as the caller set it
     int flags = 0;
     bool cancelError = false;
-    QString fileName; // the dialog's file name before it is shown
-    QString text;     // message text
-    int icon = 0;     // message icon (MsgIcon)
-    QList<Answer> buttons;          // a question's buttons, in order
+    QString fileName;      // the dialog's file name before it is shown
+    QString text;          // message text
+    int icon = 0;          // message icon (MsgIcon)
+    QList<Answer> buttons; // a question's buttons, in order
     Answer defaultButton = Answer::None;
 };
 
 struct DialogReply {
     bool accepted = false;
-    QString fileName;     // file dialogs: the chosen path
-    QString printToFile;  // printer dialog: print to this PDF file instead of a device
+    QString fileName;             // file dialogs: the chosen path
+    QString printToFile;          // printer dialog: print to this PDF file instead of a device
     Answer answer = Answer::None; // a question's button; None takes its default button
 };
 
@@ -41,7 +41,13 @@ using DialogResponder = std::function<DialogReply(const DialogRequest&)>;
 void setDialogResponder(DialogResponder responder);
 bool hasDialogResponder();
 
-enum MsgIcon { vbNoIcon = 0, vbCritical = 16, vbQuestion = 32, vbExclamation = 48, vbInformation = 64 };
+enum MsgIcon {
+    vbNoIcon = 0,
+    vbCritical = 16,
+    vbQuestion = 32,
+    vbExclamation = 48,
+    vbInformation = 64
+};
 
 // A message box with an OK button, an icon and a title.
 void MsgBox(const QString& text, int icon, const QString& title, QWidget* parent = nullptr);

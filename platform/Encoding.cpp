@@ -182,7 +182,8 @@ DecodedText decodeText(const QByteArray& bytes, const QString& transportCharset)
     for (const QString& name : {kUtf8, kUtf16Le, kUtf16Be}) {
         const QByteArray mark = markOf(name);
         if (!bytes.startsWith(mark)) continue;
-        if (std::optional<QString> t = decodeLossless(QByteArrayView(bytes).sliced(mark.size()), name))
+        if (std::optional<QString> t =
+                decodeLossless(QByteArrayView(bytes).sliced(mark.size()), name))
             return {*t, {name, true}};
     }
     // 2. Valid UTF-8 beyond ASCII.
@@ -237,7 +238,8 @@ QByteArray encodeText(const QString& text, const TextEncoding& encoding) {
             qsizetype bad = 0;
             while (bad < rest.size()) {
                 const QChar c = rest.at(bad);
-                if (c.isHighSurrogate() && bad + 1 < rest.size() && rest.at(bad + 1).isLowSurrogate())
+                if (c.isHighSurrogate() && bad + 1 < rest.size() &&
+                    rest.at(bad + 1).isLowSurrogate())
                     bad += 2;
                 else if (c.isSurrogate())
                     break;
@@ -283,8 +285,8 @@ QString declaredCharset(const QByteArray& bytes) {
         if (!m.hasMatch()) continue;
         QString label = m.captured(1);
         // A page read byte by byte cannot be declaring UTF-16 or UTF-32; browsers read it as UTF-8.
-        if (label.startsWith(QLatin1String("utf-16")) || label.startsWith(QLatin1String("utf-32")) ||
-            label == QLatin1String("unicode"))
+        if (label.startsWith(QLatin1String("utf-16")) ||
+            label.startsWith(QLatin1String("utf-32")) || label == QLatin1String("unicode"))
             label = QStringLiteral("utf-8");
         else if (label == QLatin1String("x-user-defined"))
             label = kWindows1252;
@@ -304,18 +306,18 @@ QString resolveCharset(const QString& label) {
     if (name.compare(QLatin1String("Locale"), Qt::CaseInsensitive) == 0 ||
         name.compare(QLatin1String("System"), Qt::CaseInsensitive) == 0)
         return {};
-    if (name == QLatin1String("ISO-8859-1") || name == QLatin1String("US-ASCII")) return kWindows1252;
+    if (name == QLatin1String("ISO-8859-1") || name == QLatin1String("US-ASCII"))
+        return kWindows1252;
     if (name == QLatin1String("UTF-16")) return kUtf16Le;
     return name;
 }
 
 QList<TextEncoding> offeredEncodings() {
-    QList<TextEncoding> out{TextEncoding::utf8(false), TextEncoding::utf8(true),
-                            {kUtf16Le, true}, {kUtf16Be, true}};
-    for (const char* name :
-         {"windows-1252", "ISO-8859-1", "ISO-8859-15", "windows-1250", "ISO-8859-2", "windows-1251",
-          "KOI8-R", "windows-1253", "windows-1254", "windows-1257", "Shift_JIS", "EUC-JP",
-          "GB18030", "Big5", "EUC-KR"}) {
+    QList<TextEncoding> out{
+        TextEncoding::utf8(false), TextEncoding::utf8(true), {kUtf16Le, true}, {kUtf16Be, true}};
+    for (const char* name : {"windows-1252", "ISO-8859-1", "ISO-8859-15", "windows-1250",
+                             "ISO-8859-2", "windows-1251", "KOI8-R", "windows-1253", "windows-1254",
+                             "windows-1257", "Shift_JIS", "EUC-JP", "GB18030", "Big5", "EUC-KR"}) {
         const QStringDecoder d = decoderFor(QString::fromLatin1(name));
         if (d.isValid()) out.append({QString::fromLatin1(d.name()), false});
     }

@@ -5,7 +5,6 @@
 
 namespace platform {
 
-
 QString GetSetting(const QString& appName, const QString& section, const QString& key,
                    const QString& defaultValue) {
     QSettings s(appName, appName);

@@ -234,8 +234,8 @@ QStringList splitLines(const QString& text) {
     return lines;
 }
 
-bool readTextLines(const QString& path, QStringList* lines, QString* error,
-                   TextEncoding* encoding, const QString& transportCharset) {
+bool readTextLines(const QString& path, QStringList* lines, QString* error, TextEncoding* encoding,
+                   const QString& transportCharset) {
     QByteArray bytes;
     if (!readFileBytes(path, &bytes, error)) return false;
     const DecodedText decoded = decodeText(bytes, transportCharset);

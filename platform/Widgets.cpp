@@ -12,6 +12,8 @@ QFont designFont(const QString& family, qreal points, bool bold) {
     return f;
 }
 
-QFont labelFont() { return designFont(QStringLiteral("MS Sans Serif"), 8.25, true); }
+QFont labelFont() {
+    return designFont(QStringLiteral("MS Sans Serif"), 8.25, true);
+}
 
 } // namespace platform

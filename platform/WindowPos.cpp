@@ -18,8 +18,7 @@ void SetWindowPosTopmost(QWidget* w, int x, int y, int cx, int cy, QWidget* owne
     w->setAttribute(Qt::WA_ShowWithoutActivating, true);
     w->setFixedSize(cx, cy);
     w->move(x, y);
-    if (wasVisible)
-        w->show();
+    if (wasVisible) w->show();
     if (owner) KeepAbove(w, owner);
 }
 

@@ -27,13 +27,14 @@ const QString OpenFilter =
 const QStringList PictureButtons = {"cmdBlank",    "cmdFeedBack", "cmdGlossary", "cmdContents",
                                     "cmdSecurity", "cmdContact",  "cmdFAQ",      "CmdService"};
 
-void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+void flushDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 int choosersOnScreen() {
     int n = 0;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (qobject_cast<frmFrontEdit*>(w) && w->isVisible())
-            ++n;
+        if (qobject_cast<frmFrontEdit*>(w) && w->isVisible()) ++n;
     return n;
 }
 
@@ -92,8 +93,7 @@ void TestChooser::init() {
 }
 
 void TestChooser::cleanup() {
-    if (frmFrontEdit* f = frmFrontEdit::current())
-        f->close();
+    if (frmFrontEdit* f = frmFrontEdit::current()) f->close();
     flushDeletes();
     QCOMPARE(frmFrontEdit::current(), nullptr);
     frmFrontEdit::onOpenExisting = nullptr;
@@ -243,7 +243,8 @@ void TestChooser::controls_data() {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QRect>("twips");
     QTest::addColumn<bool>("picture");
-    QTest::newRow("Templates") << "Templates" << "" << QRect(120, 120, 5775, 2655) << false;
+    QTest::newRow("Templates") << "Templates"
+                               << "" << QRect(120, 120, 5775, 2655) << false;
     const QStringList captions = {"Blank Page", "Feed Back", "Glossary", "Contents",
                                   "Security",   "Contact",   "F. A. Q.", "Services"};
     for (int i = 0; i < 8; ++i) {
@@ -251,10 +252,12 @@ void TestChooser::controls_data() {
         QTest::newRow(qPrintable(PictureButtons.at(i)))
             << PictureButtons.at(i) << captions.at(i) << r << true;
     }
-    QTest::newRow("Command1") << "Command1" << "OK" << QRect(120, 3000, 1815, 375) << false;
-    QTest::newRow("Command2") << "Command2" << "Open Existing" << QRect(2040, 3000, 1935, 375)
-                              << false;
-    QTest::newRow("Command3") << "Command3" << "Cancel" << QRect(4080, 3000, 1815, 375) << false;
+    QTest::newRow("Command1") << "Command1"
+                              << "OK" << QRect(120, 3000, 1815, 375) << false;
+    QTest::newRow("Command2") << "Command2"
+                              << "Open Existing" << QRect(2040, 3000, 1935, 375) << false;
+    QTest::newRow("Command3") << "Command3"
+                              << "Cancel" << QRect(4080, 3000, 1815, 375) << false;
 }
 
 void TestChooser::controls() {
@@ -269,8 +272,7 @@ void TestChooser::controls() {
     QVERIFY(w);
     QCOMPARE(w->parentWidget(), f);
     QVERIFY(w->isVisible());
-    QCOMPARE(w->geometry(),
-             pixelsOf(twips.x(), twips.y(), twips.width(), twips.height()));
+    QCOMPARE(w->geometry(), pixelsOf(twips.x(), twips.y(), twips.width(), twips.height()));
     if (name == QLatin1String("Templates")) {
         auto* list = qobject_cast<QListWidget*>(w);
         QVERIFY(list);
@@ -449,8 +451,7 @@ void TestChooser::openExistingUnreadable() {
         QVERIFY(platform::writeFileBytes(path, "<html>", nullptr));
         QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
         QFile probe(path);
-        if (probe.open(QIODevice::ReadOnly))
-            QSKIP("this user reads files without read permission");
+        if (probe.open(QIODevice::ReadOnly)) QSKIP("this user reads files without read permission");
     }
 
     frmFrontEdit::ShowChooser();

@@ -8,11 +8,11 @@
 
 #include <QAction>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 using namespace shell;
 
@@ -123,8 +123,7 @@ void TestKeyboard::openExistingFocusesTheText() {
     platform::setDialogResponder([path](const platform::DialogRequest&) {
         return platform::DialogReply{true, path, {}};
     });
-    QTest::mouseClick(frmFrontEdit::current()->findChild<QPushButton*>("Command2"),
-                      Qt::LeftButton);
+    QTest::mouseClick(frmFrontEdit::current()->findChild<QPushButton*>("Command2"), Qt::LeftButton);
     settle();
     QVERIFY(w->activeDocument());
     QCOMPARE(w->activeDocument()->rtfText->text(), QString("<p>x</p>\r\n"));
@@ -180,11 +179,11 @@ void TestKeyboard::windowKeysCycleThroughDocuments_data() {
     QTest::addColumn<QKeySequence>("keys");
     QTest::addColumn<int>("after"); // the document active after it, from the last of three
     QTest::newRow("ctrl+tab") << "nextDocumentKey" << QKeySequence(Qt::CTRL | Qt::Key_Tab) << 0;
-    QTest::newRow("ctrl+shift+tab") << "previousDocumentKey"
-                                    << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab) << 1;
+    QTest::newRow("ctrl+shift+tab")
+        << "previousDocumentKey" << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab) << 1;
     QTest::newRow("ctrl+f6") << "nextDocumentF6Key" << QKeySequence(Qt::CTRL | Qt::Key_F6) << 0;
-    QTest::newRow("ctrl+shift+f6") << "previousDocumentF6Key"
-                                   << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6) << 1;
+    QTest::newRow("ctrl+shift+f6")
+        << "previousDocumentF6Key" << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6) << 1;
 }
 
 void TestKeyboard::windowKeysCycleThroughDocuments() {

@@ -298,9 +298,9 @@ void TestMainWindow::menuOrder_data() {
                           << QStringList{"mnuFileMRU", "mnuFileBar5"};
     QTest::newRow("Edit") << "mnuEdit"
                           << "&Edit"
-                          << QStringList{"mnuEditUndo",  "mnuEditRedo", "mnuEditBar0",        "mnuRplace",
-                                         "mnuFind",      "mnuEditCut",         "mnuEditCopy",
-                                         "mnuEditPaste", "mnuEditPasteSpecial"}
+                          << QStringList{"mnuEditUndo", "mnuEditRedo",  "mnuEditBar0",
+                                         "mnuRplace",   "mnuFind",      "mnuEditCut",
+                                         "mnuEditCopy", "mnuEditPaste", "mnuEditPasteSpecial"}
                           << QStringList{};
     QTest::newRow("View")
         << "mnuView"

@@ -33,18 +33,12 @@ QString expand(const QString& runs) {
 }
 
 QChar letterOf(int colour) {
-    if (colour == 0)
-        return u'D';
-    if (colour == CC::ValueColor.toInt())
-        return u'V';
-    if (colour == CC::TagColor.toInt())
-        return u'T';
-    if (colour == CC::CommentColor.toInt())
-        return u'C';
-    if (colour == CC::ScriptColor.toInt())
-        return u'S';
-    if (colour == Other)
-        return u'X';
+    if (colour == 0) return u'D';
+    if (colour == CC::ValueColor.toInt()) return u'V';
+    if (colour == CC::TagColor.toInt()) return u'T';
+    if (colour == CC::CommentColor.toInt()) return u'C';
+    if (colour == CC::ScriptColor.toInt()) return u'S';
+    if (colour == Other) return u'X';
     return u'?';
 }
 
@@ -63,8 +57,7 @@ void typeDirect(RichTextBox& rtf, const QString& chars) {
     for (const QChar ch : chars) {
         CC::UpdateDefaultColor(rtf);
         const int code = CC::ColorKey(rtf, ch.unicode());
-        if (code != 0)
-            rtf.setSelText(QString(QChar(char16_t(code))));
+        if (code != 0) rtf.setSelText(QString(QChar(char16_t(code))));
         CC::UpdateDefaultColor(rtf);
     }
 }
@@ -87,10 +80,8 @@ public:
     explicit RecordingBar(const platform::ITextControl& rtf) : m_rtf(rtf) {}
     void setProgressValue(int value) override {
         values << value;
-        if (m_rtf.controlVisible())
-            ++stepsWithControlShown;
-        if (!m_visible)
-            ++stepsWithBarHidden;
+        if (m_rtf.controlVisible()) ++stepsWithControlShown;
+        if (!m_visible) ++stepsWithBarHidden;
     }
     void setProgressVisible(bool visible) override {
         m_visible = visible;
@@ -153,31 +144,59 @@ void TestColorCode::typing_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("runs");
 
-    QTest::newRow("tag then text") << "" << false << 0 << "<b>x" << "<b>x" << "T3D1";
-    QTest::newRow("attribute value then text")
-        << "" << false << 0 << "<a href=\"x.htm\">Home" << "<a href=\"x.htm\">Home" << "T8V7T1D4";
-    QTest::newRow("comment opener completes") << "" << false << 0 << "<!" << "<!--" << "C4";
-    QTest::newRow("comment to its >") << "" << false << 0 << "<!x>" << "<!--x>" << "C6";
-    QTest::newRow("script opener completes") << "" << false << 0 << "<%x>" << "<%x>" << "S4";
-    QTest::newRow("space inside a quoted value")
-        << "" << false << 0 << "<a alt=\"a b\">c" << "<a alt=\"a b\">c" << "T7V5T1D1";
-    QTest::newRow("space after a closing quote is tag")
-        << "" << false << 0 << "<a b=\"c\" d>" << "<a b=\"c\" d>" << "T5V3T3";
-    QTest::newRow("> ends a comment") << "" << false << 0 << "<! a > b" << "<!-- a > b" << "C8D2";
-    QTest::newRow("! at offset 0") << "" << false << 0 << "!" << "!" << "D1";
-    QTest::newRow("% at offset 0") << "" << false << 0 << "%" << "%" << "D1";
+    QTest::newRow("tag then text") << "" << false << 0 << "<b>x"
+                                   << "<b>x"
+                                   << "T3D1";
+    QTest::newRow("attribute value then text") << "" << false << 0 << "<a href=\"x.htm\">Home"
+                                               << "<a href=\"x.htm\">Home"
+                                               << "T8V7T1D4";
+    QTest::newRow("comment opener completes") << "" << false << 0 << "<!"
+                                              << "<!--"
+                                              << "C4";
+    QTest::newRow("comment to its >") << "" << false << 0 << "<!x>"
+                                      << "<!--x>"
+                                      << "C6";
+    QTest::newRow("script opener completes") << "" << false << 0 << "<%x>"
+                                             << "<%x>"
+                                             << "S4";
+    QTest::newRow("space inside a quoted value") << "" << false << 0 << "<a alt=\"a b\">c"
+                                                 << "<a alt=\"a b\">c"
+                                                 << "T7V5T1D1";
+    QTest::newRow("space after a closing quote is tag") << "" << false << 0 << "<a b=\"c\" d>"
+                                                        << "<a b=\"c\" d>"
+                                                        << "T5V3T3";
+    QTest::newRow("> ends a comment") << "" << false << 0 << "<! a > b"
+                                      << "<!-- a > b"
+                                      << "C8D2";
+    QTest::newRow("! at offset 0") << "" << false << 0 << "!"
+                                   << "!"
+                                   << "D1";
+    QTest::newRow("% at offset 0") << "" << false << 0 << "%"
+                                   << "%"
+                                   << "D1";
     QTest::newRow("unquoted value: text after the tag is plain")
-        << "" << false << 0 << "<a href=x>y" << "<a href=x>y" << "T8V1T1D1";
-    QTest::newRow("= outside a tag sets nothing") << "" << false << 0 << "a=b\"c" << "a=b\"c"
+        << "" << false << 0 << "<a href=x>y"
+        << "<a href=x>y"
+        << "T8V1T1D1";
+    QTest::newRow("= outside a tag sets nothing") << "" << false << 0 << "a=b\"c"
+                                                  << "a=b\"c"
                                                   << "D5";
-    QTest::newRow("! after a < typed long before")
-        << "<abc" << false << 1 << "!" << "<!--abc" << "C4D3";
-    QTest::newRow("% after a < in the text") << "x<" << false << 2 << "%" << "x<%" << "D1S2";
+    QTest::newRow("! after a < typed long before") << "<abc" << false << 1 << "!"
+                                                   << "<!--abc"
+                                                   << "C4D3";
+    QTest::newRow("% after a < in the text") << "x<" << false << 2 << "%"
+                                             << "x<%"
+                                             << "D1S2";
     QTest::newRow("inside a coloured tag typing continues its colour")
-        << "<a href>" << true << 7 << "=" << "<a href=>" << "T9";
-    QTest::newRow("after a coloured tag typing is plain")
-        << "<b>" << true << 3 << "x" << "<b>x" << "T3D1";
-    QTest::newRow("on a new line") << "<p>\r\n" << true << 5 << "<i>" << "<p>\r\n<i>"
+        << "<a href>" << true << 7 << "="
+        << "<a href=>"
+        << "T9";
+    QTest::newRow("after a coloured tag typing is plain") << "<b>" << true << 3 << "x"
+                                                          << "<b>x"
+                                                          << "T3D1";
+    QTest::newRow("on a new line") << "<p>\r\n"
+                                   << true << 5 << "<i>"
+                                   << "<p>\r\n<i>"
                                    << "T3..T3";
 }
 
@@ -193,8 +212,7 @@ void TestColorCode::typing() {
         resetColouring();
         RichTextBox rtf;
         rtf.setText(initial);
-        if (colourFirst)
-            CC::ColorDocument(rtf, nullptr);
+        if (colourFirst) CC::ColorDocument(rtf, nullptr);
         rtf.setSelStart(caret);
         if (keys) {
             hookKeys(rtf);
@@ -234,32 +252,52 @@ void TestColorCode::colorDocument_data() {
                                                 << "T8V7T8V4T1";
     QTest::newRow("unquoted values take their space") << "<font size=2 color=red>"
                                                       << "T11V2T6V3T1";
-    QTest::newRow("no attributes") << "<br>" << "T4";
-    QTest::newRow("attribute without value") << "<input disabled>" << "T16";
-    QTest::newRow("trailing space before >") << "<td width=5 >" << "T10V2T1";
-    QTest::newRow("= inside a quoted value") << "<a href=\"p.asp?a=1\">" << "T8V11T1";
-    QTest::newRow("single-quoted value with a space") << "<img alt='a b'>" << "T9V5T1";
+    QTest::newRow("no attributes") << "<br>"
+                                   << "T4";
+    QTest::newRow("attribute without value") << "<input disabled>"
+                                             << "T16";
+    QTest::newRow("trailing space before >") << "<td width=5 >"
+                                             << "T10V2T1";
+    QTest::newRow("= inside a quoted value") << "<a href=\"p.asp?a=1\">"
+                                             << "T8V11T1";
+    QTest::newRow("single-quoted value with a space") << "<img alt='a b'>"
+                                                      << "T9V5T1";
     QTest::newRow("single-quoted value then another") << "<img alt='a b' src=x>"
                                                       << "T9V5T5V1T1";
     QTest::newRow("two double-quoted values") << "<a href=\"x\" title=\"y z\">"
                                               << "T8V3T7V5T1";
-    QTest::newRow("comment with > inside") << "<!-- a > b -->" << "C14";
-    QTest::newRow("short comment") << "<!-x->" << "C6";
-    QTest::newRow("empty comment") << "<!-->" << "C5";
-    QTest::newRow("comment between text") << "x<!-- c -->y" << "D1C10D1";
-    QTest::newRow("doctype is a tag") << "<!DOCTYPE html>" << "T15";
-    QTest::newRow("script block") << "<% x %>" << "S7";
-    QTest::newRow("script block wins over the tag inside") << "<% if a > b %>" << "S14";
-    QTest::newRow("unterminated <") << "<b>x</b> a < b" << "T3D1T4D6";
-    QTest::newRow("unterminated < after a script") << "<%x%> a < b" << "S5D6";
+    QTest::newRow("comment with > inside") << "<!-- a > b -->"
+                                           << "C14";
+    QTest::newRow("short comment") << "<!-x->"
+                                   << "C6";
+    QTest::newRow("empty comment") << "<!-->"
+                                   << "C5";
+    QTest::newRow("comment between text") << "x<!-- c -->y"
+                                          << "D1C10D1";
+    QTest::newRow("doctype is a tag") << "<!DOCTYPE html>"
+                                      << "T15";
+    QTest::newRow("script block") << "<% x %>"
+                                  << "S7";
+    QTest::newRow("script block wins over the tag inside") << "<% if a > b %>"
+                                                           << "S14";
+    QTest::newRow("unterminated <") << "<b>x</b> a < b"
+                                    << "T3D1T4D6";
+    QTest::newRow("unterminated < after a script") << "<%x%> a < b"
+                                                   << "S5D6";
     QTest::newRow("unterminated comment runs to the end") << "<b>a</b><!- x > y <i>z</i>"
                                                           << "T3D1T4C18";
-    QTest::newRow("unterminated comment, scripts still run") << "<!- x > <%b%>" << "C8S5";
-    QTest::newRow("comment opener without >") << "a <!- x" << "D7";
-    QTest::newRow("tag across a line break") << "<a\r\nhref=x>" << "T2..T5V1T1";
-    QTest::newRow("tags on two lines") << "<p>\r\n<b>x</b>" << "T3..T3D1T4";
-    QTest::newRow("tag across a lone LF") << "<a\nhref=x>" << "T2.T5V1T1";
-    QTest::newRow("plain text") << "hello" << "D5";
+    QTest::newRow("unterminated comment, scripts still run") << "<!- x > <%b%>"
+                                                             << "C8S5";
+    QTest::newRow("comment opener without >") << "a <!- x"
+                                              << "D7";
+    QTest::newRow("tag across a line break") << "<a\r\nhref=x>"
+                                             << "T2..T5V1T1";
+    QTest::newRow("tags on two lines") << "<p>\r\n<b>x</b>"
+                                       << "T3..T3D1T4";
+    QTest::newRow("tag across a lone LF") << "<a\nhref=x>"
+                                          << "T2.T5V1T1";
+    QTest::newRow("plain text") << "hello"
+                                << "D5";
 }
 
 void TestColorCode::colorDocument() {
@@ -327,8 +365,7 @@ void TestColorCode::progressAndVisibility_data() {
     QList<int> wrapped;
     for (int i = 1; i <= 150; ++i)
         wrapped << i % 100;
-    QTest::newRow("one step per search, 1 to 99 then 0") << QString("<i>").repeated(150)
-                                                         << wrapped;
+    QTest::newRow("one step per search, 1 to 99 then 0") << QString("<i>").repeated(150) << wrapped;
     QTest::newRow("unterminated < ends the scan") << "<b>x</b> a < b" << QList<int>{1, 2, 3};
     QTest::newRow("no tags") << "abc" << QList<int>{1};
 }
@@ -470,15 +507,24 @@ void TestColorCode::inStrFromEnd_data() {
     QTest::addColumn<int>("start");
     QTest::addColumn<int>("compare");
     QTest::addColumn<int>("result");
-    QTest::newRow("match is the last character") << "abc<" << "<" << 1 << 0 << 1;
-    QTest::newRow("match is the first character") << "<abc" << "<" << 1 << 0 << 4;
-    QTest::newRow("no match") << "abc" << "<" << 1 << 0 << 0;
-    QTest::newRow("first match at or after start") << "a<b<c" << "<" << 3 << 0 << 2;
-    QTest::newRow("longer needle ends at its last character") << "abcabc" << "bc" << 3 << 0 << 1;
-    QTest::newRow("start past the end") << "abc" << "a" << 4 << 0 << 0;
-    QTest::newRow("exact compare is case-sensitive") << "ABC" << "b" << 1 << 0 << 0;
-    QTest::newRow("text compare ignores case") << "ABC" << "b" << 1 << 1 << 2;
-    QTest::newRow("empty text") << "" << "<" << 1 << 0 << 0;
+    QTest::newRow("match is the last character") << "abc<"
+                                                 << "<" << 1 << 0 << 1;
+    QTest::newRow("match is the first character") << "<abc"
+                                                  << "<" << 1 << 0 << 4;
+    QTest::newRow("no match") << "abc"
+                              << "<" << 1 << 0 << 0;
+    QTest::newRow("first match at or after start") << "a<b<c"
+                                                   << "<" << 3 << 0 << 2;
+    QTest::newRow("longer needle ends at its last character") << "abcabc"
+                                                              << "bc" << 3 << 0 << 1;
+    QTest::newRow("start past the end") << "abc"
+                                        << "a" << 4 << 0 << 0;
+    QTest::newRow("exact compare is case-sensitive") << "ABC"
+                                                     << "b" << 1 << 0 << 0;
+    QTest::newRow("text compare ignores case") << "ABC"
+                                               << "b" << 1 << 1 << 2;
+    QTest::newRow("empty text") << ""
+                                << "<" << 1 << 0 << 0;
 }
 
 void TestColorCode::inStrFromEnd() {
@@ -502,15 +548,20 @@ void TestColorCode::insertColored_data() {
     QTest::addColumn<QString>("runs");
 
     QTest::newRow("heading pair into an empty document")
-        << "" << 0 << 0 << "<H2></H2>" << -1 << "<H2></H2>" << "T9";
+        << "" << 0 << 0 << "<H2></H2>" << -1 << "<H2></H2>"
+        << "T9";
     QTest::newRow("into the middle of coloured text")
-        << "<p>ab</p>" << 4 << 0 << "<BR>" << -1 << "<p>a<BR>b</p>" << "T3D1T4D1T4";
+        << "<p>ab</p>" << 4 << 0 << "<BR>" << -1 << "<p>a<BR>b</p>"
+        << "T3D1T4D1T4";
     QTest::newRow("replaces the selection")
-        << "<p>xyz</p>" << 4 << 1 << "<P>" << -1 << "<p>x<P>z</p>" << "T3D1T3D1T4";
+        << "<p>xyz</p>" << 4 << 1 << "<P>" << -1 << "<p>x<P>z</p>"
+        << "T3D1T3D1T4";
     QTest::newRow("at the start of plain text") << "abc" << 0 << 0 << "<BR>" << -1 << "<BR>abc"
                                                 << "T4D3";
-    QTest::newRow("scripts skipped") << "" << 0 << 0 << "<%x%>" << -1 << "<%x%>" << "T5";
-    QTest::newRow("scripts coloured") << "" << 0 << 0 << "<%x%>" << 0 << "<%x%>" << "S5";
+    QTest::newRow("scripts skipped") << "" << 0 << 0 << "<%x%>" << -1 << "<%x%>"
+                                     << "T5";
+    QTest::newRow("scripts coloured") << "" << 0 << 0 << "<%x%>" << 0 << "<%x%>"
+                                      << "S5";
 }
 
 void TestColorCode::insertColored() {

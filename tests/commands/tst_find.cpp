@@ -65,34 +65,36 @@ void TestFind::cases_data() {
     const QString t = "Table table TABLE tables";
     QTest::newRow("any case") << t << "table" << 1 << false << false << false << 6 << 5 << false;
     QTest::newRow("match case") << t << "TABLE" << 0 << true << false << false << 12 << 5 << false;
-    QTest::newRow("at the caret counts") << t << "table" << 6 << true << false << false << 6 << 5
-                                         << false;
+    QTest::newRow("at the caret counts")
+        << t << "table" << 6 << true << false << false << 6 << 5 << false;
     QTest::newRow("whole word leaves out tables")
         << t << "table" << 13 << false << true << false << 0 << 5 << true;
-    QTest::newRow("part of a word") << t << "able" << 14 << false << false << false << 19 << 4
-                                    << false;
-    QTest::newRow("wraps to the start") << t << "Table" << 1 << true << false << false << 0 << 5
-                                        << true;
+    QTest::newRow("part of a word")
+        << t << "able" << 14 << false << false << false << 19 << 4 << false;
+    QTest::newRow("wraps to the start")
+        << t << "Table" << 1 << true << false << false << 0 << 5 << true;
     QTest::newRow("previous ends before the caret")
         << t << "table" << 11 << false << false << true << 6 << 5 << false;
     QTest::newRow("previous wraps to the end")
         << t << "table" << 3 << false << false << true << 18 << 5 << true;
-    QTest::newRow("previous whole word") << t << "table" << 24 << false << true << true << 12
-                                         << 5 << false;
+    QTest::newRow("previous whole word")
+        << t << "table" << 24 << false << true << true << 12 << 5 << false;
     QTest::newRow("no match") << t << "chair" << 0 << false << false << false << -1 << 0 << false;
-    QTest::newRow("empty text to find") << t << "" << 0 << false << false << false << -1 << 0
-                                        << false;
-    QTest::newRow("on a later line") << "<p>\r\n<b>x</b>\r\n<b>" << "<B>" << 1 << false << false
-                                     << false << 5 << 3 << false;
+    QTest::newRow("empty text to find")
+        << t << "" << 0 << false << false << false << -1 << 0 << false;
+    QTest::newRow("on a later line") << "<p>\r\n<b>x</b>\r\n<b>"
+                                     << "<B>" << 1 << false << false << false << 5 << 3 << false;
     QTest::newRow("across a line break, any kind")
-        << "a</p>\n<p>b" << "</p>\r\n<p>" << 0 << false << false << false << 1 << 8 << false;
-    QTest::newRow("across a crlf break") << "x</p>\r\n<p>" << "</p>\n<p>" << 0 << false << false
-                                         << false << 1 << 9 << false;
-    QTest::newRow("whole word next to markup") << "<b>word</b>words" << "word" << 0 << false
-                                               << true << false << 3 << 4 << false;
-    QTest::newRow("accented letters join words")
-        << QString::fromUtf8("caf\u00e9 cafe") << "cafe" << 0 << false << true << false << 5 << 4
-        << false;
+        << "a</p>\n<p>b"
+        << "</p>\r\n<p>" << 0 << false << false << false << 1 << 8 << false;
+    QTest::newRow("across a crlf break")
+        << "x</p>\r\n<p>"
+        << "</p>\n<p>" << 0 << false << false << false << 1 << 9 << false;
+    QTest::newRow("whole word next to markup")
+        << "<b>word</b>words"
+        << "word" << 0 << false << true << false << 3 << 4 << false;
+    QTest::newRow("accented letters join words") << QString::fromUtf8("caf\u00e9 cafe") << "cafe"
+                                                 << 0 << false << true << false << 5 << 4 << false;
 }
 
 void TestFind::cases() {

@@ -87,11 +87,10 @@ private:
             stream(s, path, a);
             return;
         }
-        QByteArray out =
-            "HTTP/1.1 " + QByteArray::number(a.status) + ' ' + phrase(a.status) +
-            "\r\nContent-Type: " + a.contentType +
-            "\r\nContent-Length: " + QByteArray::number(a.body.size()) +
-            "\r\nConnection: close\r\n" + a.headers + "\r\n" + a.body;
+        QByteArray out = "HTTP/1.1 " + QByteArray::number(a.status) + ' ' + phrase(a.status) +
+                         "\r\nContent-Type: " + a.contentType +
+                         "\r\nContent-Length: " + QByteArray::number(a.body.size()) +
+                         "\r\nConnection: close\r\n" + a.headers + "\r\n" + a.body;
         s->write(out);
         s->disconnectFromHost();
     }
@@ -316,15 +315,17 @@ void TestOpenWeb::reads_data() {
     const QByteArray many = linesOf(250);
     QTest::newRow("250 lines") << many << html << QString::fromLatin1(many) << "UTF-8";
     QTest::newRow("last line without break")
-        << QByteArray("<b>a</b>\r\nb") << html << "<b>a</b>\r\nb\r\n" << "UTF-8";
-    QTest::newRow("empty body") << QByteArray() << html << "" << "UTF-8";
+        << QByteArray("<b>a</b>\r\nb") << html << "<b>a</b>\r\nb\r\n"
+        << "UTF-8";
+    QTest::newRow("empty body") << QByteArray() << html << ""
+                                << "UTF-8";
     QTest::newRow("lf-only page is one line")
         << QByteArray("<p>a\n<p>b\n") << html << QString("<p>a\n<p>b\n\r\n") << "UTF-8";
-    QTest::newRow("lone cr ends a line")
-        << QByteArray("a\rb\r\n") << html << "a\r\nb\r\n" << "UTF-8";
+    QTest::newRow("lone cr ends a line") << QByteArray("a\rb\r\n") << html << "a\r\nb\r\n"
+                                         << "UTF-8";
     QTest::newRow("bytes that are not utf-8 are windows-1252")
-        << QByteArray("caf\xe9 \xff \x80") << html << QString::fromUtf8("caf\u00e9 \u00ff \u20ac\r\n")
-        << "Windows-1252";
+        << QByteArray("caf\xe9 \xff \x80") << html
+        << QString::fromUtf8("caf\u00e9 \u00ff \u20ac\r\n") << "Windows-1252";
     QTest::newRow("utf-8 served without a charset")
         << QByteArray("<p>caf\xc3\xa9 \xe2\x82\xac</p>") << html
         << QString::fromUtf8("<p>caf\u00e9 \u20ac</p>\r\n") << "UTF-8";

@@ -26,11 +26,7 @@ QString letters(const platform::RichTextBox& rtf) {
     QString out;
     for (int i = 0; i < rtf.textLength(); ++i) {
         const int c = rtf.colorAt(i);
-        out += c == Black     ? u'D'
-               : c == Tag     ? u'T'
-               : c == Value   ? u'V'
-               : c == Comment ? u'C'
-                              : u'?';
+        out += c == Black ? u'D' : c == Tag ? u'T' : c == Value ? u'V' : c == Comment ? u'C' : u'?';
     }
     return out;
 }
@@ -96,9 +92,8 @@ void TestKeys::headingKeys_data() {
     QTest::newRow("ctrl+3") << int(Qt::Key_3) << int(Qt::ControlModifier) << "<H3></H3>" << 4;
     QTest::newRow("ctrl+1") << int(Qt::Key_1) << int(Qt::ControlModifier) << "<H1></H1>" << 4;
     QTest::newRow("ctrl+6") << int(Qt::Key_6) << int(Qt::ControlModifier) << "<H6></H6>" << 4;
-    QTest::newRow("ctrl+shift+2") << int(Qt::Key_At)
-                                  << int(Qt::ControlModifier | Qt::ShiftModifier) << "<H2></H2>"
-                                  << 4;
+    QTest::newRow("ctrl+shift+2") << int(Qt::Key_At) << int(Qt::ControlModifier | Qt::ShiftModifier)
+                                  << "<H2></H2>" << 4;
     QTest::newRow("ctrl+alt+1") << int(Qt::Key_1) << int(Qt::ControlModifier | Qt::AltModifier)
                                 << "<H1></H1>" << 4;
     QTest::newRow("ctrl+7 nothing") << int(Qt::Key_7) << int(Qt::ControlModifier) << "" << 0;
@@ -116,8 +111,7 @@ void TestKeys::headingKeys() {
     QCOMPARE(rtf->text(), text);
     QCOMPARE(rtf->selStart(), caret);
     QCOMPARE(rtf->selLength(), 0);
-    if (text.isEmpty())
-        return;
+    if (text.isEmpty()) return;
     QCOMPARE(colours(*rtf), run({{9, Tag}}));
     // With no tag left open by typing, the next character is black.
     QTest::keyClicks(rtf, "x");
@@ -191,8 +185,7 @@ void TestKeys::pasteColoursAndPastesOnce_data() {
         << run({{1, Black}, {8, Tag}, {3, Value}, {1, Tag}, {1, Black}});
     QTest::newRow("comment") << "<!-- c -->" << true << "a<!-- c -->d"
                              << run({{1, Black}, {10, Comment}, {1, Black}});
-    QTest::newRow("nothing on the clipboard")
-        << "" << false << "ad" << run({{2, Black}});
+    QTest::newRow("nothing on the clipboard") << "" << false << "ad" << run({{2, Black}});
 }
 
 void TestKeys::pasteColoursAndPastesOnce() {
@@ -268,56 +261,82 @@ void TestKeys::colourCases_data() {
     QTest::addColumn<QString>("colours");
     const QString twoLines = "<b>x</b>\r\n</html>";
     // (c1) inserted text takes the colour before it: the line break at the start of a line...
-    QTest::newRow("c1 toolbar tag at the start of a line")
-        << twoLines << -1 << 10 << "" << "{bold}" << "<b>x</b>\r\n<B> </B></html>"
-        << "TTTDTTTTDD" "DDDDDDDD" "TTTTTTT";
-    QTest::newRow("c1 pasted text at the start of a line")
-        << twoLines << -1 << 10 << "hello " << "{^V}" << "<b>x</b>\r\nhello </html>"
-        << "TTTDTTTTDD" "DDDDDD" "TTTTTTT";
+    QTest::newRow("c1 toolbar tag at the start of a line") << twoLines << -1 << 10 << ""
+                                                           << "{bold}"
+                                                           << "<b>x</b>\r\n<B> </B></html>"
+                                                           << "TTTDTTTTDD"
+                                                              "DDDDDDDD"
+                                                              "TTTTTTT";
+    QTest::newRow("c1 pasted text at the start of a line") << twoLines << -1 << 10 << "hello "
+                                                           << "{^V}"
+                                                           << "<b>x</b>\r\nhello </html>"
+                                                           << "TTTDTTTTDD"
+                                                              "DDDDDD"
+                                                              "TTTTTTT";
     // ...and at the very start, where nothing comes before, the first character's.
-    QTest::newRow("c1 at offset 0") << twoLines << -1 << 0 << "" << "{bold}"
+    QTest::newRow("c1 at offset 0") << twoLines << -1 << 0 << ""
+                                    << "{bold}"
                                     << "<B> </B><b>x</b>\r\n</html>"
-                                    << "TTTTTTTT" "TTTDTTTTDD" "TTTTTTT";
+                                    << "TTTTTTTT"
+                                       "TTTDTTTTDD"
+                                       "TTTTTTT";
     // (c2) Ctrl+1 sets black typing; the paste's removal of nothing keeps it.
-    QTest::newRow("c2 heading then paste") << "" << -1 << 0 << "hi" << "{^1}{^V}"
+    QTest::newRow("c2 heading then paste") << "" << -1 << 0 << "hi"
+                                           << "{^1}{^V}"
                                            << "<H1>hi</H1>"
                                            << "TTTTDDTTTTT";
     // (c3) a paste starts black outside a tag, in the colour at the caret inside one, and
     // its tags are painted.
-    QTest::newRow("c3 paste right after a tag") << "<body>" << -1 << 6 << "hi" << "{^V}"
+    QTest::newRow("c3 paste right after a tag") << "<body>" << -1 << 6 << "hi"
+                                                << "{^V}"
                                                 << "<body>hi"
                                                 << "TTTTTTDD";
-    QTest::newRow("c3 edit > paste right after a tag") << "<body>" << -1 << 6 << "hi" << "{paste}"
+    QTest::newRow("c3 edit > paste right after a tag") << "<body>" << -1 << 6 << "hi"
+                                                       << "{paste}"
                                                        << "<body>hi"
                                                        << "TTTTTTDD";
-    QTest::newRow("c3 paste of a tag after a tag")
-        << "<body>" << -1 << 6 << "<i>a</i>" << "{^V}" << "<body><i>a</i>"
-        << "TTTTTT" "TTTDTTTT";
-    QTest::newRow("c3 paste inside a tag") << "<a href=x>" << -1 << 7 << "zz" << "{^V}"
+    QTest::newRow("c3 paste of a tag after a tag") << "<body>" << -1 << 6 << "<i>a</i>"
+                                                   << "{^V}"
+                                                   << "<body><i>a</i>"
+                                                   << "TTTTTT"
+                                                      "TTTDTTTT";
+    QTest::newRow("c3 paste inside a tag") << "<a href=x>" << -1 << 7 << "zz"
+                                           << "{^V}"
                                            << "<a hrefzz=x>"
                                            << "TTTTTTTTTTVT";
     // (c4) a refresh paints everything outside tags black first.
-    QTest::newRow("c4 refresh repaints outside tags")
-        << "ab<b>cd" << Value << 0 << "" << "{refresh}" << "ab<b>cd"
-        << "DDTTTDD";
+    QTest::newRow("c4 refresh repaints outside tags") << "ab<b>cd" << Value << 0 << ""
+                                                      << "{refresh}"
+                                                      << "ab<b>cd"
+                                                      << "DDTTTDD";
     // (c5) the dashes typed after the comment opener retype it.
-    QTest::newRow("c5 typing a comment by hand") << "" << -1 << 0 << "" << "<!--x>"
+    QTest::newRow("c5 typing a comment by hand") << "" << -1 << 0 << ""
+                                                 << "<!--x>"
                                                  << "<!--x>"
                                                  << "CCCCCC";
-    QTest::newRow("c5 a third dash stays") << "" << -1 << 0 << "" << "<!---x>"
+    QTest::newRow("c5 a third dash stays") << "" << -1 << 0 << ""
+                                           << "<!---x>"
                                            << "<!---x>"
                                            << "CCCCCCC";
-    QTest::newRow("c5 one dash") << "" << -1 << 0 << "" << "<!-x>" << "<!--x>"
+    QTest::newRow("c5 one dash") << "" << -1 << 0 << ""
+                                 << "<!-x>"
+                                 << "<!--x>"
                                  << "CCCCCC";
-    QTest::newRow("c5 the opener without dashes") << "" << -1 << 0 << "" << "<!x>"
+    QTest::newRow("c5 the opener without dashes") << "" << -1 << 0 << ""
+                                                  << "<!x>"
                                                   << "<!--x>"
                                                   << "CCCCCC";
-    QTest::newRow("c5 a moved caret ends it") << "" << -1 << 0 << "" << "<!{left}{right}--"
+    QTest::newRow("c5 a moved caret ends it") << "" << -1 << 0 << ""
+                                              << "<!{left}{right}--"
                                               << "<!----"
                                               << "CCCCCC";
-    QTest::newRow("c5 another key ends it") << "" << -1 << 0 << "" << "<!a--" << "<!--a--"
+    QTest::newRow("c5 another key ends it") << "" << -1 << 0 << ""
+                                            << "<!a--"
+                                            << "<!--a--"
                                             << "CCCCCCC";
-    QTest::newRow("c5 a click ends it") << "" << -1 << 0 << "" << "<!{click}-" << "<!---"
+    QTest::newRow("c5 a click ends it") << "" << -1 << 0 << ""
+                                        << "<!{click}-"
+                                        << "<!---"
                                         << "CCCCC";
 }
 
@@ -361,8 +380,7 @@ void TestKeys::colourCases() {
         else if (token == "right")
             QTest::keyClick(rtf, Qt::Key_Right);
         else if (token == "click")
-            QTest::mouseClick(rtf->viewport(), Qt::LeftButton, {},
-                              rtf->cursorRect().center());
+            QTest::mouseClick(rtf->viewport(), Qt::LeftButton, {}, rtf->cursorRect().center());
         else
             QFAIL(qPrintable("unknown key " + token));
     }

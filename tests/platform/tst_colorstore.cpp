@@ -179,7 +179,8 @@ void TestColorStore::layersKeepLaterPaintsOnTop() {
     flat.paint(0, 0, over.flattened());
     QCOMPARE(dump(flat), QString("1173722227777744"));
     const std::vector<ColorStore::Run> runs = over.flattened();
-    for (size_t i = 1; i < runs.size(); ++i) QVERIFY(runs[i - 1].to <= runs[i].from);
+    for (size_t i = 1; i < runs.size(); ++i)
+        QVERIFY(runs[i - 1].to <= runs[i].from);
 }
 
 NORDIG_TEST_MAIN(TestColorStore)

@@ -63,71 +63,79 @@ void TestEncoding::readingRule_data() {
     QTest::addColumn<QString>("text");
 
     const QByteArray utf8 = kCafe.toUtf8();
-    QTest::newRow("utf-8 without mark") << utf8 << "" << "UTF-8" << false << kCafe;
-    QTest::newRow("utf-8 with mark") << "\xEF\xBB\xBF" + utf8 << "" << "UTF-8" << true << kCafe;
-    QTest::newRow("a second mark is text")
-        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx") << "" << "UTF-8" << true
-        << QString(QChar(0xfeff)) + "x";
-    QTest::newRow("utf-16 le with mark")
-        << "\xFF\xFE" + utf16le(kCafe + "\r\n") << "" << "UTF-16LE" << true << kCafe + "\r\n";
-    QTest::newRow("utf-16 be with mark")
-        << "\xFE\xFF" + utf16be(kCafe) << "" << "UTF-16BE" << true << kCafe;
+    QTest::newRow("utf-8 without mark") << utf8 << ""
+                                        << "UTF-8" << false << kCafe;
+    QTest::newRow("utf-8 with mark") << "\xEF\xBB\xBF" + utf8 << ""
+                                     << "UTF-8" << true << kCafe;
+    QTest::newRow("a second mark is text") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx") << ""
+                                           << "UTF-8" << true << QString(QChar(0xfeff)) + "x";
+    QTest::newRow("utf-16 le with mark") << "\xFF\xFE" + utf16le(kCafe + "\r\n") << ""
+                                         << "UTF-16LE" << true << kCafe + "\r\n";
+    QTest::newRow("utf-16 be with mark") << "\xFE\xFF" + utf16be(kCafe) << ""
+                                         << "UTF-16BE" << true << kCafe;
     QTest::newRow("a utf-16 mark on an odd length is not utf-16")
-        << QByteArray("\xFF\xFE" "a") << "" << "windows-1252" << false
-        << QString::fromUtf8("\u00ff\u00fea");
-    QTest::newRow("pure ascii is utf-8") << QByteArray("<p>plain</p>\r\n") << "" << "UTF-8"
-                                         << false << "<p>plain</p>\r\n";
-    QTest::newRow("empty is utf-8") << QByteArray() << "" << "UTF-8" << false << "";
-    QTest::newRow("nul bytes are ascii")
-        << QByteArray("a\0b\0", 4) << "" << "UTF-8" << false << QString::fromLatin1("a\0b\0", 4);
+        << QByteArray("\xFF\xFE"
+                      "a")
+        << ""
+        << "windows-1252" << false << QString::fromUtf8("\u00ff\u00fea");
+    QTest::newRow("pure ascii is utf-8") << QByteArray("<p>plain</p>\r\n") << ""
+                                         << "UTF-8" << false << "<p>plain</p>\r\n";
+    QTest::newRow("empty is utf-8") << QByteArray() << ""
+                                    << "UTF-8" << false << "";
+    QTest::newRow("nul bytes are ascii") << QByteArray("a\0b\0", 4) << ""
+                                         << "UTF-8" << false << QString::fromLatin1("a\0b\0", 4);
     QTest::newRow("windows-1252 specials")
-        << QByteArray("\x80\x93\x94\x85 caf\xe9") << "" << "windows-1252" << false
-        << QString::fromUtf8("\u20ac\u201c\u201d\u2026 caf\u00e9");
+        << QByteArray("\x80\x93\x94\x85 caf\xe9") << ""
+        << "windows-1252" << false << QString::fromUtf8("\u20ac\u201c\u201d\u2026 caf\u00e9");
     QTest::newRow("the five unassigned windows-1252 bytes")
-        << QByteArray("\x81\x8d\x8f\x90\x9d") << "" << "windows-1252" << false
-        << QString::fromUtf16(u"\u0081\u008d\u008f\u0090\u009d");
+        << QByteArray("\x81\x8d\x8f\x90\x9d") << ""
+        << "windows-1252" << false << QString::fromUtf16(u"\u0081\u008d\u008f\u0090\u009d");
     QTest::newRow("invalid utf-8 mixed with ascii")
-        << QByteArray("ok \xc3\x28 \xe2\x82 end") << "" << "windows-1252" << false
-        << QString::fromUtf8("ok \u00c3( \u00e2\u201a end");
+        << QByteArray("ok \xc3\x28 \xe2\x82 end") << ""
+        << "windows-1252" << false << QString::fromUtf8("ok \u00c3( \u00e2\u201a end");
     QTest::newRow("an encoded surrogate is not utf-8")
-        << QByteArray("\xed\xa0\x80") << "" << "windows-1252" << false
-        << QString::fromUtf8("\u00ed\u00a0\u20ac");
+        << QByteArray("\xed\xa0\x80") << ""
+        << "windows-1252" << false << QString::fromUtf8("\u00ed\u00a0\u20ac");
     QTest::newRow("declared iso-8859-15")
-        << QByteArray("<meta charset=\"ISO-8859-15\"><p>\xa4 \xa6</p>") << "" << "ISO-8859-15"
-        << false << QString::fromUtf8("<meta charset=\"ISO-8859-15\"><p>\u20ac \u0160</p>");
+        << QByteArray("<meta charset=\"ISO-8859-15\"><p>\xa4 \xa6</p>") << ""
+        << "ISO-8859-15" << false
+        << QString::fromUtf8("<meta charset=\"ISO-8859-15\"><p>\u20ac \u0160</p>");
     QTest::newRow("declared by http-equiv")
         << QByteArray("<META HTTP-EQUIV='Content-Type' CONTENT='text/html; charset=windows-1251'>"
                       "\xcf\xf0\xe8")
-        << "" << "windows-1251" << false
+        << ""
+        << "windows-1251" << false
         << QString::fromUtf8("<META HTTP-EQUIV='Content-Type' CONTENT='text/html; "
                              "charset=windows-1251'>\u041f\u0440\u0438");
     QTest::newRow("declared on pure ascii names the encoding")
-        << QByteArray("<meta charset=iso-8859-15>") << "" << "ISO-8859-15" << false
-        << "<meta charset=iso-8859-15>";
+        << QByteArray("<meta charset=iso-8859-15>") << ""
+        << "ISO-8859-15" << false << "<meta charset=iso-8859-15>";
     QTest::newRow("declared latin-1 reads as browsers read it")
-        << QByteArray("<meta charset=iso-8859-1>\x80") << "" << "windows-1252" << false
-        << QString::fromUtf8("<meta charset=iso-8859-1>\u20ac");
+        << QByteArray("<meta charset=iso-8859-1>\x80") << ""
+        << "windows-1252" << false << QString::fromUtf8("<meta charset=iso-8859-1>\u20ac");
     QTest::newRow("a declaration qt has no converter for")
-        << QByteArray("<meta charset=no-such-set>\xe9") << "" << "windows-1252" << false
-        << QString::fromUtf8("<meta charset=no-such-set>\u00e9");
+        << QByteArray("<meta charset=no-such-set>\xe9") << ""
+        << "windows-1252" << false << QString::fromUtf8("<meta charset=no-such-set>\u00e9");
     QTest::newRow("declared utf-8 that is not is windows-1252")
-        << QByteArray("<meta charset=utf-8>\xe9") << "" << "windows-1252" << false
-        << QString::fromUtf8("<meta charset=utf-8>\u00e9");
+        << QByteArray("<meta charset=utf-8>\xe9") << ""
+        << "windows-1252" << false << QString::fromUtf8("<meta charset=utf-8>\u00e9");
     QTest::newRow("a mark wins over a declaration")
-        << "\xEF\xBB\xBF<meta charset=windows-1251>" + kCafe.toUtf8() << "" << "UTF-8" << true
-        << "<meta charset=windows-1251>" + kCafe;
+        << "\xEF\xBB\xBF<meta charset=windows-1251>" + kCafe.toUtf8() << ""
+        << "UTF-8" << true << "<meta charset=windows-1251>" + kCafe;
     QTest::newRow("valid utf-8 wins over a declaration")
-        << "<meta charset=windows-1251>" + kCafe.toUtf8() << "" << "UTF-8" << false
-        << "<meta charset=windows-1251>" + kCafe;
+        << "<meta charset=windows-1251>" + kCafe.toUtf8() << ""
+        << "UTF-8" << false << "<meta charset=windows-1251>" + kCafe;
     QTest::newRow("the transport's charset comes before the page's")
-        << QByteArray("<meta charset=windows-1251>\xe9") << "iso-8859-15" << "ISO-8859-15"
-        << false << QString::fromUtf8("<meta charset=windows-1251>\u00e9");
+        << QByteArray("<meta charset=windows-1251>\xe9") << "iso-8859-15"
+        << "ISO-8859-15" << false << QString::fromUtf8("<meta charset=windows-1251>\u00e9");
     QTest::newRow("a transport charset that does not fit gives way to the page's")
-        << QByteArray("<meta charset=windows-1251>\xcf") << "utf-8" << "windows-1251" << false
-        << QString::fromUtf8("<meta charset=windows-1251>\u041f");
+        << QByteArray("<meta charset=windows-1251>\xcf") << "utf-8"
+        << "windows-1251" << false << QString::fromUtf8("<meta charset=windows-1251>\u041f");
     QTest::newRow("a declaration past the first 4 KiB is not looked for")
-        << QByteArray(5000, ' ') + "<meta charset=windows-1251>\xcf" << "" << "windows-1252"
-        << false << QString(5000, u' ') + QString::fromUtf8("<meta charset=windows-1251>\u00cf");
+        << QByteArray(5000, ' ') + "<meta charset=windows-1251>\xcf"
+        << ""
+        << "windows-1252" << false
+        << QString(5000, u' ') + QString::fromUtf8("<meta charset=windows-1251>\u00cf");
 }
 
 void TestEncoding::readingRule() {
@@ -147,9 +155,22 @@ void TestEncoding::readingRule() {
 void TestEncoding::randomBytesComeBack() {
     // Byte strings of every kind: mostly ASCII, a few high bytes, marks, breaks and NULs.
     QRandomGenerator rng(8);
-    const QByteArray pieces[] = {"\r",   "\n",   "\r\n", QByteArray(1, '\0'), "<", ">", "a",
-                                 "\xEF\xBB\xBF",  "\xFF\xFE", "\xc3\xa9", "\xe2\x82\xac", "\x80",
-                                 "\x81", "\x9d", "\xe9", "<meta charset=utf-8>",
+    const QByteArray pieces[] = {"\r",
+                                 "\n",
+                                 "\r\n",
+                                 QByteArray(1, '\0'),
+                                 "<",
+                                 ">",
+                                 "a",
+                                 "\xEF\xBB\xBF",
+                                 "\xFF\xFE",
+                                 "\xc3\xa9",
+                                 "\xe2\x82\xac",
+                                 "\x80",
+                                 "\x81",
+                                 "\x9d",
+                                 "\xe9",
+                                 "<meta charset=utf-8>",
                                  "<meta charset=windows-1251>"};
     for (int round = 0; round < 3000; ++round) {
         QByteArray bytes;
@@ -183,24 +204,25 @@ void TestEncoding::writing_data() {
     const QString typed = QString::fromUtf8("\u00e9\u20ac\U0001F600");
     QTest::newRow("utf-8") << typed << "UTF-8" << false
                            << QByteArray("\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80");
-    QTest::newRow("utf-8 with mark") << typed << "UTF-8" << true
-                                     << QByteArray("\xEF\xBB\xBF\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80");
+    QTest::newRow("utf-8 with mark")
+        << typed << "UTF-8" << true
+        << QByteArray("\xEF\xBB\xBF\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80");
     QTest::newRow("utf-16 le") << typed << "UTF-16LE" << true
                                << QByteArray("\xFF\xFE\xe9\x00\xac\x20\x3d\xd8\x00\xde", 10);
     QTest::newRow("utf-16 be") << typed << "UTF-16BE" << true
                                << QByteArray("\xFE\xFF\x00\xe9\x20\xac\xd8\x3d\xde\x00", 10);
     QTest::newRow("windows-1252") << typed << "windows-1252" << false
                                   << QByteArray("\xe9\x80&#128512;");
-    QTest::newRow("iso-8859-1 has no euro") << typed << "ISO-8859-1" << false
-                                            << QByteArray("\xe9&#8364;&#128512;");
+    QTest::newRow("iso-8859-1 has no euro")
+        << typed << "ISO-8859-1" << false << QByteArray("\xe9&#8364;&#128512;");
     QTest::newRow("windows-1251 keeps its own letters")
-        << QString::fromUtf8("\u041f\u00e9") << "windows-1251" << false
-        << QByteArray("\xcf&#233;");
+        << QString::fromUtf8("\u041f\u00e9") << "windows-1251" << false << QByteArray("\xcf&#233;");
     QTest::newRow("shift_jis, a multi-byte encoding")
         << QString::fromUtf8("\u3042x\u00e9\u3044") << "Shift_JIS" << false
         << QByteArray("\x82\xa0x&#233;\x82\xa2");
     QTest::newRow("a lone surrogate in utf-8 is a reference")
-        << QString(QChar(0xd800)) + "x" << "UTF-8" << false << QByteArray("&#55296;x");
+        << QString(QChar(0xd800)) + "x"
+        << "UTF-8" << false << QByteArray("&#55296;x");
 }
 
 void TestEncoding::writing() {
@@ -231,8 +253,8 @@ void TestEncoding::decodeAs_data() {
     QTest::newRow("iso-8859-1 as asked, not as browsers read it")
         << QByteArray("\x80") << "ISO-8859-1" << true << "ISO-8859-1" << false
         << QString(QChar(0x80));
-    QTest::newRow("an unknown name") << QByteArray("x") << "no-such-set" << false << "" << false
-                                     << "";
+    QTest::newRow("an unknown name")
+        << QByteArray("x") << "no-such-set" << false << "" << false << "";
 }
 
 void TestEncoding::decodeAs() {
@@ -257,16 +279,26 @@ void TestEncoding::decodeAs() {
 void TestEncoding::charsetLabels_data() {
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("name");
-    QTest::newRow("utf8") << "utf8" << "UTF-8";
-    QTest::newRow("quoted blanks") << "  UTF-8 " << "UTF-8";
-    QTest::newRow("latin1") << "latin1" << "windows-1252";
-    QTest::newRow("us-ascii") << "us-ascii" << "windows-1252";
-    QTest::newRow("cp1252") << "cp1252" << "windows-1252";
-    QTest::newRow("iso_8859-15") << "ISO_8859-15" << "ISO-8859-15";
-    QTest::newRow("utf-16 without order") << "utf-16" << "UTF-16LE";
-    QTest::newRow("unknown") << "no-such-set" << "";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("the system's own is not a charset") << "locale" << "";
+    QTest::newRow("utf8") << "utf8"
+                          << "UTF-8";
+    QTest::newRow("quoted blanks") << "  UTF-8 "
+                                   << "UTF-8";
+    QTest::newRow("latin1") << "latin1"
+                            << "windows-1252";
+    QTest::newRow("us-ascii") << "us-ascii"
+                              << "windows-1252";
+    QTest::newRow("cp1252") << "cp1252"
+                            << "windows-1252";
+    QTest::newRow("iso_8859-15") << "ISO_8859-15"
+                                 << "ISO-8859-15";
+    QTest::newRow("utf-16 without order") << "utf-16"
+                                          << "UTF-16LE";
+    QTest::newRow("unknown") << "no-such-set"
+                             << "";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("the system's own is not a charset") << "locale"
+                                                       << "";
 }
 
 void TestEncoding::charsetLabels() {
@@ -304,12 +336,18 @@ void TestEncoding::labelsAndOffered() {
 void TestEncoding::finalLineBreak_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("written");
-    QTest::newRow("empty") << "" << "\r\n";
-    QTest::newRow("no break") << "a" << "a\r\n";
-    QTest::newRow("crlf") << "a\r\n" << "a\r\n";
-    QTest::newRow("lone lf") << "a\n" << "a\n";
-    QTest::newRow("lone cr") << "a\r" << "a\r";
-    QTest::newRow("a break earlier only") << "a\r\nb" << "a\r\nb\r\n";
+    QTest::newRow("empty") << ""
+                           << "\r\n";
+    QTest::newRow("no break") << "a"
+                              << "a\r\n";
+    QTest::newRow("crlf") << "a\r\n"
+                          << "a\r\n";
+    QTest::newRow("lone lf") << "a\n"
+                             << "a\n";
+    QTest::newRow("lone cr") << "a\r"
+                             << "a\r";
+    QTest::newRow("a break earlier only") << "a\r\nb"
+                                          << "a\r\nb\r\n";
 }
 
 void TestEncoding::finalLineBreak() {

@@ -217,11 +217,13 @@ void TestPlatform::printerDialog() {
 void TestPlatform::qtFilter_data() {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("qt");
-    QTest::newRow("all files") << "All Files (*.*)|*.*" << "All Files (*.*) (*)";
+    QTest::newRow("all files") << "All Files (*.*)|*.*"
+                               << "All Files (*.*) (*)";
     QTest::newRow("three")
         << "HTML Files .htm|*.htm*|HTML Files .html|*.html*|Text Files .txt|*.txt*"
         << "HTML Files .htm (*.htm*);;HTML Files .html (*.html*);;Text Files .txt (*.txt*)";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestPlatform::qtFilter() {
@@ -252,7 +254,8 @@ void TestPlatform::readTextLines_data() {
     QTest::newRow("lf stays in the line") << QByteArray("a\nb\n") << QStringList{"a\nb\n"};
     QTest::newRow("empty") << QByteArray() << QStringList{};
     QTest::newRow("empty lines") << QByteArray("\r\n\r\n") << QStringList{"", ""};
-    QTest::newRow("high bytes") << QByteArray("\xe9\xff") << QStringList{QString::fromLatin1("\xe9\xff")};
+    QTest::newRow("high bytes") << QByteArray("\xe9\xff")
+                                << QStringList{QString::fromLatin1("\xe9\xff")};
 }
 
 void TestPlatform::readTextLines() {
