@@ -2,6 +2,7 @@
 // Shared by the main-window and document-window tests: a started main window, the settings
 // store, dialog recording and twips comparisons within one pixel.
 
+#include "TestFiles.h"
 #include "app/frmFrontEdit.h"
 #include "app/frmMain.h"
 #include "editor/frmDocument.h"
@@ -146,13 +147,6 @@ struct QuestionAnswers {
     QuestionAnswers(const QuestionAnswers&) = delete;
     QuestionAnswers& operator=(const QuestionAnswers&) = delete;
 };
-
-// Writes the bytes to a new file, or fails the test.
-inline void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
 
 // Every character's colour, in order.
 inline QList<int> colours(const platform::RichTextBox& rtf) {

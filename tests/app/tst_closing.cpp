@@ -17,11 +17,6 @@ using platform::DialogRequest;
 
 namespace {
 
-QByteArray contents(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 using Answers = shell::QuestionAnswers;
 
 } // namespace
@@ -127,7 +122,7 @@ void TestClosing::closeAsks() {
     QCOMPARE(q.buttons, (QList<Answer>{Answer::Save, Answer::Discard, Answer::Cancel}));
     QCOMPARE(q.defaultButton, Answer::Save);
     QCOMPARE(bool(!watch), closed);
-    QCOMPARE(contents(m_dir.filePath("edited.html")), file);
+    QCOMPARE(fileBytes(m_dir.filePath("edited.html")), file);
     if (!closed) {
         QCOMPARE(w->activeDocument(), doc);
         QCOMPARE(doc->rtfText->text(), text);
@@ -213,8 +208,8 @@ void TestClosing::exitAsksForEachInOrder() {
         QCOMPARE(replies.questions.at(1).text,
                  QStringLiteral("Save changes to %1?").arg(m_dir.filePath("second.html")));
     QCOMPARE(unloaded.size(), exits ? 1 : 0);
-    QCOMPARE(contents(m_dir.filePath("first.html")), firstFile);
-    QCOMPARE(contents(m_dir.filePath("second.html")), QByteArray("b\r\n"));
+    QCOMPARE(fileBytes(m_dir.filePath("first.html")), firstFile);
+    QCOMPARE(fileBytes(m_dir.filePath("second.html")), QByteArray("b\r\n"));
     if (exits) {
         QVERIFY(w->documents().isEmpty());
         return;

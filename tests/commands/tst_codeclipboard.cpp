@@ -22,11 +22,6 @@ using platform::DialogRequest;
 
 namespace {
 
-QByteArray contents(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 QStringList entries(const QString& dir) {
     return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 }
@@ -162,7 +157,7 @@ void TestCodeClipboard::save() {
     const QString before = notes->text();
 
     clickSave(path);
-    QCOMPARE(contents(path), file);
+    QCOMPARE(fileBytes(path), file);
     QCOMPARE(entries(m_root), QStringList{name});
     QCOMPARE(notes->text(), before);
     QCOMPARE(m_requests.size(), 1); // the save dialog, and no message
@@ -186,7 +181,7 @@ void TestCodeClipboard::saveDialogStartsClean() {
     QCOMPARE(saves.first().fileName, QString());
     QVERIFY(requests(DialogRequest::Message).isEmpty());
     QCOMPARE(entries(m_root), QStringList{"page.html"});
-    QCOMPARE(contents(page), QByteArray("<p>page</p>\r\n"));
+    QCOMPARE(fileBytes(page), QByteArray("<p>page</p>\r\n"));
     QCOMPARE(m_main->txtClib()->text(), QString("Notes Library ..."));
 }
 
@@ -206,7 +201,7 @@ void TestCodeClipboard::unwritableIsSilent() {
     QVERIFY(entries(m_root + "/taken").isEmpty());
     // The next save still works.
     clickSave(m_root + "/ok.txt");
-    QCOMPARE(contents(m_root + "/ok.txt"), QByteArray("Notes Library ...\r\n"));
+    QCOMPARE(fileBytes(m_root + "/ok.txt"), QByteArray("Notes Library ...\r\n"));
 }
 
 void TestCodeClipboard::openButton_data() {

@@ -32,17 +32,6 @@ using platform::DialogRequest;
 
 namespace {
 
-QByteArray contents(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
 QByteArray utf16(const QString& s, bool littleEndian) {
     QByteArray b = littleEndian ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
     for (QChar c : s) {
@@ -215,13 +204,13 @@ void TestEncodings::openAndSaveUnedited() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, encoding);
     QFETCH(QString, text);
-    writeBytes(path("in.html"), bytes);
+    writeFile(path("in.html"), bytes);
 
     openFile("in.html");
     QCOMPARE(rtf()->text(), text);
     QCOMPARE(doc()->Encoding.label(), encoding);
     saveAs("out-open.html");
-    QCOMPARE(contents(path("out-open.html")), bytes);
+    QCOMPARE(fileBytes(path("out-open.html")), bytes);
 
     if (text.contains(QRegularExpression("\r(?!\n)|(?<!\r)\n"))) return;
     m_main->mnuFileNew_Click();
@@ -229,7 +218,7 @@ void TestEncodings::openAndSaveUnedited() {
     QCOMPARE(rtf()->text(), text);
     QCOMPARE(doc()->Encoding.label(), encoding);
     saveAs("out-list.html");
-    QCOMPARE(contents(path("out-list.html")), bytes);
+    QCOMPARE(fileBytes(path("out-list.html")), bytes);
 }
 
 void TestEncodings::typedAndPastedCharacters_data() {
@@ -250,7 +239,7 @@ void TestEncodings::typedAndPastedCharacters() {
     if (file.isEmpty()) {
         m_main->mnuFileNew_Click();
     } else {
-        writeBytes(path("typed.html"), file);
+        writeFile(path("typed.html"), file);
         openFile("typed.html");
     }
     const QString three = QString::fromUtf8("\u00e9\u20ac\U0001F600");
@@ -263,7 +252,7 @@ void TestEncodings::typedAndPastedCharacters() {
     saveAs("typed-out.html");
     const bool utf16 = file.startsWith("\xFF\xFE");
     const QByteArray crlf = utf16 ? QByteArray("\r\x00\n\x00", 4) : QByteArray("\r\n");
-    QCOMPARE(contents(path("typed-out.html")), file + added + added + added + crlf);
+    QCOMPARE(fileBytes(path("typed-out.html")), file + added + added + added + crlf);
 }
 
 void TestEncodings::previewShowsTheEditorsCharacters_data() {
@@ -279,7 +268,7 @@ void TestEncodings::previewShowsTheEditorsCharacters_data() {
 void TestEncodings::previewShowsTheEditorsCharacters() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, shown);
-    writeBytes(path("preview.html"), bytes);
+    writeFile(path("preview.html"), bytes);
     openFile("preview.html");
     QVERIFY(rtf()->text().contains(shown));
     // Typed after opening: the preview shows it too.
@@ -306,11 +295,11 @@ void TestEncodings::notesAreUtf8() {
     m_main->txtClib()->setText(QString::fromUtf8("caf\u00e9 \u20ac"));
     m_dialogs->reply = {true, path("notes.txt"), {}};
     QTest::mouseClick(m_main->cmdSave(), Qt::LeftButton);
-    QCOMPARE(contents(path("notes.txt")), QByteArray("caf\xc3\xa9 \xe2\x82\xac\r\n"));
+    QCOMPARE(fileBytes(path("notes.txt")), QByteArray("caf\xc3\xa9 \xe2\x82\xac\r\n"));
     // Notes that end with a line break gain none.
     m_main->txtClib()->setText("x\r\n");
     QTest::mouseClick(m_main->cmdSave(), Qt::LeftButton);
-    QCOMPARE(contents(path("notes.txt")), QByteArray("x\r\n"));
+    QCOMPARE(fileBytes(path("notes.txt")), QByteArray("x\r\n"));
 }
 
 void TestEncodings::clipboardCarriesRealCharacters() {
@@ -415,7 +404,7 @@ void TestEncodings::randomBytesOpenAndSaveBack() {
         for (int i = 0; i < n; ++i)
             bytes += rng.bounded(3) == 0 ? QByteArray(1, char(rng.bounded(256)))
                                          : pieces[rng.bounded(int(std::size(pieces)))];
-        writeBytes(path("random.bin"), bytes);
+        writeFile(path("random.bin"), bytes);
         openFile("random.bin");
         saveAs("random-out.bin");
         // What is written: the file's own bytes, and a final break when the text has none.
@@ -424,7 +413,7 @@ void TestEncodings::randomBytesOpenAndSaveBack() {
         const QByteArray expected =
             platform::encodeText(platform::withFinalLineBreak(d.text), d.encoding);
         QCOMPARE(expected.left(bytes.size()), bytes);
-        QCOMPARE(contents(path("random-out.bin")), expected);
+        QCOMPARE(fileBytes(path("random-out.bin")), expected);
     }
 }
 
@@ -433,7 +422,7 @@ void TestEncodings::encodingMenuShowsTheCurrentOne() {
     QVERIFY(utf8);
     QVERIFY(utf8->isChecked());                                        // the skeleton is UTF-8
     QVERIFY(!encodingItem("mnuEncodingReopen", "UTF-8")->isEnabled()); // no file to reopen
-    writeBytes(path("w.html"), "caf\xe9\r\n");
+    writeFile(path("w.html"), "caf\xe9\r\n");
     openFile("w.html");
     QVERIFY(encodingItem("mnuEncodingSave", "Windows-1252")->isChecked());
     QVERIFY(!encodingItem("mnuEncodingSave", "UTF-8")->isChecked());
@@ -447,7 +436,7 @@ void TestEncodings::encodingMenuShowsTheCurrentOne() {
 
 void TestEncodings::reopenInAnotherEncoding() {
     const QByteArray bytes = "<p>caf\xc3\xa9</p>\r\n";
-    writeBytes(path("r.html"), bytes);
+    writeFile(path("r.html"), bytes);
     openFile("r.html");
     QCOMPARE(rtf()->text(), QString::fromUtf8("<p>caf\u00e9</p>\r\n"));
     encodingItem("mnuEncodingReopen", "Windows-1252")->trigger();
@@ -457,7 +446,7 @@ void TestEncodings::reopenInAnotherEncoding() {
     QCOMPARE(rtf()->colorAt(0), ColorCode::TagColor.toInt());
     QCOMPARE(doc()->windowTitle(), path("r.html"));
     saveAs("r-out.html");
-    QCOMPARE(contents(path("r-out.html")), bytes);
+    QCOMPARE(fileBytes(path("r-out.html")), bytes);
     // And back.
     encodingItem("mnuEncodingReopen", "UTF-8")->trigger();
     QCOMPARE(rtf()->text(), QString::fromUtf8("<p>caf\u00e9</p>\r\n"));
@@ -465,7 +454,7 @@ void TestEncodings::reopenInAnotherEncoding() {
 }
 
 void TestEncodings::reopenRefusesBytesOfAnotherEncoding() {
-    writeBytes(path("x.html"), "caf\xe9\r\n");
+    writeFile(path("x.html"), "caf\xe9\r\n");
     openFile("x.html");
     const QString before = rtf()->text();
     encodingItem("mnuEncodingReopen", "UTF-8")->trigger();
@@ -477,7 +466,7 @@ void TestEncodings::reopenRefusesBytesOfAnotherEncoding() {
 }
 
 void TestEncodings::reopenAsksBeforeDroppingChanges() {
-    writeBytes(path("m.html"), "<p>a</p>\r\n");
+    writeFile(path("m.html"), "<p>a</p>\r\n");
     openFile("m.html");
     rtf()->setSelStart(3);
     QTest::keyClicks(rtf(), "typed");
@@ -495,23 +484,23 @@ void TestEncodings::reopenAsksBeforeDroppingChanges() {
 }
 
 void TestEncodings::saveInAnotherEncoding() {
-    writeBytes(path("s.html"), "caf\xe9 \x80\r\n");
+    writeFile(path("s.html"), "caf\xe9 \x80\r\n");
     openFile("s.html");
     // A document with a file is saved to it straight away, in the encoding chosen.
     encodingItem("mnuEncodingSave", "UTF-16 LE")->trigger();
     QCOMPARE(frmSaveAs::current(), nullptr);
-    QCOMPARE(contents(path("s.html")), utf16(QString::fromUtf8("caf\u00e9 \u20ac\r\n"), true));
+    QCOMPARE(fileBytes(path("s.html")), utf16(QString::fromUtf8("caf\u00e9 \u20ac\r\n"), true));
     QVERIFY(encodingItem("mnuEncodingSave", "UTF-16 LE")->isChecked());
     encodingItem("mnuEncodingSave", "UTF-8 with BOM")->trigger();
-    QCOMPARE(contents(path("s.html")), QByteArray("\xEF\xBB\xBF"
-                                                  "caf\xc3\xa9 \xe2\x82\xac\r\n"));
+    QCOMPARE(fileBytes(path("s.html")), QByteArray("\xEF\xBB\xBF"
+                                                   "caf\xc3\xa9 \xe2\x82\xac\r\n"));
     // One without a file asks for a name first.
     m_main->mnuFileNew_Click();
     rtf()->setText(QString::fromUtf8("\u20ac"));
     encodingItem("mnuEncodingSave", "Windows-1252")->trigger();
     QVERIFY(frmSaveAs::current());
     saveAs("s1252.html");
-    QCOMPARE(contents(path("s1252.html")), QByteArray("\x80\r\n"));
+    QCOMPARE(fileBytes(path("s1252.html")), QByteArray("\x80\r\n"));
 }
 
 NORDIG_TEST_MAIN(TestEncodings)

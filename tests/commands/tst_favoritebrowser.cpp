@@ -11,17 +11,8 @@
 #include <QTemporaryDir>
 
 using platform::DialogReply;
-using shell::writeFile;
 
-namespace {
-
-QByteArray contents(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return "<unreadable>";
-    return f.readAll();
-}
-
-} // namespace
+namespace {} // namespace
 
 class TestFavoriteBrowser : public QObject {
     Q_OBJECT
@@ -116,11 +107,11 @@ void TestFavoriteBrowser::browserGetsWhatTheEditorShows() {
         QCOMPARE(url.toLocalFile(), commands::BrowserCopyPath());
         QCOMPARE(QFileInfo(url.toLocalFile()).path(), platform::privateCacheDir());
         QVERIFY(url.toLocalFile() != editor::PreviewFilePath());
-        QCOMPARE(contents(url.toLocalFile()), copy);
+        QCOMPARE(fileBytes(url.toLocalFile()), copy);
     }
     // Neither the text nor its file is touched, and nothing is asked.
     QCOMPARE(doc()->rtfText->text(), text);
-    if (!onDisk.isEmpty()) QCOMPARE(contents(path), onDisk);
+    if (!onDisk.isEmpty()) QCOMPARE(fileBytes(path), onDisk);
     QVERIFY(m_dialogs->messages.isEmpty());
 }
 

@@ -22,7 +22,6 @@
 
 using platform::DialogReply;
 using platform::DialogRequest;
-using shell::writeFile;
 
 namespace {
 

@@ -144,11 +144,6 @@ private:
     QHash<QTcpSocket*, QByteArray> m_buffers;
 };
 
-QByteArray contents(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 QByteArray linesOf(int count) {
     QByteArray out;
     for (int i = 1; i <= count; ++i)
@@ -359,7 +354,7 @@ void TestOpenWeb::reads() {
     QCOMPARE(rtf()->text(), text);
     QCOMPARE(doc->Encoding.label(), encoding);
     // The file keeps the bytes the server sent.
-    QCOMPARE(contents(commands::DownloadedPagePath()), body);
+    QCOMPARE(fileBytes(commands::DownloadedPagePath()), body);
     QCOMPARE(rtf()->selStart(), 0);
     QVERIFY(!rtf()->isHidden());
     QVERIFY(doc->PrgBar->isHidden());
@@ -397,7 +392,7 @@ void TestOpenWeb::shortPageAfterLongOne() {
     QCOMPARE(rtf()->text(), QString::fromLatin1(linesOf(300)));
     open(m_server->url("/short"));
     QCOMPARE(rtf()->text(), QString("<i>s</i>\r\n"));
-    QCOMPARE(contents(commands::DownloadedPagePath()), QByteArray("<i>s</i>"));
+    QCOMPARE(fileBytes(commands::DownloadedPagePath()), QByteArray("<i>s</i>"));
     QVERIFY(m_dialogs->messages.isEmpty());
 }
 
@@ -480,7 +475,7 @@ void TestOpenWeb::failures() {
     QCOMPARE(rtf()->text(), QString("mine"));
     QVERIFY(!rtf()->isHidden());
     QVERIFY(doc->PrgBar->isHidden());
-    QCOMPARE(contents(file), QByteArray("earlier page"));
+    QCOMPARE(fileBytes(file), QByteArray("earlier page"));
 }
 
 void TestOpenWeb::redirectFollowed() {
@@ -537,7 +532,7 @@ void TestOpenWeb::noDocumentOpensANewWindow() {
     open(m_server->url("/page"));
     QVERIFY(m_dialogs->messages.isEmpty());
     QCOMPARE(frmOpenWWW::current(), nullptr);
-    QCOMPARE(contents(commands::DownloadedPagePath()), QByteArray("<p>caf\xe9</p>"));
+    QCOMPARE(fileBytes(commands::DownloadedPagePath()), QByteArray("<p>caf\xe9</p>"));
     // The page is read into a window of its own, as into an open one.
     QCOMPARE(m_main->documents().size(), 1);
     frmDocument* doc = m_main->activeDocument();
@@ -568,12 +563,12 @@ void TestOpenWeb::linkAtThePageFileIsReplaced() {
     m_server->answers["/page"] = {200, "<p>fetched</p>", {}, {}, false};
     open(m_server->url("/page"));
     QVERIFY(m_dialogs->messages.isEmpty());
-    QCOMPARE(contents(victim), QByteArray("precious"));
+    QCOMPARE(fileBytes(victim), QByteArray("precious"));
     struct stat st {};
     QCOMPARE(::lstat(QFile::encodeName(path).constData(), &st), 0);
     QVERIFY(S_ISREG(st.st_mode));
     QCOMPARE(int(st.st_mode & 07777), 0600);
-    QCOMPARE(contents(path), QByteArray("<p>fetched</p>"));
+    QCOMPARE(fileBytes(path), QByteArray("<p>fetched</p>"));
     QCOMPARE(rtf()->text(), QString("<p>fetched</p>\r\n"));
 }
 
@@ -617,7 +612,7 @@ void TestOpenWeb::oversizedPageRefused() {
     QCOMPARE(rtf()->text(), QString("mine"));
     QVERIFY(!rtf()->isHidden());
     QVERIFY(doc->PrgBar->isHidden());
-    QCOMPARE(contents(file), QByteArray("earlier page"));
+    QCOMPARE(fileBytes(file), QByteArray("earlier page"));
     QVERIFY(!platform::InternetTransfer::busy());
 }
 

@@ -13,16 +13,8 @@
 #include <QTemporaryDir>
 
 using platform::DialogRequest;
-using shell::writeFile;
 
-namespace {
-
-QByteArray contents(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-} // namespace
+namespace {} // namespace
 
 class TestSaveAs : public QObject {
     Q_OBJECT
@@ -158,7 +150,7 @@ void TestSaveAs::writes() {
     QFile::remove(m_root + "/" + name);
     save(name);
     QCOMPARE(frmSaveAs::current(), nullptr);
-    QCOMPARE(contents(m_root + "/" + name), file);
+    QCOMPARE(fileBytes(m_root + "/" + name), file);
     // The document now belongs to the file it was saved to.
     QCOMPARE(m_main->activeDocument()->windowTitle(), m_root + "/" + name);
     QCOMPARE(m_main->activeDocument()->FilePath, m_root + "/" + name);
@@ -184,11 +176,11 @@ void TestSaveAs::savesTheWindowActiveAtOk() {
     shell::closeChooser();
     rtf()->setText("second");
     save("active.html");
-    QCOMPARE(contents(m_root + "/active.html"), QByteArray("second\r\n"));
+    QCOMPARE(fileBytes(m_root + "/active.html"), QByteArray("second\r\n"));
     // Saving again under the name replaces the content.
     rtf()->setText("third");
     save("active.html");
-    QCOMPARE(contents(m_root + "/active.html"), QByteArray("third\r\n"));
+    QCOMPARE(fileBytes(m_root + "/active.html"), QByteArray("third\r\n"));
 }
 
 void TestSaveAs::saveAllWritesOneFile() {
@@ -246,12 +238,12 @@ void TestSaveAs::saveWritesToTheDocumentsFile() {
     QCOMPARE(m_main->findChild<QAction*>("mnuFileSave")->shortcut(), QKeySequence::Save);
     m_main->findChild<QAction*>("mnuFileSave")->trigger();
     QCOMPARE(frmSaveAs::current(), nullptr);
-    QCOMPARE(contents(path), QByteArray("<p>a</p>b\r\n"));
+    QCOMPARE(fileBytes(path), QByteArray("<p>a</p>b\r\n"));
     QVERIFY(!m_main->activeDocument()->IsModified());
     // The toolbar's Save does the same.
     QTest::keyClicks(rtf(), "c");
     m_main->toolbarButton("Save")->trigger();
-    QCOMPARE(contents(path), QByteArray("<p>a</p>bc\r\n"));
+    QCOMPARE(fileBytes(path), QByteArray("<p>a</p>bc\r\n"));
     QVERIFY(m_dialogs->messages.isEmpty());
     QVERIFY(m_dialogs->requests.isEmpty() ||
             m_dialogs->requests.last().kind == DialogRequest::Open);
@@ -268,7 +260,7 @@ void TestSaveAs::failedSaveKeepsTheMarkAndNamesThePath() {
     QVERIFY(m_dialogs->messages.first().text.contains(m_root + "/plain/page.html"));
     QVERIFY(!m_dialogs->messages.first().text.contains("Unknown error"));
     QVERIFY(doc->IsModified());
-    QCOMPARE(contents(m_root + "/plain"), QByteArray("x"));
+    QCOMPARE(fileBytes(m_root + "/plain"), QByteArray("x"));
 }
 
 void TestSaveAs::startsWhereTheDocumentIs() {
@@ -311,7 +303,7 @@ void TestSaveAs::aFullPathIsUsedAsTyped() {
     QTest::mouseClick(d->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(m_dialogs->messages.isEmpty());
-    QCOMPARE(contents(m_root + "/elsewhere/full.html"), QByteArray("full\r\n"));
+    QCOMPARE(fileBytes(m_root + "/elsewhere/full.html"), QByteArray("full\r\n"));
     QCOMPARE(m_main->activeDocument()->FilePath, m_root + "/elsewhere/full.html");
 }
 
@@ -335,7 +327,7 @@ void TestSaveAs::replacingAnotherFileAsksFirst() {
     QCOMPARE(m_dialogs->requests.last().buttons,
              (QList<platform::Answer>{platform::Answer::Yes, platform::Answer::No}));
     QCOMPARE(m_dialogs->requests.last().defaultButton, platform::Answer::No);
-    QCOMPARE(contents(m_root + "/taken.html"), after);
+    QCOMPARE(fileBytes(m_root + "/taken.html"), after);
     QCOMPARE(frmSaveAs::current() == nullptr, answer == int(platform::Answer::Yes));
 }
 

@@ -2,6 +2,7 @@
 // what shows when the engine cannot be loaded.
 
 #include "PreviewEngine.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 #include "commands/OpenFile.h"
 #include "commands/frmOpenWWW.h"
@@ -34,12 +35,6 @@ using namespace editor;
 namespace {
 
 const int kLoadTimeout = 30000;
-
-QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return "<unreadable>";
-    return f.readAll();
-}
 
 int modeBits(const QString& path) {
     struct stat st {};
@@ -82,7 +77,8 @@ bool showAndWait(BrowserView& view, const QString& filePath, const QString& text
     return spy.constFirst().constFirst().toBool();
 }
 
-bool writeFile(const QString& path, const QByteArray& bytes) {
+// Whether the bytes were written, for the caller to check.
+bool fileWritten(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
@@ -536,11 +532,11 @@ void TestPreview::folderPageLoadsItsOwnFiles() {
     QTemporaryDir tmp;
     const QString site = tmp.filePath("my site"); // a blank, which the URL must carry
     QVERIFY(QDir().mkpath(site + "/img") && QDir().mkpath(site + "/js"));
-    QVERIFY(writeFile(site + "/style.css", "body { color: rgb(1, 2, 3); }"));
-    QVERIFY(writeFile(site + "/img/pic.png", pngBytes(7, 5)));
-    QVERIFY(writeFile(site + "/js/run.js", "document.title = 'classic ran';"));
-    QVERIFY(writeFile(site + "/js/mod.js", "window.moduleRan = 'module ran';"));
-    QVERIFY(writeFile(site + "/index.html", "<p>as saved</p>"));
+    QVERIFY(fileWritten(site + "/style.css", "body { color: rgb(1, 2, 3); }"));
+    QVERIFY(fileWritten(site + "/img/pic.png", pngBytes(7, 5)));
+    QVERIFY(fileWritten(site + "/js/run.js", "document.title = 'classic ran';"));
+    QVERIFY(fileWritten(site + "/js/mod.js", "window.moduleRan = 'module ran';"));
+    QVERIFY(fileWritten(site + "/index.html", "<p>as saved</p>"));
     const QString page = "<html><head><link rel=stylesheet href=style.css>"
                          "<script src=js/run.js></script>"
                          "<script type=module src=js/mod.js></script></head>"
@@ -561,7 +557,7 @@ void TestPreview::folderPageLoadsItsOwnFiles() {
     QTRY_COMPARE(evalJs(engine, "String(window.moduleRan)").toString(), QString("module ran"));
 
     // A stylesheet changed on the disk shows at the next preview.
-    QVERIFY(writeFile(site + "/style.css", "body { color: rgb(4, 5, 6); }"));
+    QVERIFY(fileWritten(site + "/style.css", "body { color: rgb(4, 5, 6); }"));
     QVERIFY(showAndWait(view, site + "/index.html", page));
     QCOMPARE(evalJs(engineOf(&view), "getComputedStyle(document.body).color").toString(),
              QString("rgb(4, 5, 6)"));
@@ -584,7 +580,7 @@ void TestPreview::picturesFromElsewhere() {
     QTemporaryDir tmp;
     QVERIFY(QDir().mkpath(tmp.filePath("site")) && QDir().mkpath(tmp.filePath("pictures")));
     const QString picture = tmp.filePath("pictures/" + name);
-    QVERIFY(writeFile(picture, pngBytes(9, 4)));
+    QVERIFY(fileWritten(picture, pngBytes(9, 4)));
     const QString stem = picture.chopped(4);
     const QString madeUp = "document.images[0].src = " + jsString(stem) + " + '.png';";
     const QString page = named ? "<p>" + commands::ImageTag(picture) + "</p>"
@@ -618,22 +614,22 @@ void TestPreview::showablePictures() {
     QTemporaryDir tmp;
     QString path = tmp.filePath(name);
     if (kind == "png") {
-        QVERIFY(writeFile(path, pngBytes(3, 3)));
+        QVERIFY(fileWritten(path, pngBytes(3, 3)));
     } else if (kind == "svg") {
-        QVERIFY(writeFile(path, "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'>"
-                                "<rect width='4' height='4'/></svg>"));
+        QVERIFY(fileWritten(path, "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'>"
+                                  "<rect width='4' height='4'/></svg>"));
     } else if (kind == "link") {
-        QVERIFY(writeFile(tmp.filePath("real.png"), pngBytes(3, 3)));
+        QVERIFY(fileWritten(tmp.filePath("real.png"), pngBytes(3, 3)));
         QVERIFY(QFile::link(tmp.filePath("real.png"), path));
     } else if (kind == "text") {
-        QVERIFY(writeFile(path, "root:x:0:0:root:/root:/bin/sh\n"));
+        QVERIFY(fileWritten(path, "root:x:0:0:root:/root:/bin/sh\n"));
     } else if (kind == "directory") {
         QVERIFY(QDir().mkpath(path));
     } else if (kind == "fifo") {
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     } else if (kind == "private") {
         path = platform::privateCacheFile(name);
-        QVERIFY(writeFile(path, pngBytes(3, 3)));
+        QVERIFY(fileWritten(path, pngBytes(3, 3)));
     }
     auto removePrivate = qScopeGuard([&] {
         if (kind == "private") QFile::remove(path);
@@ -661,12 +657,12 @@ void TestPreview::pageCannotReadOutsideItsFolder() {
     const QString root = tmp.path();
     const QByteArray secret = "SECRET-4711";
     QVERIFY(QDir().mkpath(root + "/site") && QDir().mkpath(root + "/etc"));
-    QVERIFY(writeFile(root + "/secret.txt", secret));
-    QVERIFY(writeFile(root + "/etc/passwd", "root:x:0:0:" + secret + "\n"));
-    QVERIFY(writeFile(root + "/fake.png", secret));
-    QVERIFY(writeFile(root + "/marked.png", pngBytes(5, 5, secret)));
+    QVERIFY(fileWritten(root + "/secret.txt", secret));
+    QVERIFY(fileWritten(root + "/etc/passwd", "root:x:0:0:" + secret + "\n"));
+    QVERIFY(fileWritten(root + "/fake.png", secret));
+    QVERIFY(fileWritten(root + "/marked.png", pngBytes(5, 5, secret)));
     QVERIFY(pngBytes(5, 5, secret).contains(secret));
-    QVERIFY(writeFile(root + "/site/inside.txt", "INSIDE-0815"));
+    QVERIFY(fileWritten(root + "/site/inside.txt", "INSIDE-0815"));
     QVERIFY(QFile::link(root + "/secret.txt", root + "/site/out.txt"));
     QVERIFY(QFile::link(root, root + "/site/outside"));
     url.replace("{root}", root);
@@ -684,8 +680,8 @@ void TestPreview::pageCannotReadOutsideItsFolder() {
 void TestPreview::eachWindowSeesOnlyItsOwnFolder() {
     QTemporaryDir tmp;
     QVERIFY(QDir().mkpath(tmp.filePath("a")) && QDir().mkpath(tmp.filePath("b")));
-    QVERIFY(writeFile(tmp.filePath("a/inside.txt"), "FILE-OF-A"));
-    QVERIFY(writeFile(tmp.filePath("b/inside.txt"), "FILE-OF-B"));
+    QVERIFY(fileWritten(tmp.filePath("a/inside.txt"), "FILE-OF-A"));
+    QVERIFY(fileWritten(tmp.filePath("b/inside.txt"), "FILE-OF-B"));
     BrowserView a, b;
     a.show();
     b.show();
@@ -775,7 +771,7 @@ void TestPreview::previewWithoutTheEngineSaysWhy() {
     QTemporaryDir tmp;
     const QString path = tmp.filePath(platform::browserModuleFileName());
     if (module == "text") {
-        QVERIFY(writeFile(path, "not a library"));
+        QVERIFY(fileWritten(path, "not a library"));
     } else if (module == "other") {
         // Any shared library without the module's entry will do; Qt's own GIF reader is one.
         const QString gif =

@@ -1,6 +1,7 @@
 // The platform layer's small parts: settings store, common dialogs and their test seam, twips,
 // and the file reader and writer.
 
+#include "TestFiles.h"
 #include "TestMain.h"
 #include "platform/Dialogs.h"
 #include "platform/Settings.h"
@@ -27,17 +28,6 @@
 using namespace platform;
 
 namespace {
-
-QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-void putFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
 
 int modeBits(const QString& path) {
     struct stat st {};
@@ -323,10 +313,10 @@ void TestPlatform::readOnlyRegularFiles() {
     QByteArray expected;
     int sock = -1;
     if (kind == "empty") {
-        putFile(path, {});
+        writeFile(path, {});
     } else if (kind == "link") {
         expected = "<p>through the link</p>";
-        putFile(dir.filePath("target.html"), expected);
+        writeFile(dir.filePath("target.html"), expected);
         QVERIFY(QFile::link("target.html", path));
     } else if (kind == "limit" || kind == "over") {
         QVERIFY(sparseFile(path, MaxFileBytes + (kind == "over")));
@@ -383,7 +373,7 @@ void TestPlatform::failedWriteNamesTheReason() {
     if (block == "folder")
         QVERIFY(QDir(dir.path()).mkdir("folder"));
     else
-        putFile(path, old);
+        writeFile(path, old);
     const QStringList before = entries(dir.path());
     // Far more than the file-size limit set below.
     const QByteArray content(64 * 1024, 'n');
@@ -436,7 +426,7 @@ void TestPlatform::writeKeepsPermissions() {
     QTemporaryDir dir;
     const QString path = dir.filePath("page.html");
     if (existing >= 0) {
-        putFile(path, "old");
+        writeFile(path, "old");
         QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(existing)), 0);
     }
     const mode_t savedMask = ::umask(mode_t(umaskBits));
@@ -469,7 +459,7 @@ void TestPlatform::writeThroughLinks() {
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir("site"));
     if (targetExists) {
-        putFile(dir.filePath(target), "old");
+        writeFile(dir.filePath(target), "old");
         QCOMPARE(::chmod(QFile::encodeName(dir.filePath(target)).constData(), 0640), 0);
     }
     QVERIFY(QFile::link("site/page.html", dir.filePath("hop.html")));

@@ -1,6 +1,7 @@
 // Recovery copies in their folder: the format read back unit for unit and damaged copies refused,
 // which copies count as left over, and the writer that works off the user-interface thread.
 
+#include "TestFiles.h"
 #include "TestMain.h"
 #include "platform/RecoveryStore.h"
 
@@ -21,12 +22,6 @@ constexpr qint64 NoSuchPid = 4194305;
 RecoveryContent sample(const QString& text = QStringLiteral("<p>kept</p>\r\n")) {
     return {QStringLiteral("/srv/site/index.html"), QStringLiteral("/srv/site/index.html"),
             TextEncoding::windows1252(), text};
-}
-
-void putFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
 }
 
 RecoveryContent readBack(const QString& path) {
@@ -141,15 +136,15 @@ void TestRecoveryStore::leftOverCopies() {
     const QByteArray copy = encodeRecovery(sample());
 
     // An earlier process with this pid left a copy: a new name skips it, and it is left over.
-    putFile(dir + '/' + own("-1.copy"), copy);
+    writeFile(dir + '/' + own("-1.copy"), copy);
     const QString mine = store.newCopyPath();
     QCOMPARE(QFileInfo(mine).fileName(), own("-2.copy"));
-    putFile(mine, copy);
+    writeFile(mine, copy);
     // Without a lock in the folder a process counts as ended, running or not (pid 1 runs).
-    putFile(dir + "/1-3.copy", copy);
+    writeFile(dir + "/1-3.copy", copy);
     // A lock that nobody holds any more: its process has ended, and the lock goes.
     const QString staleLock = dir + QStringLiteral("/instance-%1.lock").arg(NoSuchPid);
-    putFile(dir + QStringLiteral("/%1-1.copy").arg(NoSuchPid), copy);
+    writeFile(dir + QStringLiteral("/%1-1.copy").arg(NoSuchPid), copy);
     {
         QLockFile lock(staleLock);
         QVERIFY(lock.tryLock());
@@ -158,16 +153,16 @@ void TestRecoveryStore::leftOverCopies() {
         QByteArray says = f.readAll();
         says.replace(0, says.indexOf('\n'), QByteArray::number(NoSuchPid));
         lock.unlock();
-        putFile(staleLock, says);
+        writeFile(staleLock, says);
     }
     // Writes the ended process left unfinished go; this process's own may be under way.
     const QString unfinished = dir + QStringLiteral("/.%1-1.copy.AbCd1234").arg(NoSuchPid);
     const QString underWay = dir + "/." + own("-3.copy.AbCd1234");
-    putFile(unfinished, "half written");
-    putFile(underWay, "being written");
+    writeFile(unfinished, "half written");
+    writeFile(underWay, "being written");
     // A damaged copy is still offered, as unreadable; a link or another name is no copy.
-    putFile(dir + "/1-10.copy", copy.left(20));
-    putFile(dir + "/notes.txt", copy);
+    writeFile(dir + "/1-10.copy", copy.left(20));
+    writeFile(dir + "/notes.txt", copy);
     QVERIFY(QFile::link(dir + "/1-3.copy", dir + "/1-7.copy"));
 
     const QList<LeftOverCopy> found = store.leftOver();
