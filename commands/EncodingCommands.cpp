@@ -25,7 +25,7 @@ QString title() {
 bool matchesFile(const frmDocument& doc, const QByteArray& bytes) {
     const QString text = doc.rtfText->text();
     return platform::encodeText(text, doc.Encoding) == bytes ||
-           platform::encodeText(platform::withFinalLineBreak(text), doc.Encoding) == bytes;
+           platform::documentBytes(text, doc.Encoding) == bytes;
 }
 
 } // namespace

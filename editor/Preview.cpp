@@ -34,7 +34,7 @@ bool WriteTextTo(const QString& path, const QString& text, QString* error,
                  const platform::TextEncoding& encoding) {
     QString reason;
     // A private file: a link planted at the path is replaced, never written through.
-    const QByteArray bytes = platform::encodeText(platform::withFinalLineBreak(text), encoding);
+    const QByteArray bytes = platform::documentBytes(text, encoding);
     if (platform::writePrivateFile(path, bytes, &reason)) return true;
     if (error)
         *error = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), reason);

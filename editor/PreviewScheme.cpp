@@ -154,7 +154,7 @@ QUrl PreviewSite::Publish(const QString& documentPath, const QString& text,
     site.documentPath = path;
     site.folder = QFileInfo(path).absolutePath();
     site.text = text;
-    site.bytes = platform::encodeText(platform::withFinalLineBreak(text), encoding);
+    site.bytes = platform::documentBytes(text, encoding);
     // The charset the bytes are in decides over any the page declares, as the editor reads it.
     site.contentType = "text/html; charset=" + encoding.name.toLatin1();
     QUrl url = originOf(u'p', m_token);

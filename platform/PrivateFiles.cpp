@@ -1,4 +1,5 @@
 #include "platform/PrivateFiles.h"
+#include "platform/SystemError.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,10 +20,6 @@ namespace {
 
 std::mutex s_chosenMutex;
 QString s_chosen;
-
-QString systemReason(int err) {
-    return QString::fromLocal8Bit(std::strerror(err));
-}
 
 // Why the directory cannot hold private files, or empty when it can.
 QString notPrivate(const QString& dir) {

@@ -1,4 +1,5 @@
 #include "platform/RecoveryStore.h"
+#include "platform/SystemError.h"
 
 #include "platform/PrivateFiles.h"
 #include "platform/TextCodec.h"
@@ -32,10 +33,6 @@ constexpr quint32 Magic = 0x4e485243; // "NHRC"
 constexpr quint16 Version = 1;
 // A copy holds the text as UTF-16, twice a page's characters; anything far larger is no copy.
 constexpr qint64 MaxCopyBytes = 512 * 1024 * 1024;
-
-QString systemReason(int err) {
-    return QString::fromLocal8Bit(std::strerror(err));
-}
 
 QByteArray native(const QString& path) {
     return QFile::encodeName(path);

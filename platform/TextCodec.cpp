@@ -1,4 +1,5 @@
 #include "platform/TextCodec.h"
+#include "platform/SystemError.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,10 +16,6 @@
 namespace platform {
 
 namespace {
-
-QString systemReason(int err) {
-    return QString::fromLocal8Bit(std::strerror(err));
-}
 
 QString shown(const QByteArray& native) {
     return QDir::toNativeSeparators(QFile::decodeName(native));
@@ -249,6 +246,10 @@ QString withFinalLineBreak(const QString& text) {
     return text + QStringLiteral("\r\n");
 }
 
+QByteArray documentBytes(const QString& text, const TextEncoding& encoding) {
+    return encodeText(withFinalLineBreak(text), encoding);
+}
+
 bool writeFileBytes(const QString& path, const QByteArray& bytes, QString* error) {
     // The user's link to a file of theirs stays a link; the file it leads to is replaced.
     QByteArray target = QFile::encodeName(path);
@@ -262,7 +263,7 @@ bool writePrivateFile(const QString& path, const QByteArray& bytes, QString* err
 
 bool writeTextFile(const QString& path, const QString& text, const TextEncoding& encoding,
                    QString* error) {
-    return writeFileBytes(path, encodeText(withFinalLineBreak(text), encoding), error);
+    return writeFileBytes(path, documentBytes(text, encoding), error);
 }
 
 } // namespace platform

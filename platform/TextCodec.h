@@ -29,7 +29,9 @@ bool readTextLines(const QString& path, QStringList* lines, QString* error,
 // The text as a file holds it: followed by CR LF unless it already ends with a line break, so
 // that saving a file again adds nothing.
 QString withFinalLineBreak(const QString& text);
-// Writes withFinalLineBreak(text) in the encoding, replacing the file whole (writeFileBytes).
+// The bytes saving writes for the text: withFinalLineBreak(text) in the encoding.
+QByteArray documentBytes(const QString& text, const TextEncoding& encoding);
+// Writes documentBytes(text, encoding), replacing the file whole (writeFileBytes).
 bool writeTextFile(const QString& path, const QString& text, const TextEncoding& encoding,
                    QString* error);
 // Replaces a document whole: the bytes go to a new file beside it, flushed to the disk, which
