@@ -226,8 +226,9 @@ void frmDocument::CoSyn_DblClick() {
 }
 
 void frmDocument::TabV_E_Click() {
+    const QString text = rtfText->text(); // copied out once: a long page is megabytes
     QString reason;
-    if (!editor::WritePreviewFile(rtfText->text(), &reason, Encoding)) {
+    if (!editor::WritePreviewFile(text, &reason, Encoding)) {
         // Without the file there is nothing to preview; the window stays as it is.
         platform::MsgBox(QStringLiteral("The preview file could not be written:\n%1\n\n%2")
                              .arg(QDir::toNativeSeparators(editor::PreviewFilePath()), reason),
@@ -238,7 +239,7 @@ void frmDocument::TabV_E_Click() {
         View->hide();
     } else {
         View->show();
-        View->ShowDocument(FilePath, rtfText->text(), Encoding);
+        View->ShowDocument(FilePath, text, Encoding);
     }
     // Keys go to what shows: the page scrolls, and the hidden text takes none of them.
     rtfText->setFocusPolicy(View->isHidden() ? Qt::StrongFocus : Qt::NoFocus);
