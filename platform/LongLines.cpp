@@ -11,8 +11,7 @@ namespace {
 // `longest`: the toolkit's own line breaking decides, so punctuation that allows a break (the
 // slashes of a data URI) counts as it does in the layout.
 bool gapTooLong(QStringView run, int longest) {
-    const QString copy = run.toString();
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, copy);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, run.data(), run.size());
     qsizetype last = 0;
     for (qsizetype at = finder.toNextBoundary(); at >= 0; at = finder.toNextBoundary()) {
         if (at - last > longest) return true;

@@ -98,16 +98,24 @@ void RichTextBox::fitWrapping(bool anywhere) {
 }
 
 void RichTextBox::checkLongLines(int position, int added) {
-    // An edit can only make such a stretch on the lines it touched; once there is one, the text
-    // wraps anywhere until another text is set.
+    // An edit can only make such a stretch where it touched the text, and none was there before
+    // (once there is one, the text wraps anywhere until another text is set): a stretch too
+    // long is one that reaches into the edit, so only that much on either side of it is read.
     if (m_wrapAnywhere) return;
     const QTextDocument* d = document();
     const int end = d->characterCount() - 1;
     const QTextBlock last = d->findBlock(std::clamp(position + added, 0, end));
+    constexpr int margin = LongestUnbreakable + 2;
     for (QTextBlock b = d->findBlock(std::clamp(position, 0, end)); b.isValid(); b = b.next()) {
-        if (b.length() > LongestUnbreakable && hasUnbreakableRun(b.text())) {
-            fitWrapping(true);
-            return;
+        if (b.length() > LongestUnbreakable) {
+            const QString line = b.text();
+            const int from = std::max(0, position - b.position() - margin);
+            const int to = std::min(int(line.size()), position + added - b.position() + margin);
+            if (to - from > LongestUnbreakable &&
+                hasUnbreakableRun(QStringView(line).mid(from, to - from))) {
+                fitWrapping(true);
+                return;
+            }
         }
         if (b == last) break;
     }
