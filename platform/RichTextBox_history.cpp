@@ -25,6 +25,13 @@ constexpr size_t KeptReplacements = 8;
 constexpr qint64 KeptCharacters = 16 * 1024 * 1024;
 // A saved mark no text ever has: marks are taken from 1 upwards.
 constexpr quint64 NeverSaved = ~quint64(0);
+// Drops kept texts, with the documents they own.
+template <typename Kept> void dropKept(Kept& kept) {
+    for (const auto& c : kept)
+        delete c->doc;
+    kept.clear();
+}
+
 } // namespace
 
 QTextDocument* RichTextBox::newDocument() {
@@ -117,9 +124,7 @@ void RichTextBox::startReplacement() {
         delete m_before.front()->doc;
         m_before.erase(m_before.begin());
     }
-    for (const std::unique_ptr<Content>& c : m_after)
-        delete c->doc;
-    m_after.clear();
+    dropKept(m_after);
     // The replacement, its colouring included, is one step: the one Undo takes back.
     document()->setUndoRedoEnabled(false);
     m_replaced = true;
@@ -143,11 +148,8 @@ void RichTextBox::resetHistory(bool unmodified) {
     m_base = m_nextId++;
     if (unmodified) {
         m_savedMark = m_base;
-        for (const std::vector<std::unique_ptr<Content>>* list : {&m_before, &m_after})
-            for (const std::unique_ptr<Content>& c : *list)
-                delete c->doc;
-        m_before.clear();
-        m_after.clear();
+        dropKept(m_before);
+        dropKept(m_after);
     }
     updateModified();
 }
@@ -197,11 +199,7 @@ void RichTextBox::onUndoCommandAdded() {
     const int top = document()->availableUndoSteps();
     m_steps.resize(std::clamp(top - 1, 0, int(m_steps.size())), Step{0, false});
     m_steps.push_back({m_nextId++, false});
-    if (!m_historyMove && !m_after.empty()) {
-        for (const std::unique_ptr<Content>& c : m_after)
-            delete c->doc;
-        m_after.clear();
-    }
+    if (!m_historyMove) dropKept(m_after);
 }
 
 void RichTextBox::noteTextChange() {
@@ -214,11 +212,7 @@ void RichTextBox::noteTextChange() {
                 m_steps.push_back({m_nextId++, false});
             m_steps[top - 1].text = true;
         }
-        if (!m_after.empty()) {
-            for (const std::unique_ptr<Content>& c : m_after)
-                delete c->doc;
-            m_after.clear();
-        }
+        dropKept(m_after);
     }
     emit textEdited();
     updateModified();
