@@ -5,15 +5,13 @@
 #include "platform/RichTextBox.h"
 
 #include <QLabel>
-#include <QTextBlock>
-#include <QTextCursor>
 
-QString caretStatusText(const QTextCursor& caret, const platform::TextEncoding& encoding) {
-    // Each line break is a block, so the block is the line; both look-ups stay logarithmic on
-    // the largest page.
+QString caretStatusText(const platform::RichTextBox& text, const platform::TextEncoding& encoding) {
+    // A few look-ups, each logarithmic or within one block, on the largest page.
+    const auto [line, column] = text.lineAndColumn(text.textCursor().position());
     return QStringLiteral("Ln %1, Col %2    %3")
-        .arg(caret.blockNumber() + 1)
-        .arg(caret.positionInBlock() + 1)
+        .arg(line + 1)
+        .arg(column + 1)
         .arg(encoding.label());
 }
 
@@ -38,6 +36,6 @@ void CaretStatus::refresh() {
 }
 
 void CaretStatus::show(const frmDocument& doc) {
-    const QString text = caretStatusText(doc.rtfText->textCursor(), doc.Encoding);
+    const QString text = caretStatusText(*doc.rtfText, doc.Encoding);
     if (text != m_panel->text()) m_panel->setText(text);
 }

@@ -7,16 +7,16 @@
 #include <functional>
 
 class QLabel;
-class QTextCursor;
 class frmDocument;
 
 namespace platform {
+class RichTextBox;
 struct TextEncoding;
-}
+} // namespace platform
 
 // "Ln 12, Col 5    UTF-8": the line as the gutter numbers it and the column in the characters of
 // the line, both from 1.
-QString caretStatusText(const QTextCursor& caret, const platform::TextEncoding& encoding);
+QString caretStatusText(const platform::RichTextBox& text, const platform::TextEncoding& encoding);
 
 class CaretStatus : public QObject {
     Q_OBJECT

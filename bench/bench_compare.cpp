@@ -89,6 +89,10 @@ struct Ours {
         QTest::keyClick(rtf, Qt::Key_A);
         QCoreApplication::processEvents();
     }
+    void caretTo(int /*line*/, int offset) {
+        rtf->setSelStart(offset);
+        rtf->ensureCursorVisible();
+    }
 };
 
 // ---- the widget: QScintilla with its HTML lexer in a main window ---------------------------
@@ -120,6 +124,10 @@ struct Scintilla {
         QTest::keyClick(editor, Qt::Key_A);
         QCoreApplication::processEvents();
     }
+    void caretTo(int line, int /*offset*/) {
+        editor->setCursorPosition(line, 0);
+        editor->ensureCursorVisible();
+    }
 };
 
 template <class Editor> double keyCost(Editor& e, const QString& text) {
@@ -133,6 +141,26 @@ template <class Editor> double keyCost(Editor& e, const QString& text) {
                        }) /
                        Keys);
     return median(runs);
+}
+
+// One key at the start of lines spread over the text, each on screen before its key: the cost
+// of a key wherever it lands, not at one place only.
+template <class Editor> double spreadKeyCost(Editor& e, const QString& text) {
+    e.setText(text);
+    std::vector<int> starts{0};
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text.at(i) == u'\n') starts.push_back(int(i + 1));
+    constexpr int Places = 36;
+    std::vector<double> keys;
+    for (int r = 0; r < 3; ++r)
+        for (int p = 0; p < Places; ++p) {
+            // Later places first, so that the keys typed do not move the places still to come.
+            const int line = int((qint64(starts.size() - 1) * (Places - 1 - p) + r) / Places);
+            e.caretTo(line, starts[line]);
+            settle();
+            keys.push_back(milliseconds([&] { e.key(); }));
+        }
+    return median(keys);
 }
 
 void printRow(const char* what, double ours, double scintilla, const char* unit = "ms") {
@@ -212,6 +240,10 @@ int main(int argc, char** argv) {
         printRow("one key with its repaint, 2 KB page", keyCost(ours, small), keyCost(sci, small));
         printRow("one key with its repaint, end of 8.6 MB", keyCost(ours, large),
                  keyCost(sci, large));
+        printRow("one key with its repaint, 36 places, 2 KB", spreadKeyCost(ours, small),
+                 spreadKeyCost(sci, small));
+        printRow("one key with its repaint, 36 places, 8.6 MB", spreadKeyCost(ours, large),
+                 spreadKeyCost(sci, large));
     }
     {
         // Opening the large page until it shows coloured: File > Open in the program; reading,

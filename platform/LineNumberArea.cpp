@@ -93,16 +93,22 @@ template <class F> void LineNumberArea::forEachRow(qreal top, qreal bottom, F&& 
     QTextBlock block = m_text->firstVisibleLine();
     if (!block.isValid()) return;
     const QAbstractTextDocumentLayout* layout = m_text->document()->documentLayout();
-    int number = block.blockNumber() + 1;
     qreal y = m_text->lineGeometry(block).top();
-    for (; block.isValid() && y <= bottom; block = block.next(), ++number) {
+    for (; block.isValid() && y <= bottom; block = block.next()) {
         if (!block.isVisible()) continue;
-        // The height first: it lays the line out when it was not yet.
+        // The height first: it lays the block out when it was not yet.
         const qreal height = layout->blockBoundingRect(block).height();
-        const QTextLayout* lines = block.layout();
-        if (y + height > top && lines && lines->lineCount() > 0) {
-            const QTextLine first = lines->lineAt(0);
-            f(number, y + first.y(), first.height(), y + first.y() + first.ascent());
+        const QTextLayout* rows = block.layout();
+        if (y + height > top && rows) {
+            // A block can hold more than one line: a row that starts one gets its number.
+            int number = m_text->lineNumberOf(block);
+            for (int i = 0; i < rows->lineCount(); ++i) {
+                const QTextLine row = rows->lineAt(i);
+                if (i > 0 && !m_text->startsLine(block, row.textStart())) continue;
+                ++number;
+                if (y + row.y() + row.height() > top && y + row.y() <= bottom)
+                    f(number, y + row.y(), row.height(), y + row.y() + row.ascent());
+            }
         }
         y += height;
     }

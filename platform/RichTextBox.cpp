@@ -3,9 +3,11 @@
 #include "platform/KeyCodes.h"
 #include "platform/Twips.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QTextDocument>
 #include <algorithm>
 
@@ -216,6 +218,8 @@ void RichTextBox::insertTyped(const QString& chars) {
         if (kind != CrLfKind) noteOtherBreaks();
         markKind(f, kind);
         c.insertBlock(c.blockFormat(), f);
+    } else if (chars.contains(QChar(PackedBreak))) {
+        insertConverted(c, chars, c.charFormat());
     } else {
         c.insertText(chars);
     }
@@ -301,8 +305,38 @@ void RichTextBox::insertFromMimeData(const QMimeData* source) {
     if (source && source->hasText()) pasteText(source->text());
 }
 
+void RichTextBox::mouseDoubleClickEvent(QMouseEvent* e) {
+    QPlainTextEdit::mouseDoubleClickEvent(e);
+    if (e->button() == Qt::LeftButton) m_doubleClick.start();
+}
+
 void RichTextBox::mousePressEvent(QMouseEvent* e) {
+    // The toolkit's own test for a triple click: a press soon after a double click.
+    const bool triple =
+        e->button() == Qt::LeftButton && m_doubleClick.isValid() &&
+        m_doubleClick.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    m_doubleClick.invalidate();
     QPlainTextEdit::mousePressEvent(e);
+    // A triple click selects a block with its break; where the block holds more than one line,
+    // it selects the line under the mouse, with its break.
+    if (const QTextCursor c = textCursor(); triple && c.hasSelection()) {
+        const QTextBlock b = document()->findBlock(c.selectionStart());
+        const int blockEnd = std::min(b.position() + b.length(), document()->characterCount() - 1);
+        if (c.selectionStart() == b.position() && c.selectionEnd() == blockEnd &&
+            !packedBreaks(b, b.blockNumber()).empty()) {
+            const int at = cursorForPosition(e->position().toPoint()).position();
+            if (at >= b.position() && at < b.position() + b.length()) {
+                const std::vector<int>& seps = packedBreaks(b, b.blockNumber());
+                const auto k = std::lower_bound(seps.begin(), seps.end(), at - b.position());
+                const int from = b.position() + (k == seps.begin() ? 0 : *std::prev(k) + 1);
+                const int to = k == seps.end() ? c.selectionEnd() : b.position() + *k + 1;
+                QTextCursor line(document());
+                line.setPosition(from);
+                line.setPosition(to, QTextCursor::KeepAnchor);
+                setTextCursor(line);
+            }
+        }
+    }
     if (onMouseDown) {
         int button = 0;
         if (e->button() == Qt::LeftButton)

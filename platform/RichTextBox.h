@@ -3,22 +3,28 @@
 // that speaks ITextControl's CR LF offsets. Character colours live in a ColorStore beside the
 // document and reach the layouts of the lines on screen as they are painted.
 //
-// Document model: every line break is a block break, so Qt lays out one line at a time. A CR LF
-// reads back as CR LF and counts two. Any other break (a lone LF or CR, or one of the characters
-// the document itself breaks a paragraph at: U+2029, U+FDD0, U+FDD1) keeps its character in a
-// property of its break character, reads back as that character and counts one.
+// Document model: a line break is a block break, or within a block a U+2028 with no mark (a
+// packed break). A new text packs a few short lines into each block, since the document's cost
+// is per block: building and holding a multi-megabyte page then takes a fraction of the time and
+// memory, and Qt still lays out no more than the blocks on screen. A packed break is of the kind
+// most of the text's breaks have; a U+2028 that is part of the text carries LiteralProperty.
+// A CR LF reads back as CR LF and counts two. Any other break (a lone LF or CR, or one of the
+// characters the document itself breaks a paragraph at: U+2029, U+FDD0, U+FDD1) keeps its
+// character in a property of its break character, reads back as that character and counts one.
 
 #include "platform/ColorStore.h"
 #include "platform/Encoding.h"
 #include "platform/Rtf.h"
 #include "platform/TextControl.h"
 
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QVariant>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QPrinter;
@@ -103,11 +109,19 @@ public:
     // wrapping width stays the width of the text, as far as the rest of the control allows.
     void setLeftMargin(int pixels);
     int leftMargin() const { return m_leftMargin; }
-    // The first line on screen, and where a line lies in viewport coordinates (for a gutter).
+    // The first block on screen, and where a block lies in viewport coordinates (for a gutter).
     QTextBlock firstVisibleLine() const { return firstVisibleBlock(); }
     QRectF lineGeometry(const QTextBlock& line) const {
         return blockBoundingGeometry(line).translated(contentOffset());
     }
+    // The 0-based number of the line a block starts with, and whether a position within a block
+    // starts a line of its own (after a packed break).
+    int lineNumberOf(const QTextBlock& block) const;
+    bool startsLine(const QTextBlock& block, int positionInBlock) const;
+    // The 0-based line and column of a document position.
+    std::pair<int, int> lineAndColumn(int docPosition) const;
+    // The number of lines.
+    int lineCount() const;
 
     // Colour of one character (0-based offset), for tests and the format display.
     int colorAt(int offset) const;
@@ -148,6 +162,12 @@ public:
     static constexpr int BreakKindProperty = QTextFormat::UserProperty + 1;
     // A break's kind is CrLfKind or the character of a break one character wide.
     static constexpr char16_t CrLfKind = 0;
+    // The property that makes a U+2028 of the text a character rather than a packed break.
+    static constexpr int LiteralProperty = QTextFormat::UserProperty + 2;
+    static constexpr char16_t PackedBreak = 0x2028;
+    // At most this many lines, and (beyond the first line) this many characters, go in a block.
+    static constexpr int PackedLines = 8;
+    static constexpr int PackedCharacters = 512;
 
 signals:
     void textModifiedChanged(bool modified);
@@ -160,26 +180,31 @@ signals:
 public:
     // The number of lines, or while a new text is being set, the number it is about to have
     // (the document is empty for a moment in between).
-    int settledLineCount() const { return m_comingLines >= 0 ? m_comingLines : blockCount(); }
+    int settledLineCount() const { return m_comingLines >= 0 ? m_comingLines : lineCount(); }
 
 protected:
     void contextMenuEvent(QContextMenuEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
     void insertFromMimeData(const QMimeData* source) override;
     QMimeData* createMimeDataFromSelection() const override;
     void resizeEvent(QResizeEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
 
 private:
+    // One line: all of a block, or the part of it up to or after a packed break.
     struct BlockInfo {
         QTextBlock block;
-        int number = 0;
-        int start = 0;          // CR LF offset of the block's first character
-        int length = 0;         // characters of the block without its break
+        int number = 0;         // the block's
+        int index = 0;          // the line's within the block
+        int docStart = 0;       // document position of the line's first character
+        int start = 0;          // CR LF offset of that character
+        int length = 0;         // characters of the line without its break
         int breakWidth = 0;     // 2 for CR LF, 1 for any other break, 0 after the last line
         char16_t breakChar = 0; // the character of a break one wide
+        bool packed = false;    // the line ends at a packed break
     };
     void ensureBreakTable() const;
     // Keeps the break table in step with a change of the document.
@@ -201,8 +226,21 @@ private:
     void checkLongLines(int position, int added);
     void onContentsChange(int position, int removed, int added);
     BlockInfo blockAtOffset(int offset) const;
-    BlockInfo infoFor(const QTextBlock& block, int number) const;
-    const QString& blockText(const BlockInfo& info) const;
+    // Line `index` of a block.
+    BlockInfo infoFor(const QTextBlock& block, int number, int index = 0) const;
+    // The line after a line, or an invalid block after the last.
+    BlockInfo nextLine(const BlockInfo& line) const;
+    // The line's characters without its break.
+    QStringView blockText(const BlockInfo& info) const;
+    // The in-block positions of a block's packed breaks.
+    const std::vector<int>& packedBreaks(const QTextBlock& block, int number) const;
+    void findPackedBreaks(const QTextBlock& block, std::vector<int>& out) const;
+    // Packed breaks before block n, and the table behind it kept in step with edits.
+    int packedBefore(int n) const;
+    void ensurePackedTable() const;
+    void patchPackedTable(int position, int added);
+    // Packed breaks of the block holding a position that come before it.
+    int packedBeforeInBlock(const QTextBlock& block, int positionInBlock) const;
     void invalidateCaches();
     void insertTyped(const QString& text);
     void applyWrapMargin();
@@ -243,6 +281,13 @@ private:
     mutable bool m_cacheValid = false;
     mutable int m_textBlockNumber = -1;
     mutable QString m_textCache;
+    // Packed breaks: their count before each block, and the in-block positions of those of one
+    // block, when valid.
+    bool m_mayHaveLiteral = false; // a U+2028 of the text may be in the document
+    mutable std::vector<int> m_packedPrefix;
+    mutable bool m_packedValid = false;
+    mutable int m_packedBlock = -1;
+    mutable std::vector<int> m_packedCache;
 
     int m_coloringDepth = 0;
     int m_vStart = 0; // selection while colouring, CR LF offsets
@@ -286,6 +331,9 @@ private:
         std::vector<int> crlfPrefix;
         std::vector<char16_t> breakKinds;
         bool prefixValid = false;
+        bool mayHaveLiteral = false;
+        std::vector<int> packedPrefix;
+        bool packedValid = false;
         bool wrapAnywhere = false;
         std::vector<Removed> removed;
         std::vector<Step> steps;
@@ -328,6 +376,8 @@ private:
     bool m_applyingMargin = false;
     int m_lastAnchor = 0;
     int m_lastPosition = 0;
+    // Since the last double click, for the triple click after it.
+    QElapsedTimer m_doubleClick;
 };
 
 } // namespace platform

@@ -152,7 +152,7 @@ int RichTextBox::colorAt(int offset) const {
     if (coloring()) const_cast<RichTextBox*>(this)->flushPaint();
     const BlockInfo b = blockAtOffset(offset);
     const int col = std::min(std::clamp(offset, 0, textLength()) - b.start, b.length);
-    return asNumber(m_colors.colorAt(b.number, col));
+    return asNumber(m_colors.colorAt(b.number, b.docStart - b.block.position() + col));
 }
 
 std::optional<int> RichTextBox::selColor() const {
@@ -202,28 +202,19 @@ std::vector<ColorStore::Run> RichTextBox::toDocRuns(const std::vector<ColorStore
     std::vector<ColorStore::Run> out;
     out.reserve(runs.size());
     const int length = textLength();
-    const BlockInfo first = blockAtOffset(runs.front().from);
-    *line = first.number;
-    *lineStart = first.block.position();
+    BlockInfo b = blockAtOffset(runs.front().from);
+    *line = b.number;
+    *lineStart = b.block.position();
     // One forward walk over the lines: offsets grow by a line's text and its break's width.
-    const int lastLine = m_colors.lineCount() - 1;
-    auto breakWidth = [&](int j) {
-        if (j >= lastLine) return 0;
-        return crlfBreaksBefore(j + 1) - crlfBreaksBefore(j) == 1 ? 2 : 1;
-    };
-    int j = first.number, docStart = first.block.position(), offsetStart = first.start;
-    int chars = m_colors.lineLength(j) - 1, width = breakWidth(j);
     auto convert = [&](int o) {
         o = std::clamp(o, 0, length);
-        while (j < lastLine && o >= offsetStart + chars + width) {
-            offsetStart += chars + width;
-            docStart += chars + 1;
-            ++j;
-            chars = m_colors.lineLength(j) - 1;
-            width = breakWidth(j);
+        while (b.breakWidth > 0 && o >= b.start + b.length + b.breakWidth) {
+            const BlockInfo next = nextLine(b);
+            if (!next.block.isValid()) break;
+            b = next;
         }
-        const int col = o - offsetStart;
-        return col <= chars ? docStart + col : docStart + chars + 1;
+        const int col = o - b.start;
+        return col <= b.length ? b.docStart + col : b.docStart + b.length + 1;
     };
     for (const ColorStore::Run& r : runs) {
         const int from = convert(r.from);

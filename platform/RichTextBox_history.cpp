@@ -64,6 +64,9 @@ void RichTextBox::exchangeContent(Content& c) {
     m_crlfPrefix.swap(c.crlfPrefix);
     m_breakKinds.swap(c.breakKinds);
     std::swap(m_prefixValid, c.prefixValid);
+    std::swap(m_mayHaveLiteral, c.mayHaveLiteral);
+    m_packedPrefix.swap(c.packedPrefix);
+    std::swap(m_packedValid, c.packedValid);
     const bool anywhere = c.wrapAnywhere;
     c.wrapAnywhere = m_wrapAnywhere;
     m_removed.swap(c.removed);

@@ -43,20 +43,27 @@ RtfText RichTextBox::richRange(int from, int length) const {
         runColor = color;
     };
     BlockInfo b = blockAtOffset(from);
+    size_t first = 0; // the span of the line's block that holds the line's start
     for (;;) {
-        auto offsetOf = [&b](int column) {
+        // In-block positions of the line, its break included.
+        const int lineFrom = b.docStart - b.block.position(), lineTo = lineFrom + b.length + 1;
+        auto offsetOf = [&b, lineFrom](int p) {
+            const int column = p - lineFrom;
             return column <= b.length ? b.start + column : b.start + b.length + b.breakWidth;
         };
         const ColorStore::Spans& spans = m_colors.spans(b.number);
-        const int lineEnd = b.length + 1;
-        if (spans.empty()) add(b.start, offsetOf(lineEnd), ColorStore::Unpainted);
-        for (size_t i = 0; i < spans.size(); ++i) {
-            const int next = i + 1 < spans.size() ? spans[i + 1].start : lineEnd;
-            add(offsetOf(spans[i].start), offsetOf(next), spans[i].color);
+        if (b.index == 0) first = 0;
+        if (spans.empty()) add(b.start, offsetOf(lineTo), ColorStore::Unpainted);
+        while (first + 1 < spans.size() && spans[first + 1].start <= lineFrom)
+            ++first;
+        for (size_t i = first; i < spans.size() && spans[i].start < lineTo; ++i) {
+            const int next = i + 1 < spans.size() ? spans[i + 1].start : lineTo;
+            add(offsetOf(std::max(spans[i].start, lineFrom)), offsetOf(std::min(next, lineTo)),
+                spans[i].color);
         }
-        const QTextBlock nextBlock = b.block.next();
-        if (!nextBlock.isValid() || b.start + b.length + b.breakWidth >= end) break;
-        b = infoFor(nextBlock, b.number + 1);
+        if (b.breakWidth == 0 || b.start + b.length + b.breakWidth >= end) break;
+        b = nextLine(b);
+        if (!b.block.isValid()) break;
     }
     if (runColor != 0 && end > runStart)
         out.colors.push_back({runStart - from, end - from, runColor});

@@ -1,5 +1,5 @@
-// The rich text control's text model: CR LF offsets over a document that holds one block per
-// line, and reading and writing the text in that form.
+// The rich text control's text model: CR LF offsets over a document whose blocks hold a line or
+// a few packed ones, and reading and writing the text in that form.
 
 #include "platform/RichTextBox.h"
 
@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <iterator>
 #include <limits>
+#include <optional>
 
 namespace platform {
 
@@ -28,10 +29,12 @@ bool isBreakChar(char16_t c) {
     return c <= u'\r' ? c == u'\n' || c == u'\r' : c == 0x2029 || c == 0xfdd0 || c == 0xfdd1;
 }
 
-// Text split into the document's lines: "\n" for every break, with the kind of each break.
+// Text split into the document's lines: "\n" for every break, with the kind of each break, and
+// where the text holds U+2028 as a character.
 struct Lines {
     QString text;
     std::vector<char16_t> kinds;
+    std::vector<int> literals;
 };
 
 Lines toLines(const QString& in) {
@@ -44,6 +47,7 @@ Lines toLines(const QString& in) {
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = s[i];
         if (!isBreakChar(c)) {
+            if (c == RichTextBox::PackedBreak) out.literals.push_back(int(w));
             o[w++] = c;
             continue;
         }
@@ -57,6 +61,41 @@ Lines toLines(const QString& in) {
     }
     out.text.truncate(w);
     return out;
+}
+
+// Joins short lines into blocks: a break of the base kind between lines of one block becomes a
+// packed break. `kinds` is left with the kinds of the breaks between blocks; the result holds the
+// packed breaks of each block.
+std::vector<int> packLines(Lines& lines, char16_t base) {
+    std::vector<int> packed(1, 0);
+    char16_t* t = reinterpret_cast<char16_t*>(lines.text.data());
+    const qsizetype size = lines.text.size();
+    std::vector<char16_t> kinds;
+    kinds.reserve(lines.kinds.size() / 2 + 1);
+    qsizetype i = 0, blockStart = 0;
+    int inBlock = 1;
+    while (i < size && t[i] != u'\n')
+        ++i;
+    for (const char16_t kind : lines.kinds) {
+        // The break at i; the line after it runs to the next one.
+        qsizetype next = i + 1;
+        while (next < size && t[next] != u'\n')
+            ++next;
+        if (kind == base && inBlock < RichTextBox::PackedLines &&
+            next - blockStart <= RichTextBox::PackedCharacters) {
+            t[i] = RichTextBox::PackedBreak;
+            ++packed.back();
+            ++inBlock;
+        } else {
+            kinds.push_back(kind);
+            packed.push_back(0);
+            blockStart = i + 1;
+            inBlock = 1;
+        }
+        i = next;
+    }
+    lines.kinds = std::move(kinds);
+    return packed;
 }
 
 } // namespace
@@ -77,6 +116,7 @@ void RichTextBox::invalidateCaches() {
     m_cacheValid = false;
     m_textBlockNumber = -1;
     m_textCache.clear();
+    m_packedBlock = -1;
     m_length = -1;
 }
 
@@ -87,6 +127,7 @@ void RichTextBox::onContentsChange(int position, int removed, int added) {
     invalidateCaches();
     if (!m_resetting) updateColors(position, removed, added);
     if (m_prefixValid) patchBreakTable(position, added);
+    if (m_packedValid && !m_resetting) patchPackedTable(position, added);
     if (!m_resetting) noteTextChange();
 }
 
@@ -187,39 +228,213 @@ char16_t RichTextBox::breakKind(int n) const {
 }
 
 int RichTextBox::crlfBreaksBefore(int n) const {
-    if (!m_mayHaveOther) return n;
+    const int packed = m_baseKind == CrLfKind ? packedBefore(n) : 0;
+    if (!m_mayHaveOther) return n + packed;
     ensureBreakTable();
-    return m_crlfPrefix[std::clamp(n, 0, int(m_crlfPrefix.size()) - 1)];
+    return m_crlfPrefix[std::clamp(n, 0, int(m_crlfPrefix.size()) - 1)] + packed;
 }
 
+// ---- packed breaks --------------------------------------------------------------------------
+
+void RichTextBox::findPackedBreaks(const QTextBlock& block, std::vector<int>& out) const {
+    out.clear();
+    if (!m_mayHaveLiteral) {
+        const QString t = block.text();
+        for (qsizetype i = 0; i < t.size(); ++i)
+            if (t.at(i) == PackedBreak) out.push_back(int(i));
+        return;
+    }
+    // A U+2028 of the text carries its mark in its fragment's format.
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment f = it.fragment();
+        if (!f.isValid() || f.charFormat().hasProperty(LiteralProperty)) continue;
+        const QString t = f.text();
+        const int at = f.position() - block.position();
+        for (qsizetype i = 0; i < t.size(); ++i)
+            if (t.at(i) == PackedBreak) out.push_back(at + int(i));
+    }
+}
+
+const std::vector<int>& RichTextBox::packedBreaks(const QTextBlock& block, int number) const {
+    if (m_packedBlock != number) {
+        m_packedBlock = number;
+        if (packedBefore(number + 1) == packedBefore(number))
+            m_packedCache.clear();
+        else
+            findPackedBreaks(block, m_packedCache);
+    }
+    return m_packedCache;
+}
+
+int RichTextBox::packedBeforeInBlock(const QTextBlock& block, int positionInBlock) const {
+    const std::vector<int>& seps = packedBreaks(block, block.blockNumber());
+    return int(std::lower_bound(seps.begin(), seps.end(), positionInBlock) - seps.begin());
+}
+
+void RichTextBox::ensurePackedTable() const {
+    const QTextDocument* d = document();
+    const int blocks = d->blockCount();
+    if (m_packedValid && int(m_packedPrefix.size()) == blocks + 1) return;
+    m_packedPrefix.assign(1, 0);
+    m_packedPrefix.reserve(blocks + 1);
+    if (!m_mayHaveLiteral) {
+        // One pass over the raw text, blocks ending at their separators.
+        const QString raw = d->toRawText();
+        int count = 0;
+        for (const QChar c : raw) {
+            if (c == PackedBreak) {
+                ++count;
+            } else if (c == QChar::ParagraphSeparator) {
+                m_packedPrefix.push_back(m_packedPrefix.back() + count);
+                count = 0;
+            }
+        }
+        m_packedPrefix.push_back(m_packedPrefix.back() + count);
+        m_packedPrefix.resize(blocks + 1, m_packedPrefix.back());
+    } else {
+        std::vector<int> seps;
+        for (QTextBlock b = d->begin(); b.isValid(); b = b.next()) {
+            findPackedBreaks(b, seps);
+            m_packedPrefix.push_back(m_packedPrefix.back() + int(seps.size()));
+        }
+    }
+    m_packedValid = true;
+}
+
+int RichTextBox::packedBefore(int n) const {
+    ensurePackedTable();
+    return m_packedPrefix[std::clamp(n, 0, int(m_packedPrefix.size()) - 1)];
+}
+
+void RichTextBox::patchPackedTable(int position, int added) {
+    // The blocks the change left are counted again; those before it keep their counts, those
+    // after it move by the change in the block count.
+    const QTextDocument* d = document();
+    const int blocks = d->blockCount(), oldBlocks = int(m_packedPrefix.size()) - 1;
+    const int delta = blocks - oldBlocks;
+    const int end = d->characterCount() - 1;
+    const QTextBlock firstBlock = d->findBlock(std::clamp(position, 0, end));
+    const int first = firstBlock.blockNumber();
+    const int last = d->findBlock(std::clamp(position + added, 0, end)).blockNumber();
+    const int lastOld = last - delta;
+    if (oldBlocks < 1 || first < 0 || lastOld < first || lastOld >= oldBlocks) {
+        m_packedValid = false;
+        return;
+    }
+    std::vector<int> counts;
+    counts.reserve(last - first + 1);
+    std::vector<int> seps;
+    QTextBlock b = firstBlock;
+    for (int n = first; n <= last && b.isValid(); ++n, b = b.next()) {
+        findPackedBreaks(b, seps);
+        counts.push_back(int(seps.size()));
+    }
+    std::vector<int> after;
+    after.reserve(oldBlocks - lastOld - 1);
+    for (int n = lastOld + 1; n < oldBlocks; ++n)
+        after.push_back(m_packedPrefix[n + 1] - m_packedPrefix[n]);
+    m_packedPrefix.resize(blocks + 1);
+    int n = first;
+    for (const int c : counts) {
+        m_packedPrefix[n + 1] = m_packedPrefix[n] + c;
+        ++n;
+    }
+    for (const int c : after) {
+        m_packedPrefix[n + 1] = m_packedPrefix[n] + c;
+        ++n;
+    }
+    if (n != blocks) m_packedValid = false;
+}
+
+int RichTextBox::lineNumberOf(const QTextBlock& block) const {
+    const int n = block.blockNumber();
+    return n + packedBefore(n);
+}
+
+bool RichTextBox::startsLine(const QTextBlock& block, int positionInBlock) const {
+    if (positionInBlock <= 0) return true;
+    const std::vector<int>& seps = packedBreaks(block, block.blockNumber());
+    return std::binary_search(seps.begin(), seps.end(), positionInBlock - 1);
+}
+
+std::pair<int, int> RichTextBox::lineAndColumn(int docPosition) const {
+    const QTextBlock b = document()->findBlock(docPosition);
+    if (!b.isValid()) return {0, 0};
+    const int inBlock = docPosition - b.position();
+    const std::vector<int>& seps = packedBreaks(b, b.blockNumber());
+    const int k = int(std::lower_bound(seps.begin(), seps.end(), inBlock) - seps.begin());
+    const int lineStart = k == 0 ? 0 : seps[k - 1] + 1;
+    return {lineNumberOf(b) + k, inBlock - lineStart};
+}
+
+int RichTextBox::lineCount() const {
+    const int blocks = document()->blockCount();
+    return blocks + packedBefore(blocks);
+}
+
+// ---- lines ----------------------------------------------------------------------------------
+
 char16_t RichTextBox::breakKindAround(int docFrom, int docTo) const {
+    // Every break is CR LF, packed ones included.
     if (!m_mayHaveOther) return CrLfKind;
-    // A block's own format holds the kind of the break before it, and the nearest such break
-    // is usually a line away: a walk costs less than building the table after an edit.
+    // A packed break is of the base kind, which is one a key can type. A block's own format
+    // holds the kind of the break before it, and the nearest such break is usually a line away:
+    // a walk costs less than building the table after an edit.
     auto typable = [](char16_t k) { return k == CrLfKind || k == u'\n' || k == u'\r'; };
     auto kindBefore = [this](const QTextBlock& b) { return kindOf(b.charFormat()); };
+    auto hasPacked = [this](const QTextBlock& b) {
+        const int n = b.blockNumber();
+        return packedBefore(n + 1) > packedBefore(n);
+    };
     const QTextDocument* d = document();
-    for (QTextBlock b = d->findBlock(docFrom); b.previous().isValid(); b = b.previous())
+    const QTextBlock from = d->findBlock(docFrom), to = d->findBlock(docTo);
+    if (packedBeforeInBlock(from, docFrom - from.position()) > 0) return m_baseKind;
+    for (QTextBlock b = from; b.previous().isValid(); b = b.previous()) {
         if (const char16_t k = kindBefore(b); typable(k)) return k;
-    for (QTextBlock b = d->findBlock(docTo).next(); b.isValid(); b = b.next())
+        if (hasPacked(b.previous())) return m_baseKind;
+    }
+    const std::vector<int>& seps = packedBreaks(to, to.blockNumber());
+    if (!seps.empty() && seps.back() >= docTo - to.position()) return m_baseKind;
+    for (QTextBlock b = to.next(); b.isValid(); b = b.next()) {
         if (const char16_t k = kindBefore(b); typable(k)) return k;
+        if (hasPacked(b)) return m_baseKind;
+    }
     return CrLfKind;
 }
 
 int RichTextBox::textLength() const {
     if (m_length < 0) {
         const QTextDocument* d = document();
-        m_length = d->characterCount() - 1 + crlfBreaksBefore(d->blockCount() - 1);
+        const int blocks = d->blockCount();
+        // The breaks before the last block, and the last block's own packed ones.
+        const int lastPacked = packedBefore(blocks) - packedBefore(blocks - 1);
+        m_length = d->characterCount() - 1 + crlfBreaksBefore(blocks - 1) +
+                   (m_baseKind == CrLfKind ? lastPacked : 0);
     }
     return m_length;
 }
 
-RichTextBox::BlockInfo RichTextBox::infoFor(const QTextBlock& block, int number) const {
-    const bool last = !block.next().isValid();
-    const char16_t kind = last ? CrLfKind : breakKind(number);
+RichTextBox::BlockInfo RichTextBox::infoFor(const QTextBlock& block, int number, int index) const {
+    const std::vector<int>& seps = packedBreaks(block, number);
+    const int count = int(seps.size());
+    index = std::clamp(index, 0, count);
+    const int inStart = index == 0 ? 0 : seps[index - 1] + 1;
+    const bool packed = index < count;
+    const int inEnd = packed ? seps[index] : block.length() - 1;
+    const bool last = !packed && !block.next().isValid();
+    const char16_t kind = packed ? m_baseKind : last ? CrLfKind : breakKind(number);
     const int width = last ? 0 : kind == CrLfKind ? 2 : 1;
-    return {block, number, block.position() + crlfBreaksBefore(number), block.length() - 1,
-            width, kind};
+    const int start = block.position() + inStart + crlfBreaksBefore(number) +
+                      (m_baseKind == CrLfKind ? index : 0);
+    return {block, number, index, block.position() + inStart, start, inEnd - inStart,
+            width, kind,   packed};
+}
+
+RichTextBox::BlockInfo RichTextBox::nextLine(const BlockInfo& line) const {
+    if (line.packed) return infoFor(line.block, line.number, line.index + 1);
+    const QTextBlock next = line.block.next();
+    if (!next.isValid()) return BlockInfo{};
+    return infoFor(next, line.number + 1);
 }
 
 RichTextBox::BlockInfo RichTextBox::blockAtOffset(int offset) const {
@@ -228,18 +443,21 @@ RichTextBox::BlockInfo RichTextBox::blockAtOffset(int offset) const {
         return offset >= b.start &&
                (offset < b.start + b.length + b.breakWidth || b.breakWidth == 0);
     };
+    // Scans move forward a few lines at a time; walk instead of searching.
+    auto walk = [&](BlockInfo b, int steps) -> std::optional<BlockInfo> {
+        for (int step = 0; step < steps; ++step) {
+            if (inside(b)) return b;
+            if (b.breakWidth == 0 || offset < b.start) return std::nullopt;
+            b = nextLine(b);
+            if (!b.block.isValid()) return std::nullopt;
+        }
+        return std::nullopt;
+    };
     if (m_cacheValid && m_cache.block.isValid()) {
         if (inside(m_cache)) return m_cache;
-        // Scans move forward a few lines at a time; walk instead of searching.
-        BlockInfo b = m_cache;
-        for (int step = 0; step < 64 && offset >= b.start + b.length + b.breakWidth; ++step) {
-            const QTextBlock next = b.block.next();
-            if (!next.isValid()) break;
-            b = infoFor(next, b.number + 1);
-            if (inside(b)) {
-                m_cache = b;
-                return b;
-            }
+        if (const std::optional<BlockInfo> b = walk(m_cache, 64)) {
+            m_cache = *b;
+            return m_cache;
         }
     }
     const QTextDocument* d = document();
@@ -251,7 +469,11 @@ RichTextBox::BlockInfo RichTextBox::blockAtOffset(int offset) const {
         else
             hi = mid - 1;
     }
-    m_cache = infoFor(d->findBlockByNumber(lo), lo);
+    const QTextBlock block = d->findBlockByNumber(lo);
+    BlockInfo b = infoFor(block, lo);
+    while (!inside(b) && b.packed)
+        b = infoFor(block, lo, b.index + 1);
+    m_cache = b;
     m_cacheValid = true;
     return m_cache;
 }
@@ -259,25 +481,26 @@ RichTextBox::BlockInfo RichTextBox::blockAtOffset(int offset) const {
 int RichTextBox::toDocPosition(int offset) const {
     const BlockInfo b = blockAtOffset(offset);
     const int col = std::clamp(offset, 0, textLength()) - b.start;
-    if (col <= b.length) return b.block.position() + col;
-    return b.block.position() + b.block.length(); // between CR and LF: after the break
+    if (col <= b.length) return b.docStart + col;
+    return b.docStart + b.length + 1; // between CR and LF: after the break
 }
 
 int RichTextBox::toOffset(int pos) const {
-    if (m_cacheValid && m_cache.block.isValid() && pos >= m_cache.block.position() &&
-        pos < m_cache.block.position() + m_cache.block.length())
-        return m_cache.start + (pos - m_cache.block.position());
+    if (m_cacheValid && m_cache.block.isValid() && pos >= m_cache.docStart &&
+        pos <= m_cache.docStart + m_cache.length)
+        return m_cache.start + (pos - m_cache.docStart);
     const QTextBlock b = document()->findBlock(pos);
     if (!b.isValid()) return textLength();
-    return pos + crlfBreaksBefore(b.blockNumber());
+    const int packed = m_baseKind == CrLfKind ? packedBeforeInBlock(b, pos - b.position()) : 0;
+    return pos + crlfBreaksBefore(b.blockNumber()) + packed;
 }
 
-const QString& RichTextBox::blockText(const BlockInfo& info) const {
+QStringView RichTextBox::blockText(const BlockInfo& info) const {
     if (m_textBlockNumber != info.number) {
         m_textCache = info.block.text();
         m_textBlockNumber = info.number;
     }
-    return m_textCache;
+    return QStringView(m_textCache).mid(info.docStart - info.block.position(), info.length);
 }
 
 QString RichTextBox::text() const {
@@ -290,14 +513,36 @@ QString RichTextBox::text() const {
     char16_t* const outEnd = o + out.size();
     if (m_mayHaveOther) ensureBreakTable();
     const qsizetype kinds = m_mayHaveOther ? qsizetype(m_breakKinds.size()) : 0;
+    // The U+2028 of the text, in document order.
+    std::vector<int> literals;
+    if (m_mayHaveLiteral)
+        for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
+            for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+                const QTextFragment f = it.fragment();
+                if (!f.isValid() || !f.charFormat().hasProperty(LiteralProperty)) continue;
+                const QString t = f.text();
+                for (qsizetype i = 0; i < t.size(); ++i)
+                    if (t.at(i) == PackedBreak) literals.push_back(f.position() + int(i));
+            }
+    auto literal = literals.cbegin();
     qsizetype line = 0;
     for (qsizetype i = 0; i < n && o < outEnd; ++i) {
-        if (in[i] != QChar::ParagraphSeparator) {
+        char16_t kind;
+        if (in[i] == PackedBreak) {
+            while (literal != literals.cend() && *literal < i)
+                ++literal;
+            if (literal != literals.cend() && *literal == i) {
+                *o++ = in[i];
+                continue;
+            }
+            kind = m_baseKind;
+        } else if (in[i] == QChar::ParagraphSeparator) {
+            kind = line < kinds ? m_breakKinds[line] : CrLfKind;
+            ++line;
+        } else {
             *o++ = in[i];
             continue;
         }
-        const char16_t kind = line < kinds ? m_breakKinds[line] : CrLfKind;
-        ++line;
         if (kind != CrLfKind) {
             *o++ = kind;
             continue;
@@ -315,16 +560,10 @@ void RichTextBox::setText(const QString& text) {
     m_typingColor.reset();
     Lines lines = toLines(text);
     m_prefixValid = false;
+    m_packedValid = false;
     m_resetting = true;
-    // What the new text's layout depends on is settled over no text at all: a change of the
-    // wrapping width or mode lays out every line the document holds.
-    m_comingLines = int(lines.kinds.size()) + 1;
-    if (document()->characterCount() > 1) document()->clear();
-    fitWrapping(hasUnbreakableRun(lines.text));
-    emit textAboutToBeSet(m_comingLines);
-    document()->setPlainText(lines.text);
-    m_comingLines = -1;
-    m_resetting = false;
+    // The most common kind goes unmarked; only the breaks of other kinds get a mark, outside
+    // the undo history.
     qsizetype counts[std::size(SingleBreaks)] = {};
     for (char16_t kind : lines.kinds)
         if (kind != CrLfKind)
@@ -332,36 +571,67 @@ void RichTextBox::setText(const QString& text) {
                      std::begin(SingleBreaks)];
     const qsizetype* most = std::max_element(std::begin(counts), std::end(counts));
     m_mayHaveOther = *most > 0;
-    m_prefixValid = false;
-    // The most common kind goes unmarked; only the breaks of other kinds get a mark, outside
-    // the undo history.
     m_baseKind = *most * 2 > qsizetype(lines.kinds.size()) ? SingleBreaks[most - std::begin(counts)]
                                                            : CrLfKind;
-    if (m_mayHaveOther) {
+    // What the new text's layout depends on is settled over no text at all: a change of the
+    // wrapping width or mode lays out every line the document holds.
+    m_comingLines = int(lines.kinds.size()) + 1;
+    // Only breaks a key can type are packed: those are the ones an edit puts beside them.
+    std::vector<int> packed = m_baseKind == CrLfKind || m_baseKind == u'\n' || m_baseKind == u'\r'
+                                  ? packLines(lines, m_baseKind)
+                                  : std::vector<int>(lines.kinds.size() + 1, 0);
+    m_mayHaveLiteral = !lines.literals.empty();
+    // The packed breaks of every block are known here: set for what asks while the text goes
+    // in (the caret's line), and again after, in case something asked while the document was
+    // empty. The literal U+2028 are not among them.
+    std::vector<int> packedPrefix(1, 0);
+    packedPrefix.reserve(packed.size() + 1);
+    for (const int c : packed)
+        packedPrefix.push_back(packedPrefix.back() + c);
+    if (document()->characterCount() > 1) document()->clear();
+    fitWrapping(hasUnbreakableRun(lines.text));
+    emit textAboutToBeSet(m_comingLines);
+    m_packedPrefix = packedPrefix;
+    m_packedValid = true;
+    document()->setPlainText(lines.text);
+    m_comingLines = -1;
+    m_resetting = false;
+    m_prefixValid = false;
+    if (m_mayHaveOther || m_mayHaveLiteral) {
         QTextDocument* d = document();
         const bool undo = d->isUndoRedoEnabled();
         d->setUndoRedoEnabled(false);
         m_applyingFormats = true;
         QTextCursor c(d);
-        QTextBlock b = d->begin();
-        for (char16_t kind : lines.kinds) {
-            if (kind != m_baseKind) {
-                const int sep = b.position() + b.length() - 1;
-                c.setPosition(sep);
-                c.setPosition(sep + 1, QTextCursor::KeepAnchor);
-                QTextCharFormat f;
-                markKind(f, kind);
-                c.setCharFormat(f);
+        auto mark = [&c](int pos, const QTextCharFormat& f) {
+            c.setPosition(pos);
+            c.setPosition(pos + 1, QTextCursor::KeepAnchor);
+            c.setCharFormat(f);
+        };
+        if (m_mayHaveOther) {
+            QTextBlock b = d->begin();
+            for (char16_t kind : lines.kinds) {
+                if (kind != m_baseKind) {
+                    QTextCharFormat f;
+                    markKind(f, kind);
+                    mark(b.position() + b.length() - 1, f);
+                }
+                b = b.next();
             }
-            b = b.next();
         }
+        QTextCharFormat literal;
+        literal.setProperty(LiteralProperty, true);
+        for (const int pos : lines.literals)
+            mark(pos, literal);
         m_applyingFormats = false;
         d->setUndoRedoEnabled(undo);
     }
     invalidateCaches();
+    m_packedPrefix = std::move(packedPrefix);
+    m_packedValid = int(m_packedPrefix.size()) == document()->blockCount() + 1;
     if (m_mayHaveOther) {
         // The kind of every break is known here; asking the document for it costs a search per
-        // line. Entry n counts the CR LF breaks before line n; the last line has no break.
+        // line. Entry n counts the CR LF breaks before block n; the last block has no break.
         m_crlfPrefix.assign(1, 0);
         m_crlfPrefix.reserve(lines.kinds.size() + 2);
         for (char16_t kind : lines.kinds)
@@ -385,8 +655,24 @@ void RichTextBox::setText(const QString& text) {
 
 void RichTextBox::insertConverted(QTextCursor& c, const QString& text, QTextCharFormat format) {
     format.clearProperty(BreakKindProperty);
+    format.clearProperty(LiteralProperty);
     const Lines lines = toLines(text);
-    if (lines.kinds.empty()) {
+    // A U+2028 of the text goes in as a character, marked so; before the edit, whose signals
+    // count packed breaks.
+    QTextCharFormat literal = format;
+    if (!lines.literals.empty()) {
+        m_mayHaveLiteral = true;
+        literal.setProperty(LiteralProperty, true);
+    }
+    auto insert = [&](QStringView piece) {
+        qsizetype from = 0;
+        for (qsizetype at; (at = piece.indexOf(QChar(PackedBreak), from)) >= 0; from = at + 1) {
+            if (at > from) c.insertText(piece.mid(from, at - from).toString(), format);
+            c.insertText(QString(QChar(PackedBreak)), literal);
+        }
+        if (from < piece.size()) c.insertText(piece.mid(from).toString(), format);
+    };
+    if (lines.kinds.empty() && lines.literals.empty()) {
         c.insertText(lines.text, format);
         return;
     }
@@ -399,13 +685,13 @@ void RichTextBox::insertConverted(QTextCursor& c, const QString& text, QTextChar
     qsizetype from = 0;
     for (char16_t kind : lines.kinds) {
         const qsizetype at = lines.text.indexOf(u'\n', from);
-        if (at > from) c.insertText(lines.text.mid(from, at - from), format);
+        if (at > from) insert(QStringView(lines.text).mid(from, at - from));
         QTextCharFormat f = format;
         markKind(f, kind);
         c.insertBlock(c.blockFormat(), f);
         from = at + 1;
     }
-    if (from < lines.text.size()) c.insertText(lines.text.mid(from), format);
+    if (from < lines.text.size()) insert(QStringView(lines.text).mid(from));
     c.endEditBlock();
     invalidateCaches();
 }
@@ -414,7 +700,7 @@ QChar RichTextBox::charAt(int offset) const {
     if (offset < 0 || offset >= textLength()) return {};
     const BlockInfo b = blockAtOffset(offset);
     const int col = offset - b.start;
-    if (col < b.length) return document()->characterAt(b.block.position() + col);
+    if (col < b.length) return document()->characterAt(b.docStart + col);
     if (b.breakWidth == 2) return col == b.length ? QChar(u'\r') : QChar(u'\n');
     return QChar(b.breakChar);
 }
@@ -441,9 +727,9 @@ int RichTextBox::findBefore(const QString& needle, int from, int end) const {
             const int i = int(blockText(b).indexOf(needle, col));
             if (i >= 0) return b.start + i < end ? b.start + i : -1;
         }
-        const QTextBlock next = b.block.next();
-        if (!next.isValid() || b.start + b.length + b.breakWidth >= end) return -1;
-        b = infoFor(next, b.number + 1);
+        if (b.breakWidth == 0 || b.start + b.length + b.breakWidth >= end) return -1;
+        b = nextLine(b);
+        if (!b.block.isValid()) return -1;
         col = 0;
     }
 }
@@ -460,7 +746,7 @@ QString RichTextBox::textRange(int from, int length) const {
         const int col = pos - b.start;
         if (col < b.length) {
             const int take = std::min(b.length - col, end - pos);
-            out += QStringView(blockText(b)).mid(col, take);
+            out += blockText(b).mid(col, take);
             pos += take;
             continue;
         }
@@ -471,9 +757,8 @@ QString RichTextBox::textRange(int from, int length) const {
         }
         out += b.breakWidth == 2 ? u'\n' : b.breakChar;
         ++pos;
-        const QTextBlock next = b.block.next();
-        if (!next.isValid()) break;
-        b = infoFor(next, b.number + 1);
+        b = nextLine(b);
+        if (!b.block.isValid()) break;
     }
     return out;
 }

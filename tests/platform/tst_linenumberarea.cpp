@@ -7,7 +7,6 @@
 #include "platform/Twips.h"
 
 #include <QScrollBar>
-#include <QTextBlock>
 #include <QWheelEvent>
 #include <memory>
 
@@ -41,9 +40,20 @@ struct Shown {
         c.setPosition(docPosition);
         return rtf->cursorRect(c).center().y();
     }
-    int lineStart(int line) const {
-        return rowAt(rtf->document()->findBlockByNumber(line - 1).position());
+    // The offset line n (from 1) starts at: after the break that ends line n - 1.
+    int lineOffset(int line) const {
+        const QString t = rtf->text();
+        int at = 0;
+        for (int n = 1; n < line && at < t.size(); ++n) {
+            while (at < t.size() && t.at(at) != u'\r' && t.at(at) != u'\n')
+                ++at;
+            at += t.mid(at, 2) == QLatin1String("\r\n") ? 2 : 1;
+        }
+        return at;
     }
+    int lineStart(int line) const { return rowAt(rtf->toDocPosition(lineOffset(line))); }
+    // The row of a line's last character.
+    int lineEnd(int line) const { return rowAt(rtf->toDocPosition(lineOffset(line + 1)) - 1); }
 };
 
 // A line that wraps in any of the controls here.
@@ -152,11 +162,10 @@ void TestLineNumberArea::numberAtEachFirstRow() {
     // Tall enough for every line: the control places lines off screen only roughly.
     Shown s(QStringLiteral("one\r\n") + longLine() + QStringLiteral("\nthree\rfour\r\nfive"),
             {300, 500});
-    QCOMPARE(s.rtf->blockCount(), 5);
+    QCOMPARE(s.rtf->lineCount(), 5);
     for (int line = 1; line <= 5; ++line)
         QCOMPARE(s.gutter->lineNumberAt(s.lineStart(line)), line);
-    const QTextBlock wrapped = s.rtf->document()->findBlockByNumber(1);
-    const int lastRow = s.rowAt(wrapped.position() + wrapped.length() - 1);
+    const int lastRow = s.lineEnd(2);
     QVERIFY(lastRow > s.lineStart(2) + 2 * s.rtf->fontMetrics().height());
     QCOMPARE(s.gutter->lineNumberAt(lastRow), 0);
     QCOMPARE(s.gutter->lineNumberAt((s.lineStart(2) + lastRow) / 2), 0);
@@ -165,14 +174,28 @@ void TestLineNumberArea::numberAtEachFirstRow() {
 
 void TestLineNumberArea::numbersFollowScrolling() {
     Shown s(lines(400));
-    for (int value : {150, 399, 0}) {
-        s.rtf->verticalScrollBar()->setValue(value);
+    QScrollBar* bar = s.rtf->verticalScrollBar();
+    // The line on the top row, from 1.
+    auto topLine = [&] {
+        const QTextCursor c = s.rtf->cursorForPosition(QPoint(1, 1));
+        return s.rtf->lineAndColumn(c.position()).first + 1;
+    };
+    int previous = 0;
+    for (int value : {bar->maximum() / 3, bar->maximum(), 0}) {
+        bar->setValue(value);
         QCoreApplication::processEvents();
-        const int first = s.rtf->firstVisibleLine().blockNumber() + 1;
-        QCOMPARE(first, std::min(value, s.rtf->verticalScrollBar()->maximum()) + 1);
+        const int first = topLine();
+        if (value == 0) QCOMPARE(first, 1);
+        if (value > 0) QVERIFY2(first > previous + 3, qPrintable(QString::number(first)));
         QCOMPARE(s.gutter->lineNumberAt(s.lineStart(first)), first);
         QCOMPARE(s.gutter->lineNumberAt(s.lineStart(first + 3)), first + 3);
+        previous = first;
     }
+    // At the end of the range the last line is on screen.
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    QVERIFY(s.lineStart(400) < s.rtf->viewport()->height());
+    QCOMPARE(s.gutter->lineNumberAt(s.lineStart(400)), 400);
     // The wheel over the numbers scrolls the text.
     QWheelEvent wheel(QPointF(2, 10), s.gutter->mapToGlobal(QPointF(2, 10)), QPoint(),
                       QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -193,8 +216,7 @@ void TestLineNumberArea::paintsDigitsBesideFirstRowsOnly() {
     QVERIFY(band(10).first() < band(9).first());
     QVERIFY(std::abs(band(10).last() - band(9).last()) <= 2);
     // The wrapped line's later rows, and the room below the last line, stay blank.
-    const QTextBlock wrapped = s.rtf->document()->lastBlock();
-    const int lastRow = s.rowAt(wrapped.position() + wrapped.length() - 1);
+    const int lastRow = s.rowAt(s.rtf->document()->characterCount() - 1);
     QVERIFY(lastRow > s.lineStart(10) + h);
     QVERIFY(inkColumns(image, s.lineStart(10) + h, std::min(lastRow + h, image.height() - 1))
                 .isEmpty());
@@ -226,7 +248,7 @@ void TestLineNumberArea::widthFollowsTheDigitsOfTheLineCount() {
         s.rtf->setText(lines(before));
     }
     QCoreApplication::processEvents();
-    QCOMPARE(s.rtf->blockCount(), before);
+    QCOMPARE(s.rtf->lineCount(), before);
     const int widthBefore = s.gutter->areaWidth();
     const int textBefore = s.rtf->viewport()->width();
 
@@ -243,16 +265,14 @@ void TestLineNumberArea::widthFollowsTheDigitsOfTheLineCount() {
     } else {
         // At the end of the text to add lines, at the start of the last line to join it.
         s.rtf->setFocus();
-        s.rtf->setSelStart(after > before
-                               ? s.rtf->textLength()
-                               : s.rtf->toOffset(s.rtf->document()->lastBlock().position()));
+        s.rtf->setSelStart(after > before ? s.rtf->textLength() : s.lineOffset(before));
         for (int i = before; i < after; ++i)
             QTest::keyClick(s.rtf.get(), Qt::Key_Return);
         for (int i = after; i < before; ++i)
             QTest::keyClick(s.rtf.get(), Qt::Key_Backspace);
     }
     QCoreApplication::processEvents();
-    QCOMPARE(s.rtf->blockCount(), after);
+    QCOMPARE(s.rtf->lineCount(), after);
     const int widthAfter = s.gutter->areaWidth();
     QCOMPARE((widthAfter > widthBefore) - (widthAfter < widthBefore), change);
     QCOMPARE(s.gutter->width(), widthAfter);

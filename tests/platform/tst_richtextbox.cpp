@@ -99,7 +99,7 @@ void TestRichTextBox::textRoundTrip() {
     rtf.setText(written);
     QCOMPARE(rtf.text(), read);
     QCOMPARE(rtf.textLength(), int(read.size()));
-    QCOMPARE(rtf.document()->blockCount(), blocks);
+    QCOMPARE(rtf.lineCount(), blocks);
     for (int i = 0; i < read.size(); ++i) {
         QCOMPARE(rtf.charAt(i), read.at(i));
         QCOMPARE(rtf.textRange(i, int(read.size())), read.mid(i));
@@ -712,7 +712,7 @@ void TestRichTextBox::randomBreaksMatchAModel() {
             int breaks = 0;
             for (const QString& u : units)
                 breaks += isLineBreak(u);
-            QCOMPARE(rtf.document()->blockCount(), breaks + 1);
+            QCOMPARE(rtf.lineCount(), breaks + 1);
             checkReads(units.join(QString()));
             if (caretAfterPut)
                 QCOMPARE(rtf.selStart(), offsetOfUnit(units, keep + int(put.size())));

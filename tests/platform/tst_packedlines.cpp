@@ -1,0 +1,297 @@
+// Several short lines in one block of the document: the text reads back as it was set, offsets,
+// lines and columns count every line, keys and the mouse move and select by lines, edits across
+// the packed breaks and their undo keep the text, and a U+2028 of the text stays a character.
+
+#include "TestMain.h"
+#include "platform/RichTextBox.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QStyleHints>
+#include <QTextBlock>
+
+using platform::RichTextBox;
+
+namespace {
+
+constexpr int Red = 0x0000ff;
+
+// n lines "line 1" .. "line n", each ended by `brk` but the last.
+QString lines(int n, const QString& brk) {
+    QStringList out;
+    for (int i = 1; i <= n; ++i)
+        out << QStringLiteral("line %1").arg(i);
+    return out.join(brk);
+}
+
+// The offsets at which the text's lines start.
+QList<int> lineStarts(const QString& t) {
+    QList<int> starts{0};
+    for (int i = 0; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (c == u'\r' && i + 1 < t.size() && t.at(i + 1) == u'\n') continue;
+        if (c == u'\r' || c == u'\n' || c == QChar(0x2029)) starts << i + 1;
+    }
+    return starts;
+}
+
+void typeKeys(RichTextBox& rtf, const QString& keys) {
+    for (const QChar k : keys) {
+        if (k == 'R')
+            QTest::keyClick(&rtf, Qt::Key_Return);
+        else if (k == 'B')
+            QTest::keyClick(&rtf, Qt::Key_Backspace);
+        else if (k == 'D')
+            QTest::keyClick(&rtf, Qt::Key_Delete);
+        else
+            QTest::keyClick(&rtf, k.toLatin1());
+    }
+}
+
+} // namespace
+
+class TestPackedLines : public QObject {
+    Q_OBJECT
+private slots:
+    void readsBack_data();
+    void readsBack();
+    void keysMoveByLines_data();
+    void keysMoveByLines();
+    void editsAcrossPackedBreaks_data();
+    void editsAcrossPackedBreaks();
+    void lineSeparatorOfTheTextStaysACharacter();
+    void tripleClickSelectsOneLine();
+    void coloursAcrossPackedBreaks();
+};
+
+void TestPackedLines::readsBack_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("packs"); // fewer blocks than lines
+    QTest::newRow("crlf") << lines(40, "\r\n") << true;
+    QTest::newRow("lf") << lines(40, "\n") << true;
+    QTest::newRow("cr") << lines(40, "\r") << true;
+    QTest::newRow("mostly lf, some crlf and cr")
+        << lines(9, "\n") + "\r\n" + lines(9, "\n") + "\r" + lines(9, "\n") << true;
+    QTest::newRow("empty lines") << QString("a\n\n\n\nb\n\n") << true;
+    QTest::newRow("a long line among short ones")
+        << lines(5, "\n") + "\n" + QString("word ").repeated(200) + "\n" + lines(5, "\n") << true;
+    QTest::newRow("a U+2028 of the text")
+        << lines(5, "\n") + QChar(0x2028) + lines(5, "\n") + QChar(0x2028) << true;
+    QTest::newRow("mostly paragraph separators are never packed")
+        << lines(12, QString(QChar(0x2029))) << false;
+}
+
+void TestPackedLines::readsBack() {
+    QFETCH(QString, text);
+    QFETCH(bool, packs);
+    RichTextBox rtf;
+    rtf.setText(text);
+    QCOMPARE(rtf.text(), text);
+    QCOMPARE(rtf.textLength(), int(text.size()));
+    const QList<int> starts = lineStarts(text);
+    QCOMPARE(rtf.lineCount(), int(starts.size()));
+    QCOMPARE(rtf.document()->blockCount() < rtf.lineCount(), packs);
+    for (int i = 0; i < text.size(); ++i) {
+        QCOMPARE(rtf.charAt(i), text.at(i));
+        QCOMPARE(rtf.textRange(i, 7), text.mid(i, 7));
+        // An offset between a CR and its LF has no position of its own.
+        const bool midBreak = i > 0 && text.at(i) == u'\n' && text.at(i - 1) == u'\r';
+        if (!midBreak) QCOMPARE(rtf.toOffset(rtf.toDocPosition(i)), i);
+    }
+    QCOMPARE(rtf.textRange(0, int(text.size())), text);
+    for (int line = 0; line < starts.size(); ++line) {
+        const int start = starts[line];
+        QCOMPARE(rtf.lineAndColumn(rtf.toDocPosition(start)), std::make_pair(line, 0));
+        const int end = line + 1 < starts.size() ? starts[line + 1] : int(text.size());
+        const QString word = text.mid(start, end - start).trimmed();
+        if (word.startsWith(QLatin1String("line ")) && !word.contains(QChar(0x2028)))
+            QCOMPARE(rtf.find(word, start), int(text.indexOf(word, start)));
+    }
+}
+
+void TestPackedLines::keysMoveByLines_data() {
+    QTest::addColumn<QString>("brk");
+    QTest::newRow("lf") << "\n";
+    QTest::newRow("crlf") << "\r\n";
+}
+
+void TestPackedLines::keysMoveByLines() {
+    QFETCH(QString, brk);
+    RichTextBox rtf;
+    rtf.resize(400, 300);
+    rtf.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rtf));
+    const QString text = lines(20, brk);
+    rtf.setText(text);
+    QVERIFY(rtf.document()->blockCount() < 20);
+    const QList<int> starts = lineStarts(text);
+    auto line = [&] { return rtf.lineAndColumn(rtf.toDocPosition(rtf.selStart())).first; };
+    rtf.setFocus();
+    // Line 3 lies inside a block, between two packed breaks.
+    rtf.setSelStart(starts[2]);
+    QTest::keyClick(&rtf, Qt::Key_End);
+    QCOMPARE(rtf.selStart(), starts[2] + 6);
+    QTest::keyClick(&rtf, Qt::Key_Home);
+    QCOMPARE(rtf.selStart(), starts[2]);
+    QTest::keyClick(&rtf, Qt::Key_End, Qt::ShiftModifier);
+    QCOMPARE(rtf.selText(), QStringLiteral("line 3"));
+    QTest::keyClick(&rtf, Qt::Key_End);
+    // Right from a line's end goes past its break, whatever its width.
+    QTest::keyClick(&rtf, Qt::Key_Right);
+    QCOMPARE(rtf.selStart(), starts[3]);
+    QTest::keyClick(&rtf, Qt::Key_Left);
+    QCOMPARE(rtf.selStart(), starts[2] + 6);
+    QTest::keyClick(&rtf, Qt::Key_Down);
+    QCOMPARE(line(), 3);
+    // Down and up across the blocks' own breaks too.
+    for (int i = 0; i < 10; ++i)
+        QTest::keyClick(&rtf, Qt::Key_Down);
+    QCOMPARE(line(), 13);
+    for (int i = 0; i < 13; ++i)
+        QTest::keyClick(&rtf, Qt::Key_Up);
+    QCOMPARE(line(), 0);
+    QTest::keyClick(&rtf, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(rtf.selStart(), int(text.size()));
+}
+
+void TestPackedLines::editsAcrossPackedBreaks_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<int>("selLength");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("expected");
+    const QString lf = lines(20, "\n"), crlf = lines(20, "\r\n");
+    const QList<int> lfStarts = lineStarts(lf), crlfStarts = lineStarts(crlf);
+    auto joined = [](QString t, int at, int width) { return t.remove(at, width); };
+    QTest::newRow("backspace at a packed line's start")
+        << lf << lfStarts[2] << 0 << "B" << joined(lf, lfStarts[2] - 1, 1);
+    QTest::newRow("delete at a packed line's end, crlf")
+        << crlf << crlfStarts[2] - 2 << 0 << "D" << joined(crlf, crlfStarts[2] - 2, 2);
+    QTest::newRow("enter inside a packed line takes the page's kind")
+        << crlf << crlfStarts[4] + 2 << 0 << "R" << QString(crlf).insert(crlfStarts[4] + 2, "\r\n");
+    QTest::newRow("typing then enter then backspace")
+        << lf << lfStarts[5] << 0 << "abRB" << QString(lf).insert(lfStarts[5], "ab");
+    QTest::newRow("a selection over several blocks replaced by a key")
+        << lf << lfStarts[3] << lfStarts[17] - lfStarts[3] << "x"
+        << lf.left(lfStarts[3]) + "x" + lf.mid(lfStarts[17]);
+    QTest::newRow("backspace over every break")
+        << lines(12, "\n") << int(lines(12, "\n").size()) << 0 << QString(60, 'B')
+        << lines(12, "\n").left(int(lines(12, "\n").size()) - 60);
+}
+
+void TestPackedLines::editsAcrossPackedBreaks() {
+    QFETCH(QString, text);
+    QFETCH(int, caret);
+    QFETCH(int, selLength);
+    QFETCH(QString, keys);
+    QFETCH(QString, expected);
+    RichTextBox rtf;
+    rtf.show();
+    rtf.setText(text);
+    rtf.setSelStart(caret);
+    rtf.setSelLength(selLength);
+    typeKeys(rtf, keys);
+    QCOMPARE(rtf.text(), expected);
+    QCOMPARE(rtf.lineCount(), int(lineStarts(expected).size()));
+    QVERIFY(rtf.colorsInStep());
+    for (int i = 0; i < expected.size(); ++i)
+        QCOMPARE(rtf.charAt(i), expected.at(i));
+    QCOMPARE(rtf.textRange(0, int(expected.size())), expected);
+    while (rtf.isUndoAvailable())
+        rtf.undo();
+    QCOMPARE(rtf.text(), text);
+    QCOMPARE(rtf.lineCount(), int(lineStarts(text).size()));
+    while (rtf.isRedoAvailable())
+        rtf.redo();
+    QCOMPARE(rtf.text(), expected);
+    QCOMPARE(rtf.lineCount(), int(lineStarts(expected).size()));
+}
+
+void TestPackedLines::lineSeparatorOfTheTextStaysACharacter() {
+    const QChar ls(0x2028);
+    RichTextBox rtf;
+    rtf.show();
+    const QString text = lines(6, "\n");
+    rtf.setText(text);
+    QVERIFY(rtf.document()->blockCount() < 6);
+    // Pasted, and typed as a character, between packed lines: a character, not a line break.
+    rtf.setSelStart(lineStarts(text)[2]);
+    QApplication::clipboard()->setText(QStringLiteral("x") + ls + QStringLiteral("y"));
+    rtf.paste();
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ls));
+    QCoreApplication::sendEvent(&rtf, &press);
+    QString expected = text;
+    expected.insert(lineStarts(text)[2], QStringLiteral("x") + ls + QStringLiteral("y") + ls);
+    QCOMPARE(rtf.text(), expected);
+    QCOMPARE(rtf.lineCount(), 6);
+    QCOMPARE(rtf.charAt(lineStarts(text)[2] + 1), ls);
+    QCOMPARE(rtf.find(QStringLiteral("y") + ls, 0), lineStarts(text)[2] + 2);
+    const auto [line, column] = rtf.lineAndColumn(rtf.toDocPosition(lineStarts(text)[2] + 4));
+    QCOMPARE(line, 2);
+    QCOMPARE(column, 4);
+    // Editing around them keeps them characters; undo takes them out again.
+    QTest::keyClick(&rtf, Qt::Key_Return);
+    QCOMPARE(rtf.lineCount(), 7);
+    expected.insert(lineStarts(text)[2] + 4, u'\n');
+    QCOMPARE(rtf.text(), expected);
+    while (rtf.isUndoAvailable())
+        rtf.undo();
+    QCOMPARE(rtf.text(), text);
+    // A text that holds them reads back with them, set again after an edit too.
+    rtf.setText(expected);
+    QCOMPARE(rtf.text(), expected);
+    QCOMPARE(rtf.lineCount(), 7);
+    QTest::keyClick(&rtf, Qt::Key_Z);
+    QCOMPARE(rtf.textLength(), int(expected.size()) + 1);
+}
+
+void TestPackedLines::tripleClickSelectsOneLine() {
+    RichTextBox rtf;
+    rtf.resize(400, 300);
+    rtf.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rtf));
+    const QString text = lines(10, "\r\n");
+    rtf.setText(text);
+    const QList<int> starts = lineStarts(text);
+    for (int line : {0, 2, 9}) {
+        QTextCursor c(rtf.document());
+        c.setPosition(rtf.toDocPosition(starts[line] + 2));
+        const QPoint p = rtf.cursorRect(c).center();
+        QTest::mouseDClick(rtf.viewport(), Qt::LeftButton, Qt::NoModifier, p);
+        QTest::mouseClick(rtf.viewport(), Qt::LeftButton, Qt::NoModifier, p);
+        // The line with its break, as a triple click on a line of its own block selects.
+        const QString expected = text.mid(starts[line], line < 9 ? starts[line + 1] - starts[line]
+                                                                 : int(text.size()) - starts[line]);
+        QCOMPARE(rtf.selText(), expected);
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
+    }
+}
+
+void TestPackedLines::coloursAcrossPackedBreaks() {
+    RichTextBox rtf;
+    const QString text = lines(20, "\r\n");
+    rtf.setText(text);
+    const QList<int> starts = lineStarts(text);
+    // A colour from inside line 2 to inside line 15, over packed and block breaks alike.
+    const int from = starts[1] + 3, to = starts[14] + 2;
+    rtf.setSelStart(from);
+    rtf.setSelLength(to - from);
+    rtf.setSelColor(Red);
+    for (int i = 0; i < text.size(); ++i)
+        QCOMPARE(rtf.colorAt(i), i >= from && i < to ? Red : 0);
+    const platform::RtfText rich = rtf.richRange(0, int(text.size()));
+    QCOMPARE(rich.text, text);
+    QCOMPARE(int(rich.colors.size()), 1);
+    QCOMPARE(rich.colors.front().from, from);
+    QCOMPARE(rich.colors.front().to, to);
+    QCOMPARE(rich.colors.front().color, Red);
+    // Typed text in the middle takes the colour around it; the run grows by it.
+    rtf.setSelStart(starts[6]);
+    QTest::keyClicks(&rtf, QStringLiteral("ab"));
+    QCOMPARE(rtf.colorAt(starts[6]), Red);
+    QCOMPARE(rtf.richRange(0, rtf.textLength()).colors.front().to, to + 2);
+    QVERIFY(rtf.colorsInStep());
+}
+
+NORDIG_TEST_MAIN(TestPackedLines)
+#include "tst_packedlines.moc"
