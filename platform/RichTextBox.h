@@ -241,6 +241,9 @@ private:
     void patchPackedTable(int position, int added);
     // Packed breaks of the block holding a position that come before it.
     int packedBeforeInBlock(const QTextBlock& block, int positionInBlock) const;
+    // The positions of the U+2028 of the text, and of every break that reads as CR LF.
+    std::vector<int> literalPositions() const;
+    std::vector<int> crlfBreakPositions() const;
     void invalidateCaches();
     void insertTyped(const QString& text);
     void applyWrapMargin();

@@ -202,6 +202,29 @@ std::vector<ColorStore::Run> RichTextBox::toDocRuns(const std::vector<ColorStore
     std::vector<ColorStore::Run> out;
     out.reserve(runs.size());
     const int length = textLength();
+    constexpr size_t ManyRuns = 4096;
+    if (runs.size() >= ManyRuns) {
+        // A pass over much of the text: one walk along the breaks that read as CR LF, the only
+        // ones an offset counts twice, costs less than a look-up per line. Break k has its CR
+        // at offset crlf[k] + k and its LF one after; the LF half's position is after the break.
+        const std::vector<int> crlf = crlfBreakPositions();
+        size_t k = 0;
+        auto convert = [&](int o) {
+            o = std::clamp(o, 0, length);
+            while (k < crlf.size() && crlf[k] + int(k) + 1 < o)
+                ++k;
+            if (k < crlf.size() && o == crlf[k] + int(k) + 1) return crlf[k] + 1;
+            return o - int(k);
+        };
+        for (const ColorStore::Run& r : runs) {
+            const int from = convert(r.from);
+            out.push_back({from, convert(r.to), r.color});
+        }
+        const QTextBlock first = document()->findBlock(out.front().from);
+        *line = first.blockNumber();
+        *lineStart = first.position();
+        return out;
+    }
     BlockInfo b = blockAtOffset(runs.front().from);
     *line = b.number;
     *lineStart = b.block.position();

@@ -503,6 +503,44 @@ QStringView RichTextBox::blockText(const BlockInfo& info) const {
     return QStringView(m_textCache).mid(info.docStart - info.block.position(), info.length);
 }
 
+std::vector<int> RichTextBox::literalPositions() const {
+    std::vector<int> out;
+    if (!m_mayHaveLiteral) return out;
+    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (!f.isValid() || !f.charFormat().hasProperty(LiteralProperty)) continue;
+            const QString t = f.text();
+            for (qsizetype i = 0; i < t.size(); ++i)
+                if (t.at(i) == PackedBreak) out.push_back(f.position() + int(i));
+        }
+    return out;
+}
+
+std::vector<int> RichTextBox::crlfBreakPositions() const {
+    std::vector<int> out;
+    const QString raw = document()->toRawText();
+    if (m_mayHaveOther) ensureBreakTable();
+    const qsizetype kinds = m_mayHaveOther ? qsizetype(m_breakKinds.size()) : 0;
+    const std::vector<int> literals = literalPositions();
+    auto literal = literals.cbegin();
+    const char16_t* in = reinterpret_cast<const char16_t*>(raw.constData());
+    qsizetype line = 0;
+    for (qsizetype i = 0, n = raw.size(); i < n; ++i) {
+        if (in[i] == QChar::ParagraphSeparator) {
+            if ((line < kinds ? m_breakKinds[line] : CrLfKind) == CrLfKind) out.push_back(int(i));
+            ++line;
+        } else if (in[i] == PackedBreak && m_baseKind == CrLfKind) {
+            while (literal != literals.cend() && *literal < i)
+                ++literal;
+            if (literal == literals.cend() || *literal != i) out.push_back(int(i));
+        }
+    }
+    // The document's closing separator is no break.
+    if (!out.empty() && out.back() == raw.size() - 1) out.pop_back();
+    return out;
+}
+
 QString RichTextBox::text() const {
     // The raw text in one sized pass, each break widened to its own kind.
     const QString raw = document()->toRawText();
@@ -513,17 +551,7 @@ QString RichTextBox::text() const {
     char16_t* const outEnd = o + out.size();
     if (m_mayHaveOther) ensureBreakTable();
     const qsizetype kinds = m_mayHaveOther ? qsizetype(m_breakKinds.size()) : 0;
-    // The U+2028 of the text, in document order.
-    std::vector<int> literals;
-    if (m_mayHaveLiteral)
-        for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
-            for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
-                const QTextFragment f = it.fragment();
-                if (!f.isValid() || !f.charFormat().hasProperty(LiteralProperty)) continue;
-                const QString t = f.text();
-                for (qsizetype i = 0; i < t.size(); ++i)
-                    if (t.at(i) == PackedBreak) literals.push_back(f.position() + int(i));
-            }
+    const std::vector<int> literals = literalPositions();
     auto literal = literals.cbegin();
     qsizetype line = 0;
     for (qsizetype i = 0; i < n && o < outEnd; ++i) {

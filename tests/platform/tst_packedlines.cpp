@@ -62,6 +62,8 @@ private slots:
     void lineSeparatorOfTheTextStaysACharacter();
     void tripleClickSelectsOneLine();
     void coloursAcrossPackedBreaks();
+    void aPassOfManyColours_data();
+    void aPassOfManyColours();
 };
 
 void TestPackedLines::readsBack_data() {
@@ -290,6 +292,47 @@ void TestPackedLines::coloursAcrossPackedBreaks() {
     QTest::keyClicks(&rtf, QStringLiteral("ab"));
     QCOMPARE(rtf.colorAt(starts[6]), Red);
     QCOMPARE(rtf.richRange(0, rtf.textLength()).colors.front().to, to + 2);
+    QVERIFY(rtf.colorsInStep());
+}
+
+void TestPackedLines::aPassOfManyColours_data() {
+    QTest::addColumn<QString>("text");
+    const QString ls(QChar(0x2028));
+    QTest::newRow("crlf") << lines(3000, "\r\n");
+    QTest::newRow("lf") << lines(3000, "\n");
+    QTest::newRow("crlf with lf, cr and U+2028 among them")
+        << lines(1000, "\r\n") + "\n" + lines(1000, "\r\n") + "\r" + ls +
+               lines(1000, "\r\n" + ls);
+}
+
+// A pass that paints thousands of runs reaches the colours in one walk along the text; each
+// character has the colour its run gave it, the breaks' halves included.
+void TestPackedLines::aPassOfManyColours() {
+    QFETCH(QString, text);
+    RichTextBox rtf;
+    rtf.setText(text);
+    std::vector<int> model(text.size(), 0);
+    rtf.setColoring(true);
+    int runs = 0;
+    // Runs of 1 to 7 characters, starting and ending anywhere, CR LF halves too.
+    for (int at = 0, n = 0; at < text.size(); ++n) {
+        const int length = std::min(1 + n % 7, int(text.size()) - at);
+        const int color = n % 3 == 0 ? 0 : 0x000010 * (n % 15 + 1);
+        rtf.setSelStart(at);
+        rtf.setSelLength(length);
+        rtf.setSelColor(color);
+        for (int i = at; i < at + length; ++i)
+            model[i] = color;
+        at += length + n % 2;
+        ++runs;
+    }
+    rtf.setColoring(false);
+    QVERIFY(runs > 4096);
+    // Both halves of a CR LF show the colour of the break, which its CR's run gives it.
+    for (int i = 1; i < text.size(); ++i)
+        if (text.at(i) == u'\n' && text.at(i - 1) == u'\r') model[i] = model[i - 1];
+    for (int i = 0; i < text.size(); ++i)
+        QCOMPARE(rtf.colorAt(i), model[i]);
     QVERIFY(rtf.colorsInStep());
 }
 
