@@ -207,9 +207,60 @@ void RichTextBox::resizeEvent(QResizeEvent* e) {
 
 // ---- events ---------------------------------------------------------------------------------
 
+std::optional<RichTextBox::Split> RichTextBox::splitPackedBlock(QTextCursor& c) {
+    if (c.hasSelection()) return std::nullopt;
+    const QTextBlock b = c.block();
+    const int n = b.blockNumber(), at = b.position();
+    const std::vector<int> seps = packedBreaks(b, n);
+    if (seps.empty() || m_colors.lineCount() != document()->blockCount()) return std::nullopt;
+    Split split{n, at, b.length(), m_colors.slice(n, at, at, at + b.length())};
+    const int caret = c.position();
+    c.beginEditBlock();
+    QTextCursor u(document());
+    for (auto it = seps.rbegin(); it != seps.rend(); ++it) {
+        u.setPosition(at + *it);
+        u.setPosition(at + *it + 1, QTextCursor::KeepAnchor);
+        QTextCharFormat f = u.charFormat();
+        f.clearProperty(BreakKindProperty); // the base kind, as the packed break was
+        f.clearProperty(LiteralProperty);
+        u.insertBlock(u.blockFormat(), f);
+    }
+    // Each break took the place of one character: the caret stays where it was, not after a
+    // break put in at it.
+    c.setPosition(caret);
+    return split;
+}
+
+void RichTextBox::endSplit(QTextCursor& c, const Split& split, int at, int inserted) {
+    // The step's one change covers the split and the key, all in the typed colour: what the
+    // split only moved gets its colours back, past what the key put in.
+    c.endEditBlock();
+    std::vector<ColorStore::Run> runs;
+    auto add = [&](int from, int to, int color) {
+        if (from < to) runs.push_back({from, to, color});
+    };
+    for (size_t i = 0; i < split.spans.size(); ++i) {
+        const int from = split.position + split.spans[i].start;
+        const int to =
+            split.position + (i + 1 < split.spans.size() ? split.spans[i + 1].start : split.length);
+        const int color = split.spans[i].color;
+        if (to <= at) {
+            add(from, to, color);
+        } else if (from >= at) {
+            add(from + inserted, to + inserted, color);
+        } else {
+            add(from, at, color);
+            add(at + inserted, to + inserted, color);
+        }
+    }
+    m_colors.paint(split.block, split.position, runs);
+}
+
 void RichTextBox::insertTyped(const QString& chars) {
     QTextCursor c = textCursor();
     m_insertColor = c.hasSelection() ? firstSelectedColor() : typingColor();
+    const int at = c.position();
+    const std::optional<Split> split = splitPackedBlock(c);
     if (chars == u"\r") {
         // A typed break is of the kind the lines around it use, whatever the format it
         // inherits says, so that editing never mixes kinds into a file.
@@ -223,6 +274,7 @@ void RichTextBox::insertTyped(const QString& chars) {
     } else {
         c.insertText(chars);
     }
+    if (split) endSplit(c, *split, at, c.position() - at);
     m_insertColor.reset();
     setTextCursor(c);
     ensureCursorVisible();

@@ -246,6 +246,17 @@ private:
     std::vector<int> crlfBreakPositions() const;
     void invalidateCaches();
     void insertTyped(const QString& text);
+    // Typing goes on where it starts: the block of packed lines a key lands in is split into one
+    // block per line in the key's own step (begun here), so that each further key lays out one
+    // line, not the block. endSplit ends the step and gives the block's colours back.
+    struct Split {
+        int block;
+        int position;
+        int length;
+        ColorStore::Spans spans;
+    };
+    std::optional<Split> splitPackedBlock(QTextCursor& cursor);
+    void endSplit(QTextCursor& cursor, const Split& split, int at, int inserted);
     void applyWrapMargin();
     void flushPaint();
     void applySelection(int start, int length);

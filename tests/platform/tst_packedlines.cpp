@@ -62,6 +62,8 @@ private slots:
     void lineSeparatorOfTheTextStaysACharacter();
     void tripleClickSelectsOneLine();
     void coloursAcrossPackedBreaks();
+    void typingSplitsItsBlockKeepingColours_data();
+    void typingSplitsItsBlockKeepingColours();
     void aPassOfManyColours_data();
     void aPassOfManyColours();
 };
@@ -295,14 +297,82 @@ void TestPackedLines::coloursAcrossPackedBreaks() {
     QVERIFY(rtf.colorsInStep());
 }
 
+void TestPackedLines::typingSplitsItsBlockKeepingColours_data() {
+    QTest::addColumn<QString>("brk");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("keys");
+    QTest::newRow("a letter inside a packed line") << "\r\n" << 2 << 3 << "x";
+    QTest::newRow("a letter at a packed line's end") << "\n" << 3 << 6 << "x";
+    QTest::newRow("enter at a packed line's start") << "\r\n" << 4 << 0 << "R";
+    QTest::newRow("a word, then backspace") << "\n" << 1 << 2 << "wordB";
+}
+
+// The first key in a block of packed lines splits it into a block per line; the text, its
+// colours and its lines are as if nothing had been split, and undo and redo give both back.
+void TestPackedLines::typingSplitsItsBlockKeepingColours() {
+    QFETCH(QString, brk);
+    QFETCH(int, line);
+    QFETCH(int, column);
+    QFETCH(QString, keys);
+    RichTextBox rtf;
+    rtf.show();
+    const QString text = lines(20, brk);
+    rtf.setText(text);
+    const QList<int> starts = lineStarts(text);
+    // Each line its own colour, its break another, and one run across two lines.
+    rtf.setColoring(true);
+    for (int n = 0; n < 20; ++n) {
+        rtf.setSelStart(starts[n]);
+        rtf.setSelLength(6);
+        rtf.setSelColor(0x000011 * (n + 1));
+    }
+    rtf.setSelStart(starts[5] + 2);
+    rtf.setSelLength(starts[6] - starts[5]);
+    rtf.setSelColor(Red);
+    rtf.setColoring(false);
+    auto colours = [&rtf] {
+        QList<int> out;
+        for (int i = 0; i < rtf.textLength(); ++i)
+            out << rtf.colorAt(i);
+        return out;
+    };
+    const QList<int> before = colours();
+    const int blocks = rtf.document()->blockCount();
+
+    const int at = starts[line] + column;
+    rtf.setSelStart(at);
+    typeKeys(rtf, keys);
+    QVERIFY(rtf.document()->blockCount() > blocks);
+    QVERIFY(rtf.colorsInStep());
+    // What is typed takes the colour before it; the rest keeps its own.
+    QString expected = text;
+    QList<int> expectedColours = before;
+    const QString typed = QString(keys).remove('B').replace('R', brk);
+    const QString put = keys.endsWith('B') ? typed.chopped(1) : typed;
+    expected.insert(at, put);
+    for (int i = 0; i < put.size(); ++i)
+        expectedColours.insert(at + i, at > 0 ? before[at - 1] : 0);
+    QCOMPARE(rtf.text(), expected);
+    QCOMPARE(rtf.lineCount(), int(lineStarts(expected).size()));
+    QCOMPARE(colours(), expectedColours);
+    while (rtf.isUndoAvailable() && rtf.text() != text)
+        rtf.undo();
+    QCOMPARE(rtf.text(), text);
+    QCOMPARE(colours(), before);
+    while (rtf.isRedoAvailable() && rtf.text() != expected)
+        rtf.redo();
+    QCOMPARE(rtf.text(), expected);
+    QCOMPARE(colours(), expectedColours);
+}
+
 void TestPackedLines::aPassOfManyColours_data() {
     QTest::addColumn<QString>("text");
     const QString ls(QChar(0x2028));
     QTest::newRow("crlf") << lines(3000, "\r\n");
     QTest::newRow("lf") << lines(3000, "\n");
     QTest::newRow("crlf with lf, cr and U+2028 among them")
-        << lines(1000, "\r\n") + "\n" + lines(1000, "\r\n") + "\r" + ls +
-               lines(1000, "\r\n" + ls);
+        << lines(1000, "\r\n") + "\n" + lines(1000, "\r\n") + "\r" + ls + lines(1000, "\r\n" + ls);
 }
 
 // A pass that paints thousands of runs reaches the colours in one walk along the text; each
