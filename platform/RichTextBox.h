@@ -243,7 +243,7 @@ private:
     int packedBeforeInBlock(const QTextBlock& block, int positionInBlock) const;
     // The positions of the U+2028 of the text, and of every break that reads as CR LF.
     std::vector<int> literalPositions() const;
-    std::vector<int> crlfBreakPositions() const;
+    const std::vector<int>& crlfBreakPositions() const;
     void invalidateCaches();
     void insertTyped(const QString& text);
     // Typing goes on where it starts: the block of packed lines a key lands in is split into one
@@ -302,6 +302,9 @@ private:
     mutable bool m_packedValid = false;
     mutable int m_packedBlock = -1;
     mutable std::vector<int> m_packedCache;
+    // The positions of the breaks that read as CR LF, as text() last found them.
+    mutable std::vector<int> m_crlfCache;
+    mutable bool m_crlfCacheValid = false;
 
     int m_coloringDepth = 0;
     int m_vStart = 0; // selection while colouring, CR LF offsets

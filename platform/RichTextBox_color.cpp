@@ -207,7 +207,10 @@ std::vector<ColorStore::Run> RichTextBox::toDocRuns(const std::vector<ColorStore
         // A pass over much of the text: one walk along the breaks that read as CR LF, the only
         // ones an offset counts twice, costs less than a look-up per line. Break k has its CR
         // at offset crlf[k] + k and its LF one after; the LF half's position is after the break.
-        const std::vector<int> crlf = crlfBreakPositions();
+        // A text without CR LF breaks has its offsets for positions.
+        const bool none = length == document()->characterCount() - 1;
+        const std::vector<int> noBreaks;
+        const std::vector<int>& crlf = none ? noBreaks : crlfBreakPositions();
         size_t k = 0;
         auto convert = [&](int o) {
             o = std::clamp(o, 0, length);

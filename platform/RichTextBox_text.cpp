@@ -118,6 +118,10 @@ void RichTextBox::invalidateCaches() {
     m_textCache.clear();
     m_packedBlock = -1;
     m_length = -1;
+    if (m_crlfCacheValid || !m_crlfCache.empty()) {
+        m_crlfCacheValid = false;
+        std::vector<int>().swap(m_crlfCache);
+    }
 }
 
 void RichTextBox::onContentsChange(int position, int removed, int added) {
@@ -517,8 +521,10 @@ std::vector<int> RichTextBox::literalPositions() const {
     return out;
 }
 
-std::vector<int> RichTextBox::crlfBreakPositions() const {
-    std::vector<int> out;
+const std::vector<int>& RichTextBox::crlfBreakPositions() const {
+    if (m_crlfCacheValid) return m_crlfCache;
+    std::vector<int>& out = m_crlfCache;
+    out.clear();
     const QString raw = document()->toRawText();
     if (m_mayHaveOther) ensureBreakTable();
     const qsizetype kinds = m_mayHaveOther ? qsizetype(m_breakKinds.size()) : 0;
@@ -538,6 +544,7 @@ std::vector<int> RichTextBox::crlfBreakPositions() const {
     }
     // The document's closing separator is no break.
     if (!out.empty() && out.back() == raw.size() - 1) out.pop_back();
+    m_crlfCacheValid = true;
     return out;
 }
 
@@ -553,6 +560,9 @@ QString RichTextBox::text() const {
     const qsizetype kinds = m_mayHaveOther ? qsizetype(m_breakKinds.size()) : 0;
     const std::vector<int> literals = literalPositions();
     auto literal = literals.cbegin();
+    // Where the CR LF breaks are comes for little along the way; a colouring pass that follows
+    // needs it.
+    m_crlfCache.clear();
     qsizetype line = 0;
     for (qsizetype i = 0; i < n && o < outEnd; ++i) {
         char16_t kind;
@@ -575,9 +585,11 @@ QString RichTextBox::text() const {
             *o++ = kind;
             continue;
         }
+        m_crlfCache.push_back(int(i));
         *o++ = u'\r';
         if (o < outEnd) *o++ = u'\n';
     }
+    m_crlfCacheValid = o == outEnd;
     return out;
 }
 

@@ -368,19 +368,32 @@ void TestPackedLines::typingSplitsItsBlockKeepingColours() {
 
 void TestPackedLines::aPassOfManyColours_data() {
     QTest::addColumn<QString>("text");
+    // A pass reads the text before it colours, as the colouring does; what that read found out
+    // about the breaks must be what the pass then uses.
+    QTest::addColumn<int>("read"); // 0 not, 1 after the edit, 2 only before it
     const QString ls(QChar(0x2028));
-    QTest::newRow("crlf") << lines(3000, "\r\n");
-    QTest::newRow("lf") << lines(3000, "\n");
-    QTest::newRow("crlf with lf, cr and U+2028 among them")
-        << lines(1000, "\r\n") + "\n" + lines(1000, "\r\n") + "\r" + ls + lines(1000, "\r\n" + ls);
+    const QString mixed =
+        lines(1000, "\r\n") + "\n" + lines(1000, "\r\n") + "\r" + ls + lines(1000, "\r\n" + ls);
+    QTest::newRow("crlf") << lines(3000, "\r\n") << 0;
+    QTest::newRow("lf") << lines(3000, "\n") << 0;
+    QTest::newRow("crlf with lf, cr and U+2028 among them") << mixed << 0;
+    QTest::newRow("crlf, text read first") << lines(3000, "\r\n") << 1;
+    QTest::newRow("mixed, text read first") << mixed << 1;
+    QTest::newRow("mixed, text read before the edit") << mixed << 2;
 }
 
 // A pass that paints thousands of runs reaches the colours in one walk along the text; each
 // character has the colour its run gave it, the breaks' halves included.
 void TestPackedLines::aPassOfManyColours() {
     QFETCH(QString, text);
+    QFETCH(int, read);
     RichTextBox rtf;
-    rtf.setText(text);
+    rtf.setText(text.mid(1));
+    if (read == 2) QCOMPARE(rtf.text(), text.mid(1));
+    // An edit first, so what is known of the breaks is what the document says after it.
+    rtf.setSelStart(0);
+    rtf.setSelText(text.left(1));
+    if (read == 1) QCOMPARE(rtf.text(), text);
     std::vector<int> model(text.size(), 0);
     rtf.setColoring(true);
     int runs = 0;
