@@ -5,6 +5,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Encoding.h"
 
+#include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <QMdiSubWindow>
@@ -213,6 +214,7 @@ private:
     bool m_activatedOnce = false;
 
     QToolBar* m_tbToolBar = nullptr;
+    QHash<QString, QAction*> m_buttonsByKey;
     QStatusBar* m_sbStatusBar = nullptr;
     QLabel* m_sbStatus = nullptr;
     CaretStatus* m_caretStatus = nullptr;

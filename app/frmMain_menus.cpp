@@ -279,6 +279,7 @@ void frmMain::buildToolBar() {
         auto* a = new QAction(icon, QString::fromLatin1(b.key), m_tbToolBar);
         a->setObjectName(QString::fromLatin1(b.key));
         a->setProperty("key", QString::fromLatin1(b.key));
+        m_buttonsByKey.insert(QString::fromLatin1(b.key), a);
         a->setToolTip(QString::fromLatin1(b.tooltip));
         a->setIconText(QString::fromLatin1(b.label));
         a->setCheckable(b.checkable);
@@ -288,9 +289,8 @@ void frmMain::buildToolBar() {
 }
 
 QAction* frmMain::toolbarButton(const QString& key) const {
-    for (QAction* a : m_tbToolBar->actions())
-        if (a->property("key").toString() == key) return a;
-    return nullptr;
+    // Looked up on every caret move, for the format buttons.
+    return m_buttonsByKey.value(key);
 }
 
 void frmMain::tbToolBar_ButtonClick(QAction* Button) {

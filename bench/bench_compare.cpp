@@ -6,6 +6,7 @@
 //
 //   bench_compare [page]          the page, gzip-compressed or plain (default: the shared one)
 //   bench_compare --memory ours|scintilla FILE   (what the memory runs call)
+//   bench_compare --keys [page]   only this program's keys at 36 places, many times (to profile)
 
 #include "PageFile.h"
 #include "app/frmFrontEdit.h"
@@ -145,8 +146,8 @@ template <class Editor> double keyCost(Editor& e, const QString& text) {
 
 // One key at the start of lines spread over the text, each on screen before its key: the cost
 // of a key wherever it lands, not at one place only.
-template <class Editor> double spreadKeyCost(Editor& e, const QString& text) {
-    e.setText(text);
+// The keys of spreadKeyCost on a text already set.
+template <class Editor> double spreadKeys(Editor& e, const QString& text) {
     std::vector<int> starts{0};
     for (qsizetype i = 0; i < text.size(); ++i)
         if (text.at(i) == u'\n') starts.push_back(int(i + 1));
@@ -161,6 +162,11 @@ template <class Editor> double spreadKeyCost(Editor& e, const QString& text) {
             keys.push_back(milliseconds([&] { e.key(); }));
         }
     return median(keys);
+}
+
+template <class Editor> double spreadKeyCost(Editor& e, const QString& text) {
+    e.setText(text);
+    return spreadKeys(e, text);
 }
 
 void printRow(const char* what, double ours, double scintilla, const char* unit = "ms") {
@@ -205,7 +211,9 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments();
     if (args.size() == 4 && args[1] == u"--memory") return memoryRun(args[2], args[3]);
 
-    const QString pagePath = args.size() > 1 ? args[1] : QStringLiteral(NORDIG_DEFAULT_PAGE);
+    const bool keysOnly = args.size() > 1 && args[1] == u"--keys";
+    const QString pagePath =
+        args.size() > 1 + keysOnly ? args[1 + keysOnly] : QStringLiteral(NORDIG_DEFAULT_PAGE);
     const QByteArray page = bench::readPageBytes(pagePath);
     if (page.isEmpty()) {
         std::fprintf(stderr, "cannot read %s\n", qPrintable(pagePath));
@@ -221,6 +229,14 @@ int main(int argc, char** argv) {
     const QString large = QString::fromUtf8(bench::repeatTo(page, LargeSize));
     QString small = QString::fromUtf8(page.left(2048));
     small.truncate(small.lastIndexOf(u'\n') + 1);
+    if (keysOnly) {
+        Ours ours;
+        std::printf("36 places, 2 KB %.3f ms\n", spreadKeyCost(ours, small));
+        ours.setText(large);
+        for (int r = 0; r < 20; ++r)
+            std::printf("36 places, 8.6 MB %.3f ms\n", spreadKeys(ours, large));
+        return 0;
+    }
     std::printf("%-44s %13s %13s\n", "", "this program", "QScintilla");
 
     {

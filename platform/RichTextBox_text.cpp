@@ -325,29 +325,29 @@ void RichTextBox::patchPackedTable(int position, int added) {
         m_packedValid = false;
         return;
     }
-    std::vector<int> counts;
-    counts.reserve(last - first + 1);
+    // The entries of the blocks the change left are put in place of the old ones; those after
+    // them move by the change in their count, which a typed character leaves as it was.
+    std::vector<int> put;
+    put.reserve(last - first + 1);
     std::vector<int> seps;
+    int sum = m_packedPrefix[first];
     QTextBlock b = firstBlock;
     for (int n = first; n <= last && b.isValid(); ++n, b = b.next()) {
         findPackedBreaks(b, seps);
-        counts.push_back(int(seps.size()));
+        sum += int(seps.size());
+        put.push_back(sum);
     }
-    std::vector<int> after;
-    after.reserve(oldBlocks - lastOld - 1);
-    for (int n = lastOld + 1; n < oldBlocks; ++n)
-        after.push_back(m_packedPrefix[n + 1] - m_packedPrefix[n]);
-    m_packedPrefix.resize(blocks + 1);
-    int n = first;
-    for (const int c : counts) {
-        m_packedPrefix[n + 1] = m_packedPrefix[n] + c;
-        ++n;
+    if (int(put.size()) != last - first + 1) {
+        m_packedValid = false;
+        return;
     }
-    for (const int c : after) {
-        m_packedPrefix[n + 1] = m_packedPrefix[n] + c;
-        ++n;
-    }
-    if (n != blocks) m_packedValid = false;
+    const int shift = sum - m_packedPrefix[lastOld + 1];
+    m_packedPrefix.erase(m_packedPrefix.begin() + first + 1, m_packedPrefix.begin() + lastOld + 2);
+    m_packedPrefix.insert(m_packedPrefix.begin() + first + 1, put.begin(), put.end());
+    if (shift != 0)
+        for (size_t n = size_t(last) + 2; n < m_packedPrefix.size(); ++n)
+            m_packedPrefix[n] += shift;
+    if (int(m_packedPrefix.size()) != blocks + 1) m_packedValid = false;
 }
 
 int RichTextBox::lineNumberOf(const QTextBlock& block) const {

@@ -12,13 +12,16 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <optional>
 
 #define NORDIG_TEST_MAIN(TestObject)                                                               \
     int main(int argc, char** argv) {                                                              \
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                        \
             qputenv("QT_QPA_PLATFORM", "offscreen");                                               \
-        QTemporaryDir home;                                                                        \
+        /* A second process that is killed would leave a home of its own behind. */                \
+        std::optional<QTemporaryDir> ownHome;                                                      \
         if (qEnvironmentVariableIsEmpty("NORDIG_TEST_SHARED_HOME")) {                              \
+            const QTemporaryDir& home = ownHome.emplace();                                         \
             qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());                   \
             qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toLocal8Bit());                     \
             qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());                       \

@@ -185,7 +185,11 @@ private slots:
 };
 
 void TestRecovery::initTestCase() {
-    if (const QByteArray role = qgetenv(ChildRole); !role.isEmpty()) ::_exit(runChild(role));
+    if (const QByteArray role = qgetenv(ChildRole); !role.isEmpty()) {
+        // The child needs no folder of its own, and ends without cleaning up.
+        m_dir.remove();
+        ::_exit(runChild(role));
+    }
 }
 
 void TestRecovery::init() {
