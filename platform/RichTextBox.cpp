@@ -362,6 +362,40 @@ void RichTextBox::mouseDoubleClickEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton) m_doubleClick.start();
 }
 
+std::pair<int, int> RichTextBox::lineAround(int position) const {
+    // The line that holds the position, with its break; the last line has none.
+    const QTextBlock b = document()->findBlock(position);
+    const int blockEnd = std::min(b.position() + b.length(), document()->characterCount() - 1);
+    const std::vector<int>& seps = packedBreaks(b, b.blockNumber());
+    const auto k = std::lower_bound(seps.begin(), seps.end(), position - b.position());
+    const int from = b.position() + (k == seps.begin() ? 0 : *std::prev(k) + 1);
+    const int to = k == seps.end() ? blockEnd : b.position() + *k + 1;
+    return {from, to};
+}
+
+void RichTextBox::mouseMoveEvent(QMouseEvent* e) {
+    QPlainTextEdit::mouseMoveEvent(e);
+    // The toolkit extends a triple click's selection by blocks, which can hold several lines.
+    if (m_lineDrag.first < 0 || !(e->buttons() & Qt::LeftButton)) return;
+    const std::pair<int, int> line =
+        lineAround(cursorForPosition(e->position().toPoint()).position());
+    QTextCursor c(document());
+    if (line.first >= m_lineDrag.first) {
+        c.setPosition(m_lineDrag.first);
+        c.setPosition(std::max(line.second, m_lineDrag.second), QTextCursor::KeepAnchor);
+    } else {
+        c.setPosition(m_lineDrag.second);
+        c.setPosition(line.first, QTextCursor::KeepAnchor);
+    }
+    if (c.anchor() != textCursor().anchor() || c.position() != textCursor().position())
+        setTextCursor(c);
+}
+
+void RichTextBox::mouseReleaseEvent(QMouseEvent* e) {
+    QPlainTextEdit::mouseReleaseEvent(e);
+    if (!(e->buttons() & Qt::LeftButton)) m_lineDrag = {-1, -1};
+}
+
 void RichTextBox::mousePressEvent(QMouseEvent* e) {
     // The toolkit's own test for a triple click: a press soon after a double click.
     const bool triple =
@@ -370,23 +404,17 @@ void RichTextBox::mousePressEvent(QMouseEvent* e) {
     m_doubleClick.invalidate();
     QPlainTextEdit::mousePressEvent(e);
     // A triple click selects a block with its break; where the block holds more than one line,
-    // it selects the line under the mouse, with its break.
+    // it selects the line under the mouse, with its break. A drag then goes on by lines.
+    m_lineDrag = {-1, -1};
     if (const QTextCursor c = textCursor(); triple && c.hasSelection()) {
-        const QTextBlock b = document()->findBlock(c.selectionStart());
-        const int blockEnd = std::min(b.position() + b.length(), document()->characterCount() - 1);
-        if (c.selectionStart() == b.position() && c.selectionEnd() == blockEnd &&
-            !packedBreaks(b, b.blockNumber()).empty()) {
-            const int at = cursorForPosition(e->position().toPoint()).position();
-            if (at >= b.position() && at < b.position() + b.length()) {
-                const std::vector<int>& seps = packedBreaks(b, b.blockNumber());
-                const auto k = std::lower_bound(seps.begin(), seps.end(), at - b.position());
-                const int from = b.position() + (k == seps.begin() ? 0 : *std::prev(k) + 1);
-                const int to = k == seps.end() ? c.selectionEnd() : b.position() + *k + 1;
-                QTextCursor line(document());
-                line.setPosition(from);
-                line.setPosition(to, QTextCursor::KeepAnchor);
-                setTextCursor(line);
-            }
+        const int at = cursorForPosition(e->position().toPoint()).position();
+        const std::pair<int, int> line = lineAround(at);
+        if (c.selectionStart() <= line.first && line.second <= c.selectionEnd()) {
+            m_lineDrag = line;
+            QTextCursor narrowed(document());
+            narrowed.setPosition(line.first);
+            narrowed.setPosition(line.second, QTextCursor::KeepAnchor);
+            setTextCursor(narrowed);
         }
     }
     if (onMouseDown) {

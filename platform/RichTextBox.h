@@ -188,6 +188,8 @@ protected:
     void keyReleaseEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
     void insertFromMimeData(const QMimeData* source) override;
     QMimeData* createMimeDataFromSelection() const override;
     void resizeEvent(QResizeEvent* e) override;
@@ -246,6 +248,7 @@ private:
     const std::vector<int>& crlfBreakPositions() const;
     void invalidateCaches();
     void insertTyped(const QString& text);
+    std::pair<int, int> lineAround(int position) const;
     // Typing goes on where it starts: the block of packed lines a key lands in is split into one
     // block per line in the key's own step (begun here), so that each further key lays out one
     // line, not the block. endSplit ends the step and gives the block's colours back.
@@ -395,6 +398,8 @@ private:
     int m_lastPosition = 0;
     // Since the last double click, for the triple click after it.
     QElapsedTimer m_doubleClick;
+    // The line a triple click selected, while its drag goes on; -1 when none.
+    std::pair<int, int> m_lineDrag{-1, -1};
 };
 
 } // namespace platform

@@ -61,6 +61,7 @@ private slots:
     void editsAcrossPackedBreaks();
     void lineSeparatorOfTheTextStaysACharacter();
     void tripleClickSelectsOneLine();
+    void dragAfterTripleClickGoesByLines();
     void coloursAcrossPackedBreaks();
     void typingSplitsItsBlockKeepingColours_data();
     void typingSplitsItsBlockKeepingColours();
@@ -269,6 +270,48 @@ void TestPackedLines::tripleClickSelectsOneLine() {
         QCOMPARE(rtf.selText(), expected);
         QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
     }
+}
+
+// Held after a triple click, the mouse extends the selection by whole lines, down or up, as it
+// does over lines of their own blocks.
+void TestPackedLines::dragAfterTripleClickGoesByLines() {
+    RichTextBox rtf;
+    rtf.resize(400, 300);
+    rtf.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rtf));
+    const QString text = lines(10, "\n");
+    rtf.setText(text);
+    QVERIFY(rtf.document()->blockCount() < rtf.lineCount());
+    const QList<int> starts = lineStarts(text);
+    auto pointIn = [&](int line) {
+        QTextCursor c(rtf.document());
+        c.setPosition(rtf.toDocPosition(starts[line] + 2));
+        return rtf.cursorRect(c).center();
+    };
+    auto span = [&](int from, int to) { // lines from..to, each with its break
+        const int end = to + 1 < starts.size() ? starts[to + 1] : int(text.size());
+        return text.mid(starts[from], end - starts[from]);
+    };
+    const QPoint p = pointIn(4);
+    QTest::mouseDClick(rtf.viewport(), Qt::LeftButton, Qt::NoModifier, p);
+    QTest::mousePress(rtf.viewport(), Qt::LeftButton, Qt::NoModifier, p);
+    QCOMPARE(rtf.selText(), span(4, 4));
+    QTest::mouseMove(rtf.viewport(), pointIn(5));
+    QCOMPARE(rtf.selText(), span(4, 5));
+    QTest::mouseMove(rtf.viewport(), pointIn(6));
+    QCOMPARE(rtf.selText(), span(4, 6));
+    QTest::mouseMove(rtf.viewport(), pointIn(4));
+    QCOMPARE(rtf.selText(), span(4, 4));
+    QTest::mouseMove(rtf.viewport(), pointIn(2));
+    QCOMPARE(rtf.selText(), span(2, 4));
+    QTest::mouseRelease(rtf.viewport(), Qt::LeftButton, Qt::NoModifier, pointIn(2));
+    QCOMPARE(rtf.selText(), span(2, 4));
+    // A later plain drag selects characters again.
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
+    QTest::mousePress(rtf.viewport(), Qt::LeftButton, Qt::NoModifier, pointIn(7));
+    QTest::mouseMove(rtf.viewport(), pointIn(8));
+    QCOMPARE(rtf.selText(), text.mid(starts[7] + 2, starts[8] - starts[7]));
+    QTest::mouseRelease(rtf.viewport(), Qt::LeftButton, Qt::NoModifier, pointIn(8));
 }
 
 void TestPackedLines::coloursAcrossPackedBreaks() {
