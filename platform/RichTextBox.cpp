@@ -4,6 +4,7 @@
 #include "platform/Twips.h"
 
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QScrollBar>
@@ -350,6 +351,21 @@ void RichTextBox::keyPressEvent(QKeyEvent* e) {
 void RichTextBox::keyReleaseEvent(QKeyEvent* e) {
     if (onKeyUp) onKeyUp(keyCodeOf(e), shiftStateOf(e->modifiers()));
     QPlainTextEdit::keyReleaseEvent(e);
+}
+
+void RichTextBox::inputMethodEvent(QInputMethodEvent* e) {
+    // A U+2028 an input method commits is a character of the text, as a typed one is; put in
+    // by the toolkit, it would read as a line break.
+    const QString commit = e->commitString();
+    if (isReadOnly() || !commit.contains(QChar(PackedBreak))) {
+        QPlainTextEdit::inputMethodEvent(e);
+        return;
+    }
+    QInputMethodEvent rest(e->preeditString(), e->attributes());
+    rest.setCommitString(QString(), e->replacementStart(), e->replacementLength());
+    QPlainTextEdit::inputMethodEvent(&rest);
+    insertTyped(commit);
+    e->accept();
 }
 
 void RichTextBox::insertFromMimeData(const QMimeData* source) {

@@ -62,6 +62,8 @@ private slots:
     void lineSeparatorOfTheTextStaysACharacter();
     void tripleClickSelectsOneLine();
     void dragAfterTripleClickGoesByLines();
+    void inputMethodCommits_data();
+    void inputMethodCommits();
     void coloursAcrossPackedBreaks();
     void typingSplitsItsBlockKeepingColours_data();
     void typingSplitsItsBlockKeepingColours();
@@ -312,6 +314,33 @@ void TestPackedLines::dragAfterTripleClickGoesByLines() {
     QTest::mouseMove(rtf.viewport(), pointIn(8));
     QCOMPARE(rtf.selText(), text.mid(starts[7] + 2, starts[8] - starts[7]));
     QTest::mouseRelease(rtf.viewport(), Qt::LeftButton, Qt::NoModifier, pointIn(8));
+}
+
+void TestPackedLines::inputMethodCommits_data() {
+    QTest::addColumn<QString>("commit");
+    QTest::addColumn<int>("replaced"); // characters before the caret the commit replaces
+    QTest::newRow("a word") << "word" << 0;
+    QTest::newRow("a U+2028") << QString(QChar(0x2028)) << 0;
+    QTest::newRow("a U+2028 in a word, replacing") << "a" + QString(QChar(0x2028)) + "b" << 2;
+}
+
+// What an input method commits is text: a U+2028 in it stays a character, not a break.
+void TestPackedLines::inputMethodCommits() {
+    QFETCH(QString, commit);
+    QFETCH(int, replaced);
+    RichTextBox rtf;
+    const QString text = lines(10, "\n");
+    rtf.setText(text);
+    const QList<int> starts = lineStarts(text);
+    const int at = starts[3] + 4;
+    rtf.setSelStart(at);
+    QInputMethodEvent e(QString(), {});
+    e.setCommitString(commit, -replaced, replaced);
+    QApplication::sendEvent(&rtf, &e);
+    const QString expected = text.left(at - replaced) + commit + text.mid(at);
+    QCOMPARE(rtf.text(), expected);
+    QCOMPARE(rtf.lineCount(), int(lineStarts(expected).size()));
+    QCOMPARE(rtf.selStart(), at - replaced + int(commit.size()));
 }
 
 void TestPackedLines::coloursAcrossPackedBreaks() {
