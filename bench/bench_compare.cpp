@@ -144,8 +144,6 @@ template <class Editor> double keyCost(Editor& e, const QString& text) {
     return median(runs);
 }
 
-// One key at the start of lines spread over the text, each on screen before its key: the cost
-// of a key wherever it lands, not at one place only.
 // The keys of spreadKeyCost on a text already set.
 template <class Editor> double spreadKeys(Editor& e, const QString& text) {
     std::vector<int> starts{0};
@@ -164,6 +162,8 @@ template <class Editor> double spreadKeys(Editor& e, const QString& text) {
     return median(keys);
 }
 
+// One key at the start of lines spread over the text, each on screen before its key: the cost
+// of a key wherever it lands, not at one place only.
 template <class Editor> double spreadKeyCost(Editor& e, const QString& text) {
     e.setText(text);
     return spreadKeys(e, text);
@@ -235,6 +235,10 @@ int main(int argc, char** argv) {
         ours.setText(large);
         for (int r = 0; r < 20; ++r)
             std::printf("36 places, 8.6 MB %.3f ms\n", spreadKeys(ours, large));
+        for (const QString* text : std::initializer_list<const QString*>{&small, &large})
+            for (int r = 0; r < 5; ++r)
+                std::printf("end of %s %.3f ms\n", text == &small ? "2 KB" : "8.6 MB",
+                            keyCost(ours, *text));
         return 0;
     }
     std::printf("%-44s %13s %13s\n", "", "this program", "QScintilla");

@@ -1,6 +1,7 @@
 // Resident memory of the program with a long page open and coloured, against its empty window:
 // the program's window is made and shown, then the shared page repeated to the size asked for
-// (8.6 MB by default) is opened with File > Open, and the growth printed.
+// (8.6 MB by default) is opened with File > Open, and the growth printed; then again after a key
+// typed at the start of each of 36 lines spread over the page, each scrolled to first.
 //
 //   bench_memory [megabytes] [lf|crlf]
 
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <fstream>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -84,5 +86,25 @@ int main(int argc, char** argv) {
     std::printf("empty window: %.1f MB\nwith %.1f MB page (%s) open and coloured: %.1f MB\n"
                 "growth: %.1f MB\n",
                 empty, megabytes, crlf ? "CR LF" : "LF", open, open - empty);
+    std::fflush(stdout);
+    platform::RichTextBox* rtf = main.activeDocument()->rtfText;
+    std::vector<int> places;
+    {
+        std::vector<int> starts{0};
+        const QString text = rtf->text();
+        for (qsizetype i = 0; i < text.size(); ++i)
+            if (text.at(i) == u'\n') starts.push_back(int(i + 1));
+        for (int p = 35; p >= 0; --p) // later places first: a key moves the places after it
+            places.push_back(starts[size_t(qint64(starts.size() - 1) * p / 35)]);
+    }
+    for (const int at : places) {
+        rtf->setSelStart(at);
+        rtf->ensureCursorVisible();
+        settle();
+        QTest::keyClick(rtf, Qt::Key_A);
+        settle();
+    }
+    const double typed = residentMegabytes();
+    std::printf("after 36 keys spread over it: %.1f MB (growth %.1f MB)\n", typed, typed - empty);
     return 0;
 }
