@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <fstream>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -65,6 +66,20 @@ int main(int argc, char** argv) {
         f.open(QIODevice::WriteOnly);
         f.write(bytes);
     }
+    // The places the keys go to, counted in the bytes: a copy of the text would change what the
+    // heap holds, and count as the program's.
+    std::vector<int> places;
+    {
+        std::vector<int> starts{0};
+        int units = 0; // UTF-16 units before the byte
+        for (const char ch : std::as_const(bytes)) {
+            const auto b = static_cast<unsigned char>(ch);
+            if ((b & 0xC0) != 0x80) units += b >= 0xF0 ? 2 : 1;
+            if (b == '\n') starts.push_back(units);
+        }
+        for (int p = 35; p >= 0; --p) // later places first: a key moves the places after it
+            places.push_back(starts[size_t(qint64(starts.size() - 1) * p / 35)]);
+    }
     bytes.clear();
     page.clear();
 
@@ -88,15 +103,6 @@ int main(int argc, char** argv) {
                 empty, megabytes, crlf ? "CR LF" : "LF", open, open - empty);
     std::fflush(stdout);
     platform::RichTextBox* rtf = main.activeDocument()->rtfText;
-    std::vector<int> places;
-    {
-        std::vector<int> starts{0};
-        const QString text = rtf->text();
-        for (qsizetype i = 0; i < text.size(); ++i)
-            if (text.at(i) == u'\n') starts.push_back(int(i + 1));
-        for (int p = 35; p >= 0; --p) // later places first: a key moves the places after it
-            places.push_back(starts[size_t(qint64(starts.size() - 1) * p / 35)]);
-    }
     for (const int at : places) {
         rtf->setSelStart(at);
         rtf->ensureCursorVisible();
