@@ -35,6 +35,13 @@ QList<int> lineStarts(const QString& t) {
     return starts;
 }
 
+// Keys and the mouse need the box on screen, at a size that wraps no test line.
+bool shownAtTestSize(RichTextBox& rtf) {
+    rtf.resize(400, 300);
+    rtf.show();
+    return QTest::qWaitForWindowExposed(&rtf);
+}
+
 void typeKeys(RichTextBox& rtf, const QString& keys) {
     for (const QChar k : keys) {
         if (k == 'R')
@@ -125,9 +132,7 @@ void TestPackedLines::keysMoveByLines_data() {
 void TestPackedLines::keysMoveByLines() {
     QFETCH(QString, brk);
     RichTextBox rtf;
-    rtf.resize(400, 300);
-    rtf.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&rtf));
+    QVERIFY(shownAtTestSize(rtf));
     const QString text = lines(20, brk);
     rtf.setText(text);
     QVERIFY(rtf.document()->blockCount() < 20);
@@ -254,9 +259,7 @@ void TestPackedLines::lineSeparatorOfTheTextStaysACharacter() {
 
 void TestPackedLines::tripleClickSelectsOneLine() {
     RichTextBox rtf;
-    rtf.resize(400, 300);
-    rtf.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&rtf));
+    QVERIFY(shownAtTestSize(rtf));
     const QString text = lines(10, "\r\n");
     rtf.setText(text);
     const QList<int> starts = lineStarts(text);
@@ -278,9 +281,7 @@ void TestPackedLines::tripleClickSelectsOneLine() {
 // does over lines of their own blocks.
 void TestPackedLines::dragAfterTripleClickGoesByLines() {
     RichTextBox rtf;
-    rtf.resize(400, 300);
-    rtf.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&rtf));
+    QVERIFY(shownAtTestSize(rtf));
     const QString text = lines(10, "\n");
     rtf.setText(text);
     QVERIFY(rtf.document()->blockCount() < rtf.lineCount());
