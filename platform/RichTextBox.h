@@ -238,6 +238,10 @@ private:
     // The in-block positions of a block's packed breaks.
     const std::vector<int>& packedBreaks(const QTextBlock& block, int number) const;
     void findPackedBreaks(const QTextBlock& block, std::vector<int>& out) const;
+    // Calls f(position, literal) for each U+2028 of a block, literal for one of the text.
+    template <class F> void forEachLineSeparator(const QTextBlock& block, F&& f) const;
+    // Calls f(index, kind) for each break of the raw text in order, with the kind it reads as.
+    template <class F> void forEachBreak(const QString& raw, F&& f) const;
     // Packed breaks before block n, and the table behind it kept in step with edits.
     int packedBefore(int n) const;
     void ensurePackedTable() const;

@@ -240,6 +240,18 @@ int RichTextBox::crlfBreaksBefore(int n) const {
 
 // ---- packed breaks --------------------------------------------------------------------------
 
+template <class F> void RichTextBox::forEachLineSeparator(const QTextBlock& block, F&& f) const {
+    // A U+2028 of the text carries its mark in its fragment's format.
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment frag = it.fragment();
+        if (!frag.isValid()) continue;
+        const bool literal = frag.charFormat().hasProperty(LiteralProperty);
+        const QString t = frag.text();
+        for (qsizetype i = 0; i < t.size(); ++i)
+            if (t.at(i) == PackedBreak) f(frag.position() + int(i), literal);
+    }
+}
+
 void RichTextBox::findPackedBreaks(const QTextBlock& block, std::vector<int>& out) const {
     out.clear();
     if (!m_mayHaveLiteral) {
@@ -248,15 +260,9 @@ void RichTextBox::findPackedBreaks(const QTextBlock& block, std::vector<int>& ou
             if (t.at(i) == PackedBreak) out.push_back(int(i));
         return;
     }
-    // A U+2028 of the text carries its mark in its fragment's format.
-    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-        const QTextFragment f = it.fragment();
-        if (!f.isValid() || f.charFormat().hasProperty(LiteralProperty)) continue;
-        const QString t = f.text();
-        const int at = f.position() - block.position();
-        for (qsizetype i = 0; i < t.size(); ++i)
-            if (t.at(i) == PackedBreak) out.push_back(at + int(i));
-    }
+    forEachLineSeparator(block, [&](int position, bool literal) {
+        if (!literal) out.push_back(position - block.position());
+    });
 }
 
 const std::vector<int>& RichTextBox::packedBreaks(const QTextBlock& block, int number) const {
@@ -511,21 +517,13 @@ std::vector<int> RichTextBox::literalPositions() const {
     std::vector<int> out;
     if (!m_mayHaveLiteral) return out;
     for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
-        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
-            const QTextFragment f = it.fragment();
-            if (!f.isValid() || !f.charFormat().hasProperty(LiteralProperty)) continue;
-            const QString t = f.text();
-            for (qsizetype i = 0; i < t.size(); ++i)
-                if (t.at(i) == PackedBreak) out.push_back(f.position() + int(i));
-        }
+        forEachLineSeparator(b, [&](int position, bool literal) {
+            if (literal) out.push_back(position);
+        });
     return out;
 }
 
-const std::vector<int>& RichTextBox::crlfBreakPositions() const {
-    if (m_crlfCacheValid) return m_crlfCache;
-    std::vector<int>& out = m_crlfCache;
-    out.clear();
-    const QString raw = document()->toRawText();
+template <class F> void RichTextBox::forEachBreak(const QString& raw, F&& f) const {
     if (m_mayHaveOther) ensureBreakTable();
     const qsizetype kinds = m_mayHaveOther ? qsizetype(m_breakKinds.size()) : 0;
     const std::vector<int> literals = literalPositions();
@@ -534,61 +532,56 @@ const std::vector<int>& RichTextBox::crlfBreakPositions() const {
     qsizetype line = 0;
     for (qsizetype i = 0, n = raw.size(); i < n; ++i) {
         if (in[i] == QChar::ParagraphSeparator) {
-            if ((line < kinds ? m_breakKinds[line] : CrLfKind) == CrLfKind) out.push_back(int(i));
+            f(i, line < kinds ? m_breakKinds[line] : CrLfKind);
             ++line;
-        } else if (in[i] == PackedBreak && m_baseKind == CrLfKind) {
+        } else if (in[i] == PackedBreak) {
             while (literal != literals.cend() && *literal < i)
                 ++literal;
-            if (literal == literals.cend() || *literal != i) out.push_back(int(i));
+            if (literal == literals.cend() || *literal != i) f(i, m_baseKind);
         }
     }
-    // The document's closing separator is no break.
-    if (!out.empty() && out.back() == raw.size() - 1) out.pop_back();
+}
+
+const std::vector<int>& RichTextBox::crlfBreakPositions() const {
+    if (m_crlfCacheValid) return m_crlfCache;
+    m_crlfCache.clear();
+    forEachBreak(document()->toRawText(), [this](qsizetype i, char16_t kind) {
+        if (kind == CrLfKind) m_crlfCache.push_back(int(i));
+    });
     m_crlfCacheValid = true;
-    return out;
+    return m_crlfCache;
 }
 
 QString RichTextBox::text() const {
     // The raw text in one sized pass, each break widened to its own kind.
     const QString raw = document()->toRawText();
     const char16_t* in = reinterpret_cast<const char16_t*>(raw.constData());
-    const qsizetype n = raw.size();
     QString out(textLength(), Qt::Uninitialized);
     char16_t* o = reinterpret_cast<char16_t*>(out.data());
     char16_t* const outEnd = o + out.size();
-    if (m_mayHaveOther) ensureBreakTable();
-    const qsizetype kinds = m_mayHaveOther ? qsizetype(m_breakKinds.size()) : 0;
-    const std::vector<int> literals = literalPositions();
-    auto literal = literals.cbegin();
+    auto copyTo = [&](qsizetype& from, qsizetype to) {
+        const qsizetype n = std::min(to - from, qsizetype(outEnd - o));
+        std::copy(in + from, in + from + n, o);
+        o += n;
+        from = to;
+    };
     // Where the CR LF breaks are comes for little along the way; a colouring pass that follows
     // needs it.
     m_crlfCache.clear();
-    qsizetype line = 0;
-    for (qsizetype i = 0; i < n && o < outEnd; ++i) {
-        char16_t kind;
-        if (in[i] == PackedBreak) {
-            while (literal != literals.cend() && *literal < i)
-                ++literal;
-            if (literal != literals.cend() && *literal == i) {
-                *o++ = in[i];
-                continue;
-            }
-            kind = m_baseKind;
-        } else if (in[i] == QChar::ParagraphSeparator) {
-            kind = line < kinds ? m_breakKinds[line] : CrLfKind;
-            ++line;
-        } else {
-            *o++ = in[i];
-            continue;
-        }
+    qsizetype copied = 0;
+    forEachBreak(raw, [&](qsizetype i, char16_t kind) {
+        copyTo(copied, i);
+        ++copied;
+        if (o == outEnd) return;
         if (kind != CrLfKind) {
             *o++ = kind;
-            continue;
+            return;
         }
         m_crlfCache.push_back(int(i));
         *o++ = u'\r';
         if (o < outEnd) *o++ = u'\n';
-    }
+    });
+    copyTo(copied, raw.size());
     m_crlfCacheValid = o == outEnd;
     return out;
 }

@@ -450,6 +450,7 @@ void TestPackedLines::aPassOfManyColours_data() {
     QTest::newRow("crlf") << lines(3000, "\r\n") << 0;
     QTest::newRow("lf") << lines(3000, "\n") << 0;
     QTest::newRow("crlf with lf, cr and U+2028 among them") << mixed << 0;
+    QTest::newRow("crlf, ending with a break") << lines(3000, "\r\n") + "\r\n" << 0;
     QTest::newRow("crlf, text read first") << lines(3000, "\r\n") << 1;
     QTest::newRow("mixed, text read first") << mixed << 1;
     QTest::newRow("mixed, text read before the edit") << mixed << 2;
