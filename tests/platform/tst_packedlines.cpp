@@ -2,6 +2,7 @@
 // lines and columns count every line, keys and the mouse move and select by lines, edits across
 // the packed breaks and their undo keep the text, and a U+2028 of the text stays a character.
 
+#include "EditKeys.h"
 #include "TestMain.h"
 #include "platform/RichTextBox.h"
 
@@ -40,19 +41,6 @@ bool shownAtTestSize(RichTextBox& rtf) {
     rtf.resize(400, 300);
     rtf.show();
     return QTest::qWaitForWindowExposed(&rtf);
-}
-
-void typeKeys(RichTextBox& rtf, const QString& keys) {
-    for (const QChar k : keys) {
-        if (k == 'R')
-            QTest::keyClick(&rtf, Qt::Key_Return);
-        else if (k == 'B')
-            QTest::keyClick(&rtf, Qt::Key_Backspace);
-        else if (k == 'D')
-            QTest::keyClick(&rtf, Qt::Key_Delete);
-        else
-            QTest::keyClick(&rtf, k.toLatin1());
-    }
 }
 
 } // namespace

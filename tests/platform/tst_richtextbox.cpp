@@ -1,5 +1,6 @@
 // The rich text control: CR LF offsets, the selection and colour rules, and its key events.
 
+#include "EditKeys.h"
 #include "TestMain.h"
 #include "platform/KeyCodes.h"
 #include "platform/RichTextBox.h"
@@ -472,18 +473,7 @@ void TestRichTextBox::lineBreakKindsSurviveEditing() {
     rtf.setText(text);
     rtf.setSelStart(caret);
     QApplication::clipboard()->setText("x\ny");
-    for (const QChar k : keys) {
-        if (k == 'R')
-            QTest::keyClick(&rtf, Qt::Key_Return);
-        else if (k == 'B')
-            QTest::keyClick(&rtf, Qt::Key_Backspace);
-        else if (k == 'D')
-            QTest::keyClick(&rtf, Qt::Key_Delete);
-        else if (k == 'U')
-            rtf.undo();
-        else if (k == 'P')
-            rtf.paste();
-    }
+    typeKeys(rtf, keys);
     QCOMPARE(rtf.text(), expected);
     QCOMPARE(rtf.textLength(), int(expected.size()));
     for (int i = 0; i < expected.size(); ++i)
