@@ -1,6 +1,6 @@
 #pragma once
 // A short script of edits, for the text-box tests: R Return, B Backspace, D Delete, U undo,
-// P paste; any other character is typed as a key.
+// P paste, T the selection replaced by "x\r\ny"; any other character is typed as a key.
 
 #include "platform/RichTextBox.h"
 
@@ -18,6 +18,8 @@ inline void typeKeys(platform::RichTextBox& rtf, const QString& keys) {
             rtf.undo();
         else if (k == u'P')
             rtf.paste();
+        else if (k == u'T')
+            rtf.setSelText(QStringLiteral("x\r\ny"));
         else
             QTest::keyClick(&rtf, k.toLatin1());
     }

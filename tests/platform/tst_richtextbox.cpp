@@ -781,18 +781,7 @@ void TestRichTextBox::coloursFollowEdits() {
     }
     rtf.setSelStart(selStart);
     rtf.setSelLength(selLength);
-    for (const QChar k : keys) {
-        if (k == u'R')
-            QTest::keyClick(&rtf, Qt::Key_Return);
-        else if (k == u'B')
-            QTest::keyClick(&rtf, Qt::Key_Backspace);
-        else if (k == u'D')
-            QTest::keyClick(&rtf, Qt::Key_Delete);
-        else if (k == u'T')
-            rtf.setSelText("x\r\ny");
-        else
-            QTest::keyClick(&rtf, k.toLatin1());
-    }
+    typeKeys(rtf, keys);
     QCOMPARE(rtf.text(), expectedText);
     QCOMPARE(colourLetters(rtf), expectedColours);
     QVERIFY(rtf.colorsInStep());
