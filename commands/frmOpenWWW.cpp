@@ -131,6 +131,8 @@ frmOpenWWW::frmOpenWWW(frmMain* owner)
 
     Inet1 = new platform::InternetTransfer(this);
     Inet1->setObjectName(QStringLiteral("Inet1"));
+    // A page that is slow to come can be given up on as the dialog itself is.
+    Inet1->setCancelControls(this, cmdCancel);
 
     // Escape ends the dialog through reject(), which does not pass through closeEvent.
     connect(this, &QDialog::finished, this, [this] {
@@ -170,7 +172,11 @@ void frmOpenWWW::Command1_Click() {
     QByteArray body;
     QString reason;
     if (!Inet1->fetch(&body, &reason)) {
-        report(reason);
+        // Given up on by the user: the dialog goes, as it would have without a fetch.
+        if (Inet1->cancelled())
+            close();
+        else
+            report(reason);
         return;
     }
 

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QWindow>
 #include <functional>
 #include <memory>
 #include <sys/stat.h>
@@ -192,6 +193,8 @@ private slots:
     void redirectFollowed();
     void addressWithoutScheme();
     void inputIsHeldOffDuringTheFetch();
+    void cancelEndsTheFetch_data();
+    void cancelEndsTheFetch();
     void noDocumentOpensANewWindow();
     void linkAtThePageFileIsReplaced();
     void oversizedPageRefused_data();
@@ -497,6 +500,7 @@ void TestOpenWeb::addressWithoutScheme() {
 void TestOpenWeb::inputIsHeldOffDuringTheFetch() {
     platform::RichTextBox* notes = m_main->txtClib();
     const QString before = notes->text();
+    const QString address = m_server->url("/slow");
     bool closeRefused = false;
     m_server->answers["/slow"] = {
         200,
@@ -504,22 +508,66 @@ void TestOpenWeb::inputIsHeldOffDuringTheFetch() {
         {},
         [&] {
             // The fetch is running: the program must not take any of this.
+            frmOpenWWW* d = frmOpenWWW::current();
             QTest::keyClicks(notes, "typed");
-            QTest::mouseClick(frmOpenWWW::current()->findChild<QPushButton*>("cmdCancel"),
-                              Qt::LeftButton);
+            QTest::keyClicks(d->findChild<QLineEdit*>("txtURL"), "/other");
+            QTest::mouseClick(d->findChild<QPushButton*>("Command1"), Qt::LeftButton);
             closeRefused = !m_main->close();
         },
         false};
-    open(m_server->url("/slow"));
+    open(address);
     QVERIFY(closeRefused);
     QVERIFY(m_main->isVisible());
     QCOMPARE(notes->text(), before);
+    QCOMPARE(m_server->requested, QList<QByteArray>({"/slow"}));
     QCOMPARE(rtf()->text(), QString("<p>done</p>\r\n"));
     QVERIFY(!platform::InternetTransfer::busy());
     // Afterwards input reaches the program again.
     notes->setText(QString());
     QTest::keyClicks(notes, "ok");
     QCOMPARE(notes->text(), QString("ok"));
+}
+
+void TestOpenWeb::cancelEndsTheFetch_data() {
+    QTest::addColumn<QString>("gesture");
+    QTest::addColumn<bool>("answers"); // whether the server still sends the page afterwards
+    for (const char* gesture : {"Cancel", "Escape", "close box"}) {
+        QTest::addRow("%s, server silent", gesture) << gesture << false;
+        QTest::addRow("%s, page on its way", gesture) << gesture << true;
+    }
+}
+
+void TestOpenWeb::cancelEndsTheFetch() {
+    QFETCH(QString, gesture);
+    QFETCH(bool, answers);
+    const QString file = commands::DownloadedPagePath();
+    QVERIFY(platform::writePrivateFile(file, "earlier page", nullptr));
+    rtf()->setText("mine");
+    m_server->answers["/stalled"] = {
+        200,
+        "<p>late</p>",
+        {},
+        [&] {
+            frmOpenWWW* d = frmOpenWWW::current();
+            if (gesture == "Cancel")
+                QTest::mouseClick(d->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
+            else if (gesture == "Escape")
+                QTest::keyClick(d->findChild<QLineEdit*>("txtURL"), Qt::Key_Escape);
+            else
+                d->windowHandle()->close();
+        },
+        !answers};
+    open(m_server->url("/stalled"));
+    // Ended there and then, not by the time-out, which would say so.
+    QVERIFY2(m_dialogs->messages.isEmpty(), qPrintable(m_dialogs->messages.value(0).text));
+    QCOMPARE(frmOpenWWW::current(), nullptr);
+    QVERIFY(!platform::InternetTransfer::busy());
+    QCOMPARE(rtf()->text(), QString("mine"));
+    QVERIFY(!rtf()->isHidden());
+    QCOMPARE(fileBytes(file), QByteArray("earlier page"));
+    // The request is given up, not left waiting: the server sees its connection close.
+    QTRY_VERIFY(m_server->findChildren<QTcpSocket*>().isEmpty());
+    QCOMPARE(rtf()->text(), QString("mine"));
 }
 
 void TestOpenWeb::noDocumentOpensANewWindow() {
