@@ -3,6 +3,7 @@
 
 #include "../app/ShellSupport.h"
 #include "TestMain.h"
+#include "app/DocumentRecovery.h"
 #include "colour/ColorCode.h"
 #include "commands/frmOpenWWW.h"
 #include "platform/InternetTransfer.h"
@@ -196,6 +197,7 @@ private slots:
     void cancelEndsTheFetch_data();
     void cancelEndsTheFetch();
     void noDocumentOpensANewWindow();
+    void unsavedWorkKeepsItsWindow();
     void linkAtThePageFileIsReplaced();
     void oversizedPageRefused_data();
     void oversizedPageRefused();
@@ -372,9 +374,12 @@ void TestOpenWeb::aFetchIsOneUndoStep() {
     doc->FilePath = "/somewhere/own.html";
     rtf()->setSelStart(184);
     QTest::keyClicks(rtf(), "<b>typed</b>");
+    // Saved: a page opens over a text only when it has no unsaved changes.
+    doc->SetUnmodified();
     const QString typed = rtf()->text();
     const QList<int> typedColours = shell::colours(*rtf());
     open(m_server->url("/page"));
+    QCOMPARE(m_main->activeDocument(), doc);
     QCOMPARE(rtf()->text(), QString("<p>fetched</p>\r\n"));
     // A fetched page is nobody's file yet: it is unsaved, and Save asks where it goes.
     QVERIFY(doc->IsModified());
@@ -590,12 +595,39 @@ void TestOpenWeb::noDocumentOpensANewWindow() {
     QCOMPARE(rtf()->colorAt(0), ColorCode::TagColor.toInt());
     QCOMPARE(rtf()->selStart(), 0);
     QVERIFY(!rtf()->isHidden());
+    // The page is the new window's first text: Undo keeps it, and it is nobody's saved file.
+    QVERIFY(!rtf()->isUndoAvailable());
+    m_main->mnuEditUndo_Click();
+    QCOMPARE(rtf()->text(), QString::fromUtf8("<p>caf\u00e9</p>\r\n"));
+    QVERIFY(doc->IsModified());
     // The file sits in a directory only its owner can enter.
     const QFileInfo dir(QFileInfo(commands::DownloadedPagePath()).path());
     QCOMPARE(dir.permissions() &
                  (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
                   QFileDevice::WriteOther | QFileDevice::ExeGroup | QFileDevice::ExeOther),
              QFileDevice::Permissions());
+}
+
+void TestOpenWeb::unsavedWorkKeepsItsWindow() {
+    m_server->answers["/page"] = {200, "<p>fetched</p>", {}, {}, false};
+    frmDocument* typedIn = m_main->activeDocument();
+    rtf()->setSelStart(0);
+    QTest::keyClicks(rtf(), "typed");
+    const QString typed = rtf()->text();
+    DocumentRecovery& recovery = m_main->recovery();
+    QVERIFY(recovery.writeAllNow());
+    const QString copy = recovery.copyPathOf(*typedIn);
+    open(m_server->url("/page"));
+    QVERIFY(m_dialogs->messages.isEmpty());
+    QCOMPARE(m_main->documents().size(), 2);
+    frmDocument* page = m_main->activeDocument();
+    QVERIFY(page != typedIn);
+    QCOMPARE(page->rtfText->text(), QString("<p>fetched</p>\r\n"));
+    QVERIFY(!page->rtfText->isUndoAvailable());
+    QCOMPARE(typedIn->rtfText->text(), typed);
+    QCOMPARE(typedIn->DisplayCaption(), QString("Document 1*"));
+    recovery.waitForWrites();
+    QVERIFY(QFile::exists(copy));
 }
 
 void TestOpenWeb::linkAtThePageFileIsReplaced() {
