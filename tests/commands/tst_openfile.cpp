@@ -135,6 +135,8 @@ private slots:
     void listsFollowEachOther();
     void unsavedWorkKeepsItsWindow_data();
     void unsavedWorkKeepsItsWindow();
+    void unreadableFileOverUnsavedWorkLeavesNoWindow_data();
+    void unreadableFileOverUnsavedWorkLeavesNoWindow();
     void aWindowsFirstFileIsWhereItsHistoryStarts_data();
     void aWindowsFirstFileIsWhereItsHistoryStarts();
 };
@@ -462,6 +464,28 @@ void TestOpenFile::unsavedWorkKeepsItsWindow() {
     QVERIFY(!m_main->close());
     QCOMPARE(m_dialogs->requests.size(), 1);
     QCOMPARE(m_dialogs->requests.first().text, QString("Save changes to Document 1?"));
+}
+
+void TestOpenFile::unreadableFileOverUnsavedWorkLeavesNoWindow_data() {
+    QTest::addColumn<QString>("way");
+    QTest::newRow("File > Open") << "File > Open";
+    QTest::newRow("recent file") << "recent file";
+}
+
+void TestOpenFile::unreadableFileOverUnsavedWorkLeavesNoWindow() {
+    QFETCH(QString, way);
+    frmDocument* typedIn = m_main->activeDocument();
+    rtf()->setSelStart(0);
+    QTest::keyClicks(rtf(), "typed");
+    const QString typed = rtf()->text();
+    openBy(way, "/dev/zero");
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QVERIFY(m_dialogs->messages.first().text.startsWith("Cannot open the file \"/dev/zero\""));
+    // The window made for the file went with it.
+    QCOMPARE(m_main->documents(), QList<frmDocument*>({typedIn}));
+    QCOMPARE(m_main->activeDocument(), typedIn);
+    QCOMPARE(rtf()->text(), typed);
+    QVERIFY(typedIn->IsModified());
 }
 
 void TestOpenFile::aWindowsFirstFileIsWhereItsHistoryStarts_data() {
