@@ -6,6 +6,7 @@
 #include "app/frmFrontEdit.h"
 #include "colour/ColorCode.h"
 #include "commands/DocumentFile.h"
+#include "commands/OpenFile.h"
 #include "editor/Preview.h"
 #include "editor/frmDocument.h"
 #include "platform/FileLists.h"
@@ -142,6 +143,7 @@ void frmMain::Form_Load() {
     ColorCode::ResetPalette();
     HTMLTemplate();
     ColorDocument();
+    startHistory();
 
     // 10. The caption the window keeps from now on.
     setCaption(QStringLiteral("Nordig HTML: Untitled"));
@@ -173,11 +175,10 @@ void frmMain::changeEvent(QEvent* event) {
 }
 
 void frmMain::OpenExistingHandOver(const QString& path, const platform::DecodedText& text) {
-    if (!activeDocument()) NewDocument();
-    frmDocument* doc = activeDocument();
+    frmDocument* doc = commands::WindowToOpenInto(*this);
     if (!doc) return;
     {
-        platform::WholeTextReplacement step(*doc->rtfText);
+        const commands::OpeningStep step(*doc);
         doc->rtfText->setText(text.text);
         ColorCode::ColorDocument(*doc->rtfText, doc->PrgBar);
     }
@@ -387,6 +388,12 @@ void frmMain::mnuWindowNewWindow_Click() {
     NewDocument();
     HTMLTemplate();
     ColorDocument();
+    startHistory();
+}
+
+void frmMain::startHistory() {
+    // A window's coloured skeleton is its first text: Undo goes no further back.
+    if (frmDocument* doc = activeDocument()) doc->rtfText->startHistory();
 }
 
 void frmMain::mnuFileClose_Click() {

@@ -72,8 +72,8 @@ public:
     void HTMLTemplate();
     // Whole-document colouring of the active document window.
     void ColorDocument();
-    // A file chosen with the chooser's "Open Existing": its text goes into the active document
-    // window (a new one when none is open), captioned with the path, and is coloured.
+    // A file chosen with the chooser's "Open Existing": its text goes into the window for it
+    // (commands::WindowToOpenInto), captioned with the path, and is coloured.
     void OpenExistingHandOver(const QString& path, const platform::DecodedText& text);
 
     // Arrangements of the Window menu.
@@ -182,6 +182,8 @@ protected:
 private:
     void setCaption(const QString& caption);
     QString m_caption;
+    // The active window's text as it stands is where its history starts.
+    void startHistory();
     void buildPanels();
     // Places the bottom panel, the side panel, the right-hand strip and the document area.
     void arrangeRegions();

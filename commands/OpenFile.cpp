@@ -75,13 +75,34 @@ bool ReadTextFile(const QString& path, QString* text, QString* error,
     return true;
 }
 
+frmDocument* WindowToOpenInto(frmMain& main, bool* made) {
+    frmDocument* doc = main.activeDocument();
+    const bool make = !doc || doc->IsModified();
+    if (made) *made = make;
+    if (!make) return doc;
+    // The window is the file's: no template is offered for it.
+    const frmFrontEdit::Hold noChooser;
+    main.NewDocument();
+    return main.activeDocument();
+}
+
+OpeningStep::OpeningStep(frmDocument& doc) : m_doc(doc) {
+    const platform::RichTextBox& rtf = *doc.rtfText;
+    const bool blank = rtf.textLength() == 0 && !rtf.isUndoAvailable() && !rtf.isRedoAvailable() &&
+                       !rtf.isTextModified();
+    if (!blank) m_step.emplace(*doc.rtfText);
+}
+
+OpeningStep::~OpeningStep() {
+    if (first()) m_doc.rtfText->startHistory();
+}
+
 bool OpenFileInto(frmMain& main, frmDocument& doc, const QString& path) {
     QString error;
     bool loaded = false;
     {
         platform::TextEncoding encoding;
-        // The text it replaces comes back with one Undo.
-        platform::WholeTextReplacement step(*doc.rtfText);
+        const OpeningStep step(doc);
         if (doc.rtfText->loadFile(path, &error, &encoding)) {
             ColorCode::ColorDocument(*doc.rtfText, doc.PrgBar);
             AdoptFile(doc, path, encoding);
@@ -95,6 +116,16 @@ bool OpenFileInto(frmMain& main, frmDocument& doc, const QString& path) {
     }
     // Told once the replacement step is over: the window may be gone when the message is.
     reportUnreadable(main, path, error);
+    return false;
+}
+
+bool OpenFileInWindow(frmMain& main, const QString& path) {
+    bool made = false;
+    QPointer<frmDocument> doc = WindowToOpenInto(main, &made);
+    if (!doc) return false;
+    if (OpenFileInto(main, *doc, path)) return true;
+    // The window made for it would stay empty.
+    if (made && doc) doc->CloseWithoutAsking();
     return false;
 }
 
@@ -140,16 +171,16 @@ void OpenCommand(frmMain& main) {
     dlg.ShowOpen(&main);
     const QString path = dlg.FileName;
     if (path.isEmpty()) return;
-    if (frmDocument* doc = main.activeDocument()) OpenFileInto(main, *doc, path);
+    OpenFileInWindow(main, path);
 }
 
 void OpenFromFileList(frmMain& main) {
     const platform::FileListBox* files = main.filFileName();
     const QString name = files->fileName();
-    frmDocument* doc = main.activeDocument();
-    if (name.isEmpty() || !doc) return;
+    if (name.isEmpty() || !main.activeDocument()) return;
     const QString path = platform::pathIn(*main.DirDirectory(), *files, name);
     if (IsImageFile(path)) {
+        frmDocument* doc = main.activeDocument();
         doc->rtfText->setSelText(ImageTag(path));
         ColorCode::ColorDocument(*doc->rtfText, doc->PrgBar);
         return;
@@ -160,7 +191,9 @@ void OpenFromFileList(frmMain& main) {
         reportUnreadable(main, path, error);
         return;
     }
-    platform::WholeTextReplacement step(*doc->rtfText);
+    frmDocument* doc = WindowToOpenInto(main);
+    if (!doc) return;
+    const OpeningStep step(*doc);
     doc->rtfText->setText(text);
     ColorCode::ReColor(*doc->rtfText, doc->PrgBar);
     // The window now edits that file: Save writes it back.

@@ -4,9 +4,11 @@
 // picture becomes an image tag at the caret.
 
 #include "platform/Encoding.h"
+#include "platform/TextControl.h"
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class frmDocument;
 class frmMain;
@@ -27,12 +29,39 @@ QString ImageTag(const QString& path);
 bool ReadTextFile(const QString& path, QString* text, QString* error,
                   platform::TextEncoding* encoding = nullptr);
 
-// The one way a file is opened into a document window: File > Open, a recent file, the command
-// line and a second start's hand-over. Reads the file in its encoding in place of the window's text
-// (Undo brings the old text back), colours it and makes it the window's file, captioned with the
+// The window a file or page being opened goes into, made active: the active document window
+// when it has no unsaved changes; otherwise, or with none open, a new one, made without a
+// template chooser. Opening never takes the place of unsaved work. *made says whether the
+// window was made for it.
+frmDocument* WindowToOpenInto(frmMain& main, bool* made = nullptr);
+
+// The scope in which an opened text goes into a window. Over a text, it is one step that Undo
+// takes back, bringing back what was there. A window with no text and no history yet (one just
+// made) takes it as its first text, where its history starts: nothing to undo into, not even
+// its colouring, and nothing unsaved when the scope ends.
+class OpeningStep {
+public:
+    explicit OpeningStep(frmDocument& doc);
+    ~OpeningStep();
+    OpeningStep(const OpeningStep&) = delete;
+    OpeningStep& operator=(const OpeningStep&) = delete;
+    // Whether the text goes in as the window's first.
+    bool first() const { return !m_step; }
+
+private:
+    frmDocument& m_doc;
+    std::optional<platform::WholeTextReplacement> m_step;
+};
+
+// The one way a file is opened into a given document window: File > Open, a recent file, the
+// command line and a second start's hand-over. Reads the file in its encoding in place of the
+// window's text (OpeningStep), colours it and makes it the window's file, captioned with the
 // path. A file that cannot be read gets "Cannot open the file ..." and leaves the window as it
 // was; false then.
 bool OpenFileInto(frmMain& main, frmDocument& doc, const QString& path);
+// Opens the file into the window for it (WindowToOpenInto); a window made for it goes again
+// when the file cannot be read.
+bool OpenFileInWindow(frmMain& main, const QString& path);
 // Files named on the command line or handed over by a second start: each opens in its own
 // document window, Document 1 taking the first while it is still the untouched start-up
 // skeleton (frmMain::untouchedStartDocument), new windows the others. A file that cannot be
@@ -45,11 +74,12 @@ int OpenFiles(frmMain& main, const QStringList& paths);
 // folder given (the process's working directory by default); empty arguments are left out.
 QStringList AbsolutePaths(const QStringList& files, const QString& base = QString());
 
-// File > Open: makes a document window when none is open, asks for a file and opens it into
-// the active document window (OpenFileInto).
+// File > Open: makes a document window when none is open, asks for a file and opens it
+// (OpenFileInWindow).
 void OpenCommand(frmMain& main);
-// A double-click on the file list: inserts an image tag for a picture, otherwise reads the
-// file as text into the active document window; either way the document is coloured.
+// A double-click on the file list, with a document window open: inserts an image tag for a
+// picture into the active one, otherwise reads the file as text into the window for it
+// (WindowToOpenInto); either way the document is coloured.
 void OpenFromFileList(frmMain& main);
 
 } // namespace commands

@@ -91,8 +91,7 @@ void OpenRecentFile(frmMain& main, const QString& path) {
             platform::vbExclamation, QString::fromLatin1(frmMain::AppTitle), &main);
         return;
     }
-    if (!main.activeDocument()) main.NewDocument();
-    if (frmDocument* doc = main.activeDocument()) OpenFileInto(main, *doc, path);
+    OpenFileInWindow(main, path);
 }
 
 } // namespace commands

@@ -2,6 +2,7 @@
 
 #include "app/frmMain.h"
 #include "colour/ColorCode.h"
+#include "commands/OpenFile.h"
 #include "editor/frmDocument.h"
 #include "platform/Dialogs.h"
 #include "platform/InternetTransfer.h"
@@ -40,8 +41,6 @@ QString DownloadedPagePath() {
 
 void ReadPageLines(platform::ITextControl& rtf, platform::IProgressBar* bar,
                    const QStringList& lines) {
-    // The page replaces the text as one step: one Undo brings back what was there.
-    platform::WholeTextReplacement step(rtf);
     rtf.setText(QString());
     rtf.setControlVisible(false);
     if (bar) bar->setProgressVisible(true);
@@ -131,6 +130,8 @@ frmOpenWWW::frmOpenWWW(frmMain* owner)
 
     Inet1 = new platform::InternetTransfer(this);
     Inet1->setObjectName(QStringLiteral("Inet1"));
+    // A page that is slow to come can be given up on as the dialog itself is.
+    Inet1->setCancelControls(this, cmdCancel);
 
     // Escape ends the dialog through reject(), which does not pass through closeEvent.
     connect(this, &QDialog::finished, this, [this] {
@@ -170,7 +171,11 @@ void frmOpenWWW::Command1_Click() {
     QByteArray body;
     QString reason;
     if (!Inet1->fetch(&body, &reason)) {
-        report(reason);
+        // Given up on by the user: the dialog goes, as it would have without a fetch.
+        if (Inet1->cancelled())
+            close();
+        else
+            report(reason);
         return;
     }
 
@@ -191,12 +196,18 @@ void frmOpenWWW::Command1_Click() {
     frmMain* main = m_main ? m_main : frmMain::instance();
     close();
     if (!main) return;
-    // The window active now, after the dialog has gone, receives the page; with none open the
-    // page gets a window of its own.
-    if (!main->activeDocument()) main->NewDocument();
-    frmDocument* doc = main->activeDocument();
+    // The window active now, after the dialog has gone, receives the page, unless it has
+    // unsaved changes: then, or with none open, the page gets a window of its own.
+    frmDocument* doc = commands::WindowToOpenInto(*main);
     if (!doc) return;
-    commands::ReadPageLines(*doc->rtfText, doc->PrgBar, lines);
+    bool first = false;
+    {
+        const commands::OpeningStep step(*doc);
+        first = step.first();
+        commands::ReadPageLines(*doc->rtfText, doc->PrgBar, lines);
+    }
+    // Nobody's file: as a window's first text too it is unsaved, and Close asks about it.
+    if (first) doc->rtfText->setTextModified();
     // The page is no file's text: Save asks where it goes rather than overwrite the file the
     // window held before (which Undo brings back, with its text).
     doc->FilePath.clear();

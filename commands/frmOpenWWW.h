@@ -1,6 +1,7 @@
 #pragma once
 // Open from the Web: a dialog for a web address; OK fetches the page, keeps its bytes in the
-// downloaded-page file and reads that file as lines into the active document window.
+// downloaded-page file and reads that file as lines into the active document window, or a new
+// one when that has unsaved changes.
 
 #include <QDialog>
 #include <QPointer>
@@ -27,7 +28,8 @@ QString DownloadedPagePath();
 
 // Puts the lines into the text control, each followed by CR LF, with the control hidden and
 // the bar stepping once per line (1 to 99, then 0 and up again); then resets the palette,
-// colours the whole text and leaves the caret at its start.
+// colours the whole text and leaves the caret at its start. Run inside an OpeningStep
+// (commands/OpenFile.h), so that one Undo brings back what was there.
 void ReadPageLines(platform::ITextControl& rtf, platform::IProgressBar* bar,
                    const QStringList& lines);
 

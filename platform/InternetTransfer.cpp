@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -12,6 +14,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <functional>
 #include <memory>
 
 namespace platform {
@@ -30,10 +33,12 @@ bool isWebScheme(const QString& scheme) {
 
 // While a fetch runs the program must not react to the user: input events and requests to
 // close a window are dropped, not queued, so nothing done meanwhile takes effect afterwards.
-// Paint, timer and network events pass, so windows still repaint.
+// Paint, timer and network events pass, so windows still repaint. The gestures that cancel
+// the fetch are dropped too, once they have cancelled it.
 class InputBlocker : public QObject {
 public:
-    InputBlocker() {
+    InputBlocker(QWidget* cancelWindow, QWidget* cancelButton, std::function<void()> cancel)
+        : m_window(cancelWindow), m_button(cancelButton), m_cancel(std::move(cancel)) {
         if (qApp) qApp->installEventFilter(this);
         if (qobject_cast<QApplication*>(qApp)) QApplication::setOverrideCursor(Qt::WaitCursor);
     }
@@ -46,7 +51,27 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        switch (event->type()) {
+        // The window system hands the cancelling window's input to its window first, which
+        // passes it on to the widget it is for: it is judged there.
+        if (m_window && watched == m_window->windowHandle() && isInput(event->type())) return false;
+        if (cancels(watched, event)) {
+            m_cancel();
+            if (event->type() == QEvent::Close) event->ignore();
+            return true;
+        }
+        if (isInput(event->type())) return true;
+        if (event->type() == QEvent::Close &&
+            (watched->isWidgetType() || qobject_cast<QWindow*>(watched))) {
+            // The window that started the fetch must outlive it.
+            event->ignore();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    static bool isInput(QEvent::Type type) {
+        switch (type) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
@@ -71,17 +96,35 @@ protected:
         case QEvent::DragMove:
         case QEvent::Drop:
             return true;
-        case QEvent::Close:
-            // The window that started the fetch must outlive it.
-            if (watched->isWidgetType() || qobject_cast<QWindow*>(watched)) {
-                event->ignore();
-                return true;
-            }
-            return false;
         default:
             return false;
         }
     }
+
+    bool cancels(QObject* watched, QEvent* event) const {
+        if (!m_window) return false;
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Close)
+            return watched == m_window.data() || watched == m_window->windowHandle();
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget->window() != m_window) return false;
+        if (type == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Escape) return true;
+            return widget == m_button && (key == Qt::Key_Space || key == Qt::Key_Select);
+        }
+        // A click: the button let go over the button.
+        if (type == QEvent::MouseButtonRelease && widget == m_button) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            return mouse->button() == Qt::LeftButton &&
+                   widget->rect().contains(mouse->position().toPoint());
+        }
+        return false;
+    }
+
+    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_button;
+    std::function<void()> m_cancel;
 };
 
 // The address to fetch, parsed from the typed text; *shown gets the read-back form.
@@ -117,6 +160,18 @@ InternetTransfer::InternetTransfer(QObject* parent)
 }
 
 InternetTransfer::~InternetTransfer() = default;
+
+void InternetTransfer::setCancelControls(QWidget* window, QWidget* cancelButton) {
+    m_cancelWindow = window;
+    m_cancelButton = cancelButton;
+}
+
+void InternetTransfer::cancel() {
+    if (!m_reply || m_cancelled) return;
+    m_cancelled = true;
+    // Ends the request, and with it the wait for its end.
+    m_reply->abort();
+}
 
 void InternetTransfer::setUrl(const QString& text) {
     m_typed = text;
@@ -157,6 +212,7 @@ bool InternetTransfer::fetch(QByteArray* body, QString* error) {
     m_status = 0;
     m_finalUrl.clear();
     m_contentType.clear();
+    m_cancelled = false;
     auto fail = [error](const QString& why) {
         if (error) *error = why;
         return false;
@@ -176,7 +232,7 @@ bool InternetTransfer::fetch(QByteArray* body, QString* error) {
         Running() { ++s_running; }
         ~Running() { --s_running; }
     } running;
-    InputBlocker blocker;
+    InputBlocker blocker(m_cancelWindow, m_cancelButton, [this] { cancel(); });
 
     bool timedOut = false;
     QTimer deadline;
@@ -191,6 +247,7 @@ bool InternetTransfer::fetch(QByteArray* body, QString* error) {
                              QNetworkRequest::ManualRedirectPolicy);
         std::unique_ptr<QNetworkReply> reply(m_manager->get(request));
         QNetworkReply* r = reply.get();
+        m_reply = r;
         r->setReadBufferSize(ReadAheadBytes);
         QEventLoop loop;
         connect(r, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -225,6 +282,7 @@ bool InternetTransfer::fetch(QByteArray* body, QString* error) {
         };
         connect(r, &QNetworkReply::readyRead, r, take);
         if (!r->isFinished() && !timedOut) loop.exec();
+        if (m_cancelled) return fail(QStringLiteral("cancelled"));
         if (!tooLarge && r->isFinished() && r->isOpen()) take();
         if (tooLarge)
             return fail(

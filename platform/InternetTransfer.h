@@ -1,14 +1,17 @@
 #pragma once
 // Fetching a web page in one blocking call. The windows keep repainting while the transfer
 // runs, but user input and requests to close a window are thrown away until it ends, so
-// nothing else of the program runs meanwhile.
+// nothing else of the program runs meanwhile; only the gestures that cancel it are taken.
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
 class QNetworkAccessManager;
+class QNetworkReply;
+class QWidget;
 
 namespace platform {
 
@@ -49,6 +52,17 @@ public:
     // transfer as soon as it is known.
     bool fetch(QByteArray* body, QString* error);
 
+    // Ends the fetch under way at once: it returns false with cancelled() true, and nothing it
+    // received is given out. Outside a fetch it does nothing.
+    void cancel();
+    // Whether the last fetch ended by cancel().
+    bool cancelled() const { return m_cancelled; }
+    // The window whose cancelling gestures a fetch takes while it holds off all other input:
+    // Escape pressed in it, a request to close it (its close box, the window manager's key),
+    // and a click on cancelButton. They cancel the fetch and reach nothing else; the window
+    // stays open until the fetch has returned.
+    void setCancelControls(QWidget* window, QWidget* cancelButton);
+
     // The status of the last answer (0 when none came) and the address it came from.
     int statusCode() const { return m_status; }
     // The last answer's Content-Type, and the charset it names (empty when it names none).
@@ -68,6 +82,10 @@ private:
     int m_status = 0;
     QUrl m_finalUrl;
     QString m_contentType;
+    QPointer<QNetworkReply> m_reply; // the request under way
+    bool m_cancelled = false;
+    QPointer<QWidget> m_cancelWindow;
+    QPointer<QWidget> m_cancelButton;
 };
 
 // Whether an address typed without a scheme: "example.com", "localhost:8080/a". A colon

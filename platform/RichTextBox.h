@@ -83,6 +83,9 @@ public:
     // The text counts as changed since it was last saved, whatever the history: no undo or redo
     // reaches a saved text (a text brought back from a recovery copy was never saved here).
     void setTextModified();
+    // The text as it stands, its colours included, is where the history starts: nothing to undo
+    // or redo, and nothing unsaved (a window's first text).
+    void startHistory();
     // What the control's holder keeps with each text (the file it came from): asked for when a
     // replacement puts the text aside, and given back when Undo or Redo brings it back.
     std::function<QVariant()> saveContentData;

@@ -243,6 +243,11 @@ void RichTextBox::setTextModified() {
     updateModified();
 }
 
+void RichTextBox::startHistory() {
+    document()->clearUndoRedoStacks();
+    resetHistory(true);
+}
+
 void RichTextBox::updateModified() {
     const bool modified = isTextModified();
     if (modified == m_modified) return;

@@ -24,6 +24,7 @@ private slots:
     void closeAsksBeforeEditsGo();
     void newDocumentCommands_data();
     void newDocumentCommands();
+    void document1StartsWithItsSkeleton();
     void activeDocumentSurvivesFocusElsewhere();
     void closingTheActiveWindowActivatesAnother();
     void windowMenuListsOpenWindows();
@@ -134,6 +135,26 @@ void TestDocuments::newDocumentCommands() {
     QCOMPARE(made->windowTitle(), QStringLiteral("Document 2"));
     QCOMPARE(made->rtfText->text(), skeleton ? app::SkeletonText() : QString());
     QCOMPARE(first->rtfText->text(), QStringLiteral("first"));
+    // A window's first text is where its history starts: Undo takes nothing of it away, its
+    // colours neither.
+    const QList<int> colours = shell::colours(*made->rtfText);
+    QVERIFY(!made->rtfText->isUndoAvailable());
+    w->mnuEditUndo_Click();
+    QCOMPARE(made->rtfText->text(), skeleton ? app::SkeletonText() : QString());
+    QCOMPARE(shell::colours(*made->rtfText), colours);
+    QVERIFY(!made->IsModified());
+}
+
+void TestDocuments::document1StartsWithItsSkeleton() {
+    auto w = startMain();
+    frmDocument* doc = w->activeDocument();
+    platform::RichTextBox* rtf = doc->rtfText;
+    const QList<int> colours = shell::colours(*rtf);
+    QVERIFY(!rtf->isUndoAvailable());
+    w->mnuEditUndo_Click();
+    QCOMPARE(rtf->text(), app::SkeletonText());
+    QCOMPARE(shell::colours(*rtf), colours);
+    QVERIFY(!doc->IsModified());
 }
 
 void TestDocuments::activeDocumentSurvivesFocusElsewhere() {

@@ -3,11 +3,15 @@
 
 #include "../app/ShellSupport.h"
 #include "TestMain.h"
+#include "app/DocumentRecovery.h"
+#include "app/SingleInstance.h"
 #include "colour/ColorCode.h"
 #include "commands/OpenFile.h"
+#include "commands/RecentFiles.h"
 #include "platform/RichTextBox.h"
 
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -91,6 +95,9 @@ private:
     bool m_set = false;
 };
 
+const char* const waysOfOpening[] = {"File > Open",   "recent file",  "file list",
+                                     "Open Existing", "command line", "second start"};
+
 } // namespace
 
 class TestOpenFile : public QObject {
@@ -104,6 +111,8 @@ class TestOpenFile : public QObject {
     platform::RichTextBox* rtf() { return m_main->activeDocument()->rtfText; }
     // Shows the directory in the file manager and double-clicks one of its files.
     void doubleClickFile(const QString& dir, const QString& name);
+    // Opens the file one of the ways a file is opened (waysOfOpening).
+    void openBy(const QString& way, const QString& path);
 
 private slots:
     void initTestCase();
@@ -124,6 +133,12 @@ private slots:
     void pictureTags_data();
     void pictureTags();
     void listsFollowEachOther();
+    void unsavedWorkKeepsItsWindow_data();
+    void unsavedWorkKeepsItsWindow();
+    void unreadableFileOverUnsavedWorkLeavesNoWindow_data();
+    void unreadableFileOverUnsavedWorkLeavesNoWindow();
+    void aWindowsFirstFileIsWhereItsHistoryStarts_data();
+    void aWindowsFirstFileIsWhereItsHistoryStarts();
 };
 
 void TestOpenFile::initTestCase() {
@@ -385,6 +400,145 @@ void TestOpenFile::listsFollowEachOther() {
     const QString start = platform::DriveListBox::startDirectory("/");
     QCOMPARE(m_main->DirDirectory()->path(), start);
     QCOMPARE(m_main->filFileName()->path(), start);
+}
+
+void TestOpenFile::openBy(const QString& way, const QString& path) {
+    m_dialogs->reply = {true, path, {}};
+    if (way == "File > Open") {
+        action(*m_main, "mnuFileOpen")->trigger();
+    } else if (way == "recent file") {
+        commands::RecentFiles::add(path);
+        commands::OpenRecentFile(*m_main, path);
+    } else if (way == "file list") {
+        doubleClickFile(QFileInfo(path).path(), QFileInfo(path).fileName());
+    } else if (way == "Open Existing") {
+        frmFrontEdit::ShowChooser();
+        QTest::mouseClick(frmFrontEdit::current()->findChild<QPushButton*>("Command2"),
+                          Qt::LeftButton);
+        shell::closeChooser();
+    } else if (way == "command line") {
+        commands::OpenFiles(*m_main, {path});
+    } else if (way == "second start") {
+        app::OpenHandedOverFiles(*m_main, {path});
+    } else {
+        QFAIL(qPrintable("no such way: " + way));
+    }
+    m_dialogs->reply = {};
+}
+
+void TestOpenFile::unsavedWorkKeepsItsWindow_data() {
+    QTest::addColumn<QString>("way");
+    for (const char* way : waysOfOpening)
+        QTest::newRow(way) << way;
+}
+
+void TestOpenFile::unsavedWorkKeepsItsWindow() {
+    QFETCH(QString, way);
+    const QString path = m_root + "/page.html";
+    frmDocument* typedIn = m_main->activeDocument();
+    rtf()->setSelStart(0);
+    QTest::keyClicks(rtf(), "typed");
+    const QString typed = rtf()->text();
+    DocumentRecovery& recovery = m_main->recovery();
+    QVERIFY(recovery.writeAllNow());
+    const QString copy = recovery.copyPathOf(*typedIn);
+    QVERIFY(QFile::exists(copy));
+
+    openBy(way, path);
+    QVERIFY2(m_dialogs->messages.isEmpty(), qPrintable(m_dialogs->messages.value(0).text));
+    // The file has a window of its own, the active one.
+    QCOMPARE(m_main->documents().size(), 2);
+    frmDocument* opened = m_main->activeDocument();
+    QVERIFY(opened != typedIn);
+    QVERIFY(opened->rtfText->text().startsWith("<p>one</p>\r\n<b>two</b>"));
+    QCOMPARE(opened->FilePath, path);
+    QVERIFY(!opened->IsModified());
+    // The typing keeps its window, its mark and its recovery copy, and Exit asks about it.
+    QCOMPARE(typedIn->rtfText->text(), typed);
+    QCOMPARE(typedIn->DisplayCaption(), QString("Document 1*"));
+    QCOMPARE(typedIn->FilePath, QString());
+    recovery.waitForWrites();
+    QVERIFY(QFile::exists(copy));
+    m_dialogs->requests.clear();
+    m_dialogs->reply.answer = platform::Answer::Cancel;
+    QVERIFY(!m_main->close());
+    QCOMPARE(m_dialogs->requests.size(), 1);
+    QCOMPARE(m_dialogs->requests.first().text, QString("Save changes to Document 1?"));
+}
+
+void TestOpenFile::unreadableFileOverUnsavedWorkLeavesNoWindow_data() {
+    QTest::addColumn<QString>("way");
+    QTest::newRow("File > Open") << "File > Open";
+    QTest::newRow("recent file") << "recent file";
+}
+
+void TestOpenFile::unreadableFileOverUnsavedWorkLeavesNoWindow() {
+    QFETCH(QString, way);
+    frmDocument* typedIn = m_main->activeDocument();
+    rtf()->setSelStart(0);
+    QTest::keyClicks(rtf(), "typed");
+    const QString typed = rtf()->text();
+    openBy(way, "/dev/zero");
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QVERIFY(m_dialogs->messages.first().text.startsWith("Cannot open the file \"/dev/zero\""));
+    // The window made for the file went with it.
+    QCOMPARE(m_main->documents(), QList<frmDocument*>({typedIn}));
+    QCOMPARE(m_main->activeDocument(), typedIn);
+    QCOMPARE(rtf()->text(), typed);
+    QVERIFY(typedIn->IsModified());
+}
+
+void TestOpenFile::aWindowsFirstFileIsWhereItsHistoryStarts_data() {
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("window"); // what makes the file's window a new one
+    for (const char* way : waysOfOpening)
+        QTest::addRow("%s, over unsaved typing", way) << way << "typed";
+    QTest::newRow("File > Open, no window open") << "File > Open"
+                                                 << "none";
+    QTest::newRow("recent file, no window open") << "recent file"
+                                                 << "none";
+    QTest::newRow("File > Open, into File > New's window") << "File > Open"
+                                                           << "File > New";
+}
+
+void TestOpenFile::aWindowsFirstFileIsWhereItsHistoryStarts() {
+    QFETCH(QString, way);
+    QFETCH(QString, window);
+    const QString path = m_root + "/page.html";
+    m_dialogs->reply.answer = platform::Answer::Discard;
+    if (window == "typed") {
+        rtf()->setSelStart(0);
+        QTest::keyClicks(rtf(), "typed");
+    } else if (window == "none") {
+        m_main->mnuFileClose_Click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!m_main->activeDocument());
+    } else {
+        m_main->mnuFileNew_Click();
+        shell::closeChooser();
+    }
+    openBy(way, path);
+    shell::closeChooser();
+    frmDocument* doc = m_main->activeDocument();
+    QVERIFY(doc);
+    const QString text = rtf()->text();
+    QVERIFY(text.startsWith("<p>one</p>"));
+    const QList<int> colours = shell::colours(*rtf());
+    // Nothing before the file to go back to: Undo leaves the window as the file made it.
+    QVERIFY(!rtf()->isUndoAvailable());
+    m_main->mnuEditUndo_Click();
+    QCOMPARE(rtf()->text(), text);
+    QCOMPARE(shell::colours(*rtf()), colours);
+    QCOMPARE(doc->windowTitle(), path);
+    QCOMPARE(doc->FilePath, path);
+    QVERIFY(!doc->IsModified());
+    // Its history starts there: an edit is undone back to the file.
+    rtf()->setSelStart(0);
+    QTest::keyClicks(rtf(), "x");
+    QVERIFY(doc->IsModified());
+    m_main->mnuEditUndo_Click();
+    QCOMPARE(rtf()->text(), text);
+    QVERIFY(!doc->IsModified());
 }
 
 NORDIG_TEST_MAIN(TestOpenFile)

@@ -3,6 +3,7 @@
 
 #include "../app/ShellSupport.h"
 #include "TestMain.h"
+#include "app/DocumentRecovery.h"
 #include "colour/ColorCode.h"
 #include "commands/frmOpenWWW.h"
 #include "platform/InternetTransfer.h"
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QWindow>
 #include <functional>
 #include <memory>
 #include <sys/stat.h>
@@ -192,7 +194,10 @@ private slots:
     void redirectFollowed();
     void addressWithoutScheme();
     void inputIsHeldOffDuringTheFetch();
+    void cancelEndsTheFetch_data();
+    void cancelEndsTheFetch();
     void noDocumentOpensANewWindow();
+    void unsavedWorkKeepsItsWindow();
     void linkAtThePageFileIsReplaced();
     void oversizedPageRefused_data();
     void oversizedPageRefused();
@@ -369,9 +374,12 @@ void TestOpenWeb::aFetchIsOneUndoStep() {
     doc->FilePath = "/somewhere/own.html";
     rtf()->setSelStart(184);
     QTest::keyClicks(rtf(), "<b>typed</b>");
+    // Saved: a page opens over a text only when it has no unsaved changes.
+    doc->SetUnmodified();
     const QString typed = rtf()->text();
     const QList<int> typedColours = shell::colours(*rtf());
     open(m_server->url("/page"));
+    QCOMPARE(m_main->activeDocument(), doc);
     QCOMPARE(rtf()->text(), QString("<p>fetched</p>\r\n"));
     // A fetched page is nobody's file yet: it is unsaved, and Save asks where it goes.
     QVERIFY(doc->IsModified());
@@ -497,6 +505,7 @@ void TestOpenWeb::addressWithoutScheme() {
 void TestOpenWeb::inputIsHeldOffDuringTheFetch() {
     platform::RichTextBox* notes = m_main->txtClib();
     const QString before = notes->text();
+    const QString address = m_server->url("/slow");
     bool closeRefused = false;
     m_server->answers["/slow"] = {
         200,
@@ -504,22 +513,66 @@ void TestOpenWeb::inputIsHeldOffDuringTheFetch() {
         {},
         [&] {
             // The fetch is running: the program must not take any of this.
+            frmOpenWWW* d = frmOpenWWW::current();
             QTest::keyClicks(notes, "typed");
-            QTest::mouseClick(frmOpenWWW::current()->findChild<QPushButton*>("cmdCancel"),
-                              Qt::LeftButton);
+            QTest::keyClicks(d->findChild<QLineEdit*>("txtURL"), "/other");
+            QTest::mouseClick(d->findChild<QPushButton*>("Command1"), Qt::LeftButton);
             closeRefused = !m_main->close();
         },
         false};
-    open(m_server->url("/slow"));
+    open(address);
     QVERIFY(closeRefused);
     QVERIFY(m_main->isVisible());
     QCOMPARE(notes->text(), before);
+    QCOMPARE(m_server->requested, QList<QByteArray>({"/slow"}));
     QCOMPARE(rtf()->text(), QString("<p>done</p>\r\n"));
     QVERIFY(!platform::InternetTransfer::busy());
     // Afterwards input reaches the program again.
     notes->setText(QString());
     QTest::keyClicks(notes, "ok");
     QCOMPARE(notes->text(), QString("ok"));
+}
+
+void TestOpenWeb::cancelEndsTheFetch_data() {
+    QTest::addColumn<QString>("gesture");
+    QTest::addColumn<bool>("answers"); // whether the server still sends the page afterwards
+    for (const char* gesture : {"Cancel", "Escape", "close box"}) {
+        QTest::addRow("%s, server silent", gesture) << gesture << false;
+        QTest::addRow("%s, page on its way", gesture) << gesture << true;
+    }
+}
+
+void TestOpenWeb::cancelEndsTheFetch() {
+    QFETCH(QString, gesture);
+    QFETCH(bool, answers);
+    const QString file = commands::DownloadedPagePath();
+    QVERIFY(platform::writePrivateFile(file, "earlier page", nullptr));
+    rtf()->setText("mine");
+    m_server->answers["/stalled"] = {
+        200,
+        "<p>late</p>",
+        {},
+        [&] {
+            frmOpenWWW* d = frmOpenWWW::current();
+            if (gesture == "Cancel")
+                QTest::mouseClick(d->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
+            else if (gesture == "Escape")
+                QTest::keyClick(d->findChild<QLineEdit*>("txtURL"), Qt::Key_Escape);
+            else
+                d->windowHandle()->close();
+        },
+        !answers};
+    open(m_server->url("/stalled"));
+    // Ended there and then, not by the time-out, which would say so.
+    QVERIFY2(m_dialogs->messages.isEmpty(), qPrintable(m_dialogs->messages.value(0).text));
+    QCOMPARE(frmOpenWWW::current(), nullptr);
+    QVERIFY(!platform::InternetTransfer::busy());
+    QCOMPARE(rtf()->text(), QString("mine"));
+    QVERIFY(!rtf()->isHidden());
+    QCOMPARE(fileBytes(file), QByteArray("earlier page"));
+    // The request is given up, not left waiting: the server sees its connection close.
+    QTRY_VERIFY(m_server->findChildren<QTcpSocket*>().isEmpty());
+    QCOMPARE(rtf()->text(), QString("mine"));
 }
 
 void TestOpenWeb::noDocumentOpensANewWindow() {
@@ -542,12 +595,39 @@ void TestOpenWeb::noDocumentOpensANewWindow() {
     QCOMPARE(rtf()->colorAt(0), ColorCode::TagColor.toInt());
     QCOMPARE(rtf()->selStart(), 0);
     QVERIFY(!rtf()->isHidden());
+    // The page is the new window's first text: Undo keeps it, and it is nobody's saved file.
+    QVERIFY(!rtf()->isUndoAvailable());
+    m_main->mnuEditUndo_Click();
+    QCOMPARE(rtf()->text(), QString::fromUtf8("<p>caf\u00e9</p>\r\n"));
+    QVERIFY(doc->IsModified());
     // The file sits in a directory only its owner can enter.
     const QFileInfo dir(QFileInfo(commands::DownloadedPagePath()).path());
     QCOMPARE(dir.permissions() &
                  (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
                   QFileDevice::WriteOther | QFileDevice::ExeGroup | QFileDevice::ExeOther),
              QFileDevice::Permissions());
+}
+
+void TestOpenWeb::unsavedWorkKeepsItsWindow() {
+    m_server->answers["/page"] = {200, "<p>fetched</p>", {}, {}, false};
+    frmDocument* typedIn = m_main->activeDocument();
+    rtf()->setSelStart(0);
+    QTest::keyClicks(rtf(), "typed");
+    const QString typed = rtf()->text();
+    DocumentRecovery& recovery = m_main->recovery();
+    QVERIFY(recovery.writeAllNow());
+    const QString copy = recovery.copyPathOf(*typedIn);
+    open(m_server->url("/page"));
+    QVERIFY(m_dialogs->messages.isEmpty());
+    QCOMPARE(m_main->documents().size(), 2);
+    frmDocument* page = m_main->activeDocument();
+    QVERIFY(page != typedIn);
+    QCOMPARE(page->rtfText->text(), QString("<p>fetched</p>\r\n"));
+    QVERIFY(!page->rtfText->isUndoAvailable());
+    QCOMPARE(typedIn->rtfText->text(), typed);
+    QCOMPARE(typedIn->DisplayCaption(), QString("Document 1*"));
+    recovery.waitForWrites();
+    QVERIFY(QFile::exists(copy));
 }
 
 void TestOpenWeb::linkAtThePageFileIsReplaced() {

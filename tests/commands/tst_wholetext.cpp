@@ -101,6 +101,9 @@ void TestWholeText::undoAndRedo() {
     const QString typed = rtf()->text();
     const QList<int> typedColours = colours(rtf());
     QVERIFY(doc->IsModified());
+    // A file opens over a text only when it has no unsaved changes (else in a window of its
+    // own): for those the typed text counts as saved.
+    if (loads) doc->SetUnmodified();
 
     run(command, file);
     QVERIFY2(m_dialogs->messages.isEmpty(), qPrintable(m_dialogs->messages.value(0).text));
