@@ -179,6 +179,7 @@ void frmMain::buildMenus() {
         // window stays as it was.
         if (w) m_active = w;
         updateWindowList();
+        updateCaption();
         m_caretStatus->refresh();
         // A window activated by a click, the Window menu or the keyboard takes the keys in
         // its text (or its preview), after the area has put the focus where it last was.

@@ -190,7 +190,6 @@ void TestOpenFile::extension() {
 }
 
 void TestOpenFile::openCommand() {
-    const QString before = m_main->windowTitle();
     m_dialogs->reply = {true, m_root + "/page.html", {}};
     action(*m_main, "mnuFileOpen")->trigger();
     QCOMPARE(m_dialogs->requests.size(), 1);
@@ -200,7 +199,7 @@ void TestOpenFile::openCommand() {
     QVERIFY(!m_dialogs->requests.first().cancelError);
     QCOMPARE(rtf()->text(), QString("<p>one</p>\r\n<b>two</b>"));
     QCOMPARE(m_main->activeDocument()->windowTitle(), m_root + "/page.html");
-    QCOMPARE(m_main->windowTitle(), before);
+    QCOMPARE(m_main->windowTitle(), "Nordig HTML: " + m_root + "/page.html");
     // Coloured, the caret at the start.
     QCOMPARE(rtf()->colorAt(0), ColorCode::TagColor.toInt());
     QCOMPARE(rtf()->selStart(), 0);
