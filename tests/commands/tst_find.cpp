@@ -47,7 +47,7 @@ void TestFind::cleanup() {
 }
 
 void TestFind::againKeyBeforeAnySearchShowsTheDialog() {
-    m_main->findChild<QAction*>("findNextKey")->trigger();
+    m_main->findChild<QAction*>("mnuFindNext")->trigger();
     QVERIFY(frmFind::current());
     QCOMPARE(rtf()->selLength(), 0);
 }
@@ -158,7 +158,7 @@ void TestFind::againKeysRepeatTheLastSearch() {
     frmFind::current()->cmdFindNext_Click();
     QCOMPARE(rtf()->selStart(), 2);
     frmFind::current()->close();
-    QAction* next = m_main->findChild<QAction*>("findNextKey");
+    QAction* next = m_main->findChild<QAction*>("mnuFindNext");
     QAction* previous = m_main->findChild<QAction*>("findPreviousKey");
     QCOMPARE(next->shortcut(), QKeySequence(Qt::Key_F3));
     QCOMPARE(previous->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F3));
