@@ -359,6 +359,9 @@ void frmMain::buildStatusBar() {
     m_sbTime->setObjectName(QStringLiteral("sbStatusBarPanel3"));
     m_sbStatusBar->addWidget(statusPanel, 1);
     m_caretStatus = new CaretStatus(m_sbStatus, [this] { return activeDocument(); });
+    // A note (Find's) hides the caret's place for a few seconds at most, and not past the
+    // user's next move of the caret.
+    connect(m_caretStatus, &CaretStatus::caretMoved, m_sbStatusBar, &QStatusBar::clearMessage);
     m_sbStatusBar->addPermanentWidget(m_sbDate);
     m_sbStatusBar->addPermanentWidget(m_sbTime);
 
