@@ -24,7 +24,14 @@ void CaretStatus::watch(frmDocument& doc) {
     };
     // The toolkit's own signal: it also reports the caret an edit moves, which the control's
     // selection hook leaves out while a colouring pass runs.
-    connect(doc.rtfText, &QPlainTextEdit::cursorPositionChanged, this, follow);
+    connect(doc.rtfText, &QPlainTextEdit::cursorPositionChanged, this, [this, d = &doc] {
+        if (m_activeDocument() != d) return;
+        show(*d);
+        emit caretMoved();
+    });
+    // A key that only ends the selection leaves the caret where it was, but it is a move too.
+    // Colouring passes change selections often: this stays a plain signal, asking nothing.
+    connect(doc.rtfText, &QPlainTextEdit::selectionChanged, this, &CaretStatus::caretMoved);
     connect(&doc, &frmDocument::encodingChanged, this, follow);
 }
 

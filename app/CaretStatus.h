@@ -30,6 +30,11 @@ public:
     // another window becomes active.
     void refresh();
 
+signals:
+    // A caret has moved or a selection changed (the active document's caret, or any selection):
+    // a note in the status bar has had its time.
+    void caretMoved();
+
 private:
     void show(const frmDocument& doc);
 

@@ -145,8 +145,8 @@ void frmMain::Form_Load() {
     ColorDocument();
     startHistory();
 
-    // 10. The caption the window keeps from now on.
-    setCaption(QStringLiteral("Nordig HTML: Untitled"));
+    // 10. The caption names the active document from now on.
+    updateCaption();
 
     // 11. The first document's text control is shown and reachable with Tab.
     if (frmDocument* doc = activeDocument()) {
@@ -166,9 +166,22 @@ void frmMain::setCaption(const QString& caption) {
     setWindowTitle(caption);
 }
 
+void frmMain::updateCaption() {
+    // A maximised document window shows no caption of its own, so the main window's tells
+    // which document the keys go to, with its mark of unsaved changes.
+    const frmDocument* doc = activeDocument();
+    if (!doc) {
+        setCaption(QString::fromLatin1(AppTitle));
+        return;
+    }
+    QString name = doc->FilePath.isEmpty() ? QStringLiteral("Untitled") : doc->windowTitle();
+    if (doc->IsModified()) name += u'*';
+    setCaption(QStringLiteral("Nordig HTML: ") + name);
+}
+
 void frmMain::changeEvent(QEvent* event) {
     // A maximised document window writes its own caption into the main window's; the main
-    // window keeps the caption it was given.
+    // window keeps the one it gave itself.
     if (event->type() == QEvent::WindowTitleChange && windowTitle() != m_caption)
         setWindowTitle(m_caption);
     QMainWindow::changeEvent(event);
@@ -314,15 +327,18 @@ void frmMain::NewDocument() {
     auto showCaption = [this, doc, sub] {
         sub->setWindowTitle(doc->DisplayCaption());
         updateWindowList();
+        updateCaption();
     };
     connect(doc, &QWidget::windowTitleChanged, this, showCaption);
     connect(doc, &frmDocument::modifiedChanged, this, showCaption);
     connect(sub, &QObject::destroyed, this, &frmMain::updateWindowList, Qt::QueuedConnection);
+    connect(sub, &QObject::destroyed, this, &frmMain::updateCaption, Qt::QueuedConnection);
 
     sub->showMaximized();
     m_mdi->setActiveSubWindow(sub);
     m_active = sub;
     updateWindowList();
+    updateCaption();
     // Typing goes into the new document at once (the chooser it shows takes no focus).
     doc->FocusShown();
 }
@@ -370,6 +386,7 @@ void frmMain::activateDocument(frmDocument& doc) {
     if (!sub || !documentSubWindows().contains(sub)) return;
     m_mdi->setActiveSubWindow(sub);
     m_active = sub;
+    updateCaption();
 }
 
 void frmMain::HTMLTemplate() {

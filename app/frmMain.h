@@ -181,6 +181,9 @@ protected:
 
 private:
     void setCaption(const QString& caption);
+    // "Nordig HTML: " and the active document's file (or "Untitled"), marked "*" while it has
+    // unsaved changes; the application title while no document window is open.
+    void updateCaption();
     QString m_caption;
     // The active window's text as it stands is where its history starts.
     void startHistory();

@@ -76,8 +76,9 @@ void frmMain::buildMenus() {
     connect(addItem(file, "mnuFileSaveAll", QStringLiteral("Save A&ll")), &QAction::triggered, this,
             &frmMain::mnuFileSaveAll_Click);
     addBar(file, "mnuFileBar1");
-    connect(addItem(file, "mnuFilePrint", QStringLiteral("&Print...")), &QAction::triggered, this,
-            &frmMain::mnuFilePrint_Click);
+    connect(addItem(file, "mnuFilePrint", QStringLiteral("&Print..."),
+                    QKeySequence(Qt::CTRL | Qt::Key_P)),
+            &QAction::triggered, this, &frmMain::mnuFilePrint_Click);
     addBar(file, "mnuFileBar3");
     // The recent-files slot: the list of files last opened or saved, and a separator after it,
     // shown when there is one.
@@ -88,28 +89,33 @@ void frmMain::buildMenus() {
     mruBar->setVisible(false);
     connect(file, &QMenu::aboutToShow, this,
             [this, file, mru, mruBar] { commands::FillRecentFilesMenu(*this, file, mru, mruBar); });
-    connect(addItem(file, "mnuFileExit", QStringLiteral("E&xit")), &QAction::triggered, this,
-            &frmMain::mnuFileExit_Click);
+    connect(
+        addItem(file, "mnuFileExit", QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_Q)),
+        &QAction::triggered, this, &frmMain::mnuFileExit_Click);
 
     QMenu* edit = addMenu(bar, "mnuEdit", QStringLiteral("&Edit"));
-    connect(addItem(edit, "mnuEditUndo", QStringLiteral("&Undo")), &QAction::triggered, this,
-            &frmMain::mnuEditUndo_Click);
-    connect(addItem(edit, "mnuEditRedo", QStringLiteral("&Redo")), &QAction::triggered, this,
-            &frmMain::mnuEditRedo_Click);
+    // The text takes Ctrl+Z and Ctrl+Y itself while it has the keys, as it does Ctrl+X, C and V;
+    // from elsewhere the items reach the active document.
+    connect(
+        addItem(edit, "mnuEditUndo", QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z)),
+        &QAction::triggered, this, &frmMain::mnuEditUndo_Click);
+    connect(
+        addItem(edit, "mnuEditRedo", QStringLiteral("&Redo"), QKeySequence(Qt::CTRL | Qt::Key_Y)),
+        &QAction::triggered, this, &frmMain::mnuEditRedo_Click);
     addBar(edit, "mnuEditBar0");
-    connect(addItem(edit, "mnuRplace", QStringLiteral("Replace")), &QAction::triggered, this,
-            &frmMain::mnuRplace_Click);
-    connect(addItem(edit, "mnuFind", QStringLiteral("Find"), QKeySequence::Find),
+    connect(
+        addItem(edit, "mnuRplace", QStringLiteral("R&eplace"), QKeySequence(Qt::CTRL | Qt::Key_H)),
+        &QAction::triggered, this, &frmMain::mnuRplace_Click);
+    connect(addItem(edit, "mnuFind", QStringLiteral("&Find"), QKeySequence::Find),
             &QAction::triggered, this, &frmMain::mnuFind_Click);
-    // F3 and Shift+F3 repeat the last search; they are keys of the window, not menu items.
-    for (const bool back : {false, true}) {
-        auto* again = new QAction(this);
-        again->setObjectName(back ? QStringLiteral("findPreviousKey")
-                                  : QStringLiteral("findNextKey"));
-        again->setShortcut(back ? QKeySequence(Qt::SHIFT | Qt::Key_F3) : QKeySequence(Qt::Key_F3));
-        connect(again, &QAction::triggered, this, [this, back] { frmFind::FindAgain(this, back); });
-        addAction(again);
-    }
+    // F3 repeats the last search from the menu; Shift+F3, backwards, is a key of the window.
+    connect(addItem(edit, "mnuFindNext", QStringLiteral("Find &Next"), QKeySequence(Qt::Key_F3)),
+            &QAction::triggered, this, [this] { frmFind::FindAgain(this, false); });
+    auto* findPrevious = new QAction(this);
+    findPrevious->setObjectName(QStringLiteral("findPreviousKey"));
+    findPrevious->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    connect(findPrevious, &QAction::triggered, this, [this] { frmFind::FindAgain(this, true); });
+    addAction(findPrevious);
     connect(addItem(edit, "mnuEditCut", QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X)),
             &QAction::triggered, this, &frmMain::mnuEditCut_Click);
     connect(
@@ -179,6 +185,7 @@ void frmMain::buildMenus() {
         // window stays as it was.
         if (w) m_active = w;
         updateWindowList();
+        updateCaption();
         m_caretStatus->refresh();
         // A window activated by a click, the Window menu or the keyboard takes the keys in
         // its text (or its preview), after the area has put the focus where it last was.
@@ -208,7 +215,9 @@ void frmMain::buildWindowKeys() {
     };
     const Key keys[] = {
         {"nextDocumentKey", QKeySequence(Qt::CTRL | Qt::Key_Tab), true},
-        {"previousDocumentKey", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), false},
+        // Written with Tab: an X keyboard reports the key so, and the toolkit also matches it
+        // to the Backtab that other platforms report.
+        {"previousDocumentKey", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), false},
         {"nextDocumentF6Key", QKeySequence(Qt::CTRL | Qt::Key_F6), true},
         {"previousDocumentF6Key", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6), false}};
     for (const Key& k : keys) {
@@ -350,6 +359,9 @@ void frmMain::buildStatusBar() {
     m_sbTime->setObjectName(QStringLiteral("sbStatusBarPanel3"));
     m_sbStatusBar->addWidget(statusPanel, 1);
     m_caretStatus = new CaretStatus(m_sbStatus, [this] { return activeDocument(); });
+    // A note (Find's) hides the caret's place for a few seconds at most, and not past the
+    // user's next move of the caret.
+    connect(m_caretStatus, &CaretStatus::caretMoved, m_sbStatusBar, &QStatusBar::clearMessage);
     m_sbStatusBar->addPermanentWidget(m_sbDate);
     m_sbStatusBar->addPermanentWidget(m_sbTime);
 

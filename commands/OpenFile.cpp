@@ -13,6 +13,8 @@
 #include "platform/TextCodec.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QPointer>
 #include <QStringList>
 #include <algorithm>
@@ -51,10 +53,33 @@ QString srcValue(const QString& path) {
     return u'"' + QString(path).replace(u'"', QLatin1String("&quot;")) + u'"';
 }
 
+// The picture's path from the document's folder when it lies there or below, which keeps the
+// page working wherever the folder is moved; otherwise its full path.
+QString pictureSource(const QString& path, const QString& documentPath) {
+    if (documentPath.isEmpty()) return path;
+    const QDir folder(QFileInfo(documentPath).absolutePath());
+    const QString relative = folder.relativeFilePath(QFileInfo(path).absoluteFilePath());
+    const bool below = !QDir::isAbsolutePath(relative) && relative != QLatin1String("..") &&
+                       !relative.startsWith(QLatin1String("../"));
+    return below ? relative : path;
+}
+
+QSize pictureSize(const QString& path) {
+    QImageReader reader(path);
+    const QSize size = reader.size();
+    if (size.isValid()) return size;
+    // Some formats tell their size only once read.
+    return reader.read().size();
+}
+
 } // namespace
 
-QString ImageTag(const QString& path) {
-    return QStringLiteral("<img src=") + srcValue(path) + QStringLiteral(" width=") +
+QString ImageTag(const QString& path, const QString& documentPath) {
+    QString size = QStringLiteral(" width=");
+    if (const QSize s = pictureSize(path); s.isValid() && !s.isEmpty())
+        size +=
+            QString::number(s.width()) + QStringLiteral(" height=") + QString::number(s.height());
+    return QStringLiteral("<img src=") + srcValue(pictureSource(path, documentPath)) + size +
            QStringLiteral(" alt=''") + QStringLiteral(" Border=''") + QStringLiteral(" align=''") +
            QStringLiteral(">");
 }
@@ -181,7 +206,7 @@ void OpenFromFileList(frmMain& main) {
     const QString path = platform::pathIn(*main.DirDirectory(), *files, name);
     if (IsImageFile(path)) {
         frmDocument* doc = main.activeDocument();
-        doc->rtfText->setSelText(ImageTag(path));
+        doc->rtfText->setSelText(ImageTag(path, doc->FilePath));
         ColorCode::ColorDocument(*doc->rtfText, doc->PrgBar);
         return;
     }

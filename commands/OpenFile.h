@@ -21,9 +21,12 @@ QString ExtensionOf(const QString& path);
 // Whether the file list inserts an image tag for the path: its extension, in any letter case,
 // is one of the picture formats browsers show (GIF, PNG, JPEG, WebP, SVG).
 bool IsImageFile(const QString& path);
-// The image tag inserted for a picture; its src is quoted when the path holds a blank, a quote
-// or a ">", which would otherwise end the value or the tag.
-QString ImageTag(const QString& path);
+// The image tag inserted for a picture into the document saved at documentPath (empty when it
+// has no file): its src is the path from the document's folder when the picture lies there or
+// below, its full path otherwise, quoted when it holds a blank, a quote or a ">", which would
+// otherwise end the value or the tag; width and height are the picture's, left empty when it
+// cannot be read.
+QString ImageTag(const QString& path, const QString& documentPath = QString());
 // A text file's lines, each followed by CR LF, its bytes read in their encoding, which
 // *encoding gets. False on failure, with the reason in *error.
 bool ReadTextFile(const QString& path, QString* text, QString* error,

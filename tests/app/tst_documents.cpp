@@ -4,11 +4,13 @@
 #include "TestMain.h"
 #include "app/ShellSupport.h"
 #include "app/Skeleton.h"
+#include "commands/OpenFile.h"
 #include "platform/RichTextBox.h"
 
 #include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 using namespace shell;
 
@@ -34,6 +36,7 @@ private slots:
     void arrangeIconsLinesUpMinimisedWindows_data();
     void arrangeIconsLinesUpMinimisedWindows();
     void openDocumentsList();
+    void mainCaptionNamesTheActiveDocument();
 };
 
 void TestDocuments::init() {
@@ -409,6 +412,44 @@ void TestDocuments::openDocumentsList() {
     active->rtfText->setFocus();
     QTRY_VERIFY(list->isHidden());
     QCOMPARE(list->count(), 2);
+}
+
+void TestDocuments::mainCaptionNamesTheActiveDocument() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("index.html");
+    writeFile(path, "<p>x</p>\r\n");
+    auto w = startMain();
+    closeChooser();
+    QCOMPARE(w->windowTitle(), QStringLiteral("Nordig HTML: Untitled"));
+    frmDocument* page = w->activeDocument();
+    QVERIFY(commands::OpenFileInto(*w, *page, path));
+    QCOMPARE(w->windowTitle(), "Nordig HTML: " + path);
+    QTest::keyClicks(page->rtfText, "a");
+    QCOMPARE(w->windowTitle(), "Nordig HTML: " + path + "*");
+
+    w->findChild<QAction*>("mnuFileNew")->trigger();
+    frmDocument* fresh = w->activeDocument();
+    QCOMPARE(fresh->windowTitle(), QStringLiteral("Document 2"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("Nordig HTML: Untitled"));
+    QTest::keyClicks(fresh->rtfText, "b");
+    QCOMPARE(w->windowTitle(), QStringLiteral("Nordig HTML: Untitled*"));
+
+    // The maximised window's frame hides its caption; the main window's still names it.
+    w->mdiArea()->setActiveSubWindow(subWindowOf(page));
+    QVERIFY(subWindowOf(page)->isMaximized());
+    QCOMPARE(w->windowTitle(), "Nordig HTML: " + path + "*");
+    page->rtfText->undo();
+    QCOMPARE(w->windowTitle(), "Nordig HTML: " + path);
+
+    page->CloseWithoutAsking();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QCOMPARE(w->activeDocument(), fresh);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Nordig HTML: Untitled*"));
+    fresh->CloseWithoutAsking();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QCOMPARE(w->windowTitle(), QStringLiteral("NordigHTML"));
 }
 
 NORDIG_TEST_MAIN(TestDocuments)

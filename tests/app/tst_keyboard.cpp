@@ -4,11 +4,14 @@
 
 #include "TestMain.h"
 #include "app/ShellSupport.h"
+#include "commands/frmFind.h"
+#include "commands/frmReplace.h"
 #include "editor/Preview.h"
 
 #include <QAction>
 #include <QFile>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -44,6 +47,11 @@ private slots:
     void previewTakesTheKeys();
     void windowKeysCycleThroughDocuments_data();
     void windowKeysCycleThroughDocuments();
+    void windowKeysFromTheKeyboard_data();
+    void windowKeysFromTheKeyboard();
+    void menuKeysFromTheText_data();
+    void menuKeysFromTheText();
+    void undoKeysActOnceInTheText();
     void chooserStaysWithTheMainWindowAndEscapeClosesIt();
     void browsersNeedAComposedWindowOnRealPlatformsOnly();
 };
@@ -180,7 +188,7 @@ void TestKeyboard::windowKeysCycleThroughDocuments_data() {
     QTest::addColumn<int>("after"); // the document active after it, from the last of three
     QTest::newRow("ctrl+tab") << "nextDocumentKey" << QKeySequence(Qt::CTRL | Qt::Key_Tab) << 0;
     QTest::newRow("ctrl+shift+tab")
-        << "previousDocumentKey" << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab) << 1;
+        << "previousDocumentKey" << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab) << 1;
     QTest::newRow("ctrl+f6") << "nextDocumentF6Key" << QKeySequence(Qt::CTRL | Qt::Key_F6) << 0;
     QTest::newRow("ctrl+shift+f6")
         << "previousDocumentF6Key" << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6) << 1;
@@ -204,6 +212,102 @@ void TestKeyboard::windowKeysCycleThroughDocuments() {
     settle();
     QCOMPARE(w->activeDocument(), w->documents().at(after));
     QTRY_VERIFY(textHasFocus(w->activeDocument()));
+}
+
+void TestKeyboard::windowKeysFromTheKeyboard_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<int>("after"); // the document active after it, from the last of three
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    QTest::newRow("ctrl+tab") << int(Qt::Key_Tab) << ctrl << 0;
+    // An X keyboard's shortcut keys for Ctrl+Shift+Tab are Tab with both modifiers; other
+    // platforms send Backtab.
+    QTest::newRow("ctrl+shift+tab, as X sends it") << int(Qt::Key_Tab) << ctrlShift << 1;
+    QTest::newRow("ctrl+shift+tab, as backtab") << int(Qt::Key_Backtab) << ctrlShift << 1;
+    QTest::newRow("ctrl+f6") << int(Qt::Key_F6) << ctrl << 0;
+    QTest::newRow("ctrl+shift+f6") << int(Qt::Key_F6) << ctrlShift << 1;
+}
+
+void TestKeyboard::windowKeysFromTheKeyboard() {
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(int, after);
+    auto w = startMain();
+    w->NewDocument();
+    w->NewDocument();
+    closeChooser();
+    QApplication::setActiveWindow(w.get());
+    settle();
+    QTRY_VERIFY(textHasFocus(w->documents().at(2)));
+    // The release goes where the keys are by then, as a keyboard's does: the text a release
+    // reaches takes the focus back.
+    QTest::keyPress(QApplication::focusWidget(), Qt::Key(key), modifiers);
+    settle();
+    QTest::keyRelease(QApplication::focusWidget(), Qt::Key(key), modifiers);
+    settle();
+    QCOMPARE(w->activeDocument(), w->documents().at(after));
+    QTRY_VERIFY(textHasFocus(w->activeDocument()));
+}
+
+void TestKeyboard::menuKeysFromTheText_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<int>("fired"); // how often the menu item runs for one press in the text
+    QTest::newRow("replace") << "mnuRplace" << QKeySequence(Qt::CTRL | Qt::Key_H) << 1;
+    QTest::newRow("find") << "mnuFind" << QKeySequence(QKeySequence::Find) << 1;
+    QTest::newRow("find next") << "mnuFindNext" << QKeySequence(Qt::Key_F3) << 1;
+    QTest::newRow("print") << "mnuFilePrint" << QKeySequence(Qt::CTRL | Qt::Key_P) << 1;
+    QTest::newRow("exit") << "mnuFileExit" << QKeySequence(Qt::CTRL | Qt::Key_Q) << 1;
+    // The text's own keys stay the text's.
+    QTest::newRow("undo") << "mnuEditUndo" << QKeySequence(Qt::CTRL | Qt::Key_Z) << 0;
+    QTest::newRow("redo") << "mnuEditRedo" << QKeySequence(Qt::CTRL | Qt::Key_Y) << 0;
+    QTest::newRow("paste") << "mnuEditPaste" << QKeySequence(Qt::CTRL | Qt::Key_V) << 0;
+}
+
+void TestKeyboard::menuKeysFromTheText() {
+    QFETCH(QString, item);
+    QFETCH(QKeySequence, keys);
+    QFETCH(int, fired);
+    DialogRecorder dialogs; // Print is cancelled
+    auto w = startMain();
+    closeChooser();
+    QApplication::setActiveWindow(w.get());
+    settle();
+    QAction* a = w->findChild<QAction*>(item);
+    QVERIFY(a);
+    QCOMPARE(a->shortcut(), keys);
+    QPointer<platform::RichTextBox> rtf = w->activeDocument()->rtfText;
+    QTRY_VERIFY(textHasFocus(w->activeDocument()));
+    const QString text = rtf->text();
+    QSignalSpy triggered(a, &QAction::triggered);
+    QTest::keySequence(rtf, keys);
+    settle();
+    QCOMPARE(triggered.count(), fired);
+    if (fired && rtf) QCOMPARE(rtf->text(), text); // the key typed nothing (Exit closes it)
+    if (frmFind* f = frmFind::current()) f->close();
+    if (frmReplace* r = frmReplace::current()) r->close();
+}
+
+void TestKeyboard::undoKeysActOnceInTheText() {
+    auto w = startMain();
+    closeChooser();
+    QApplication::setActiveWindow(w.get());
+    settle();
+    platform::RichTextBox* rtf = w->activeDocument()->rtfText;
+    QTRY_VERIFY(textHasFocus(w->activeDocument()));
+    rtf->setText(QString());
+    // Two undo steps: a key that ran twice would take both.
+    QTest::keyClicks(rtf, "x");
+    QTest::keyClick(rtf, Qt::Key_Home);
+    QTest::keyClicks(rtf, "y");
+    QCOMPARE(rtf->text(), QStringLiteral("yx"));
+    QTest::keySequence(rtf, QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QCOMPARE(rtf->text(), QStringLiteral("x"));
+    QTest::keySequence(rtf, QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QCOMPARE(rtf->text(), QString());
+    QTest::keySequence(rtf, QKeySequence(Qt::CTRL | Qt::Key_Y));
+    QCOMPARE(rtf->text(), QStringLiteral("x"));
 }
 
 void TestKeyboard::chooserStaysWithTheMainWindowAndEscapeClosesIt() {

@@ -234,12 +234,13 @@ void TestMainWindow::menuItems_data() {
     row("mnuFile", "mnuFileSave", "&Save", QKeySequence(Qt::CTRL | Qt::Key_S));
     row("mnuFile", "mnuFileSaveAs", "Save &As...", none);
     row("mnuFile", "mnuFileSaveAll", "Save A&ll", none);
-    row("mnuFile", "mnuFilePrint", "&Print...", none);
-    row("mnuFile", "mnuFileExit", "E&xit", none);
-    row("mnuEdit", "mnuEditUndo", "&Undo", none);
-    row("mnuEdit", "mnuEditRedo", "&Redo", none);
-    row("mnuEdit", "mnuRplace", "Replace", none);
-    row("mnuEdit", "mnuFind", "Find", QKeySequence(QKeySequence::Find));
+    row("mnuFile", "mnuFilePrint", "&Print...", QKeySequence(Qt::CTRL | Qt::Key_P));
+    row("mnuFile", "mnuFileExit", "E&xit", QKeySequence(Qt::CTRL | Qt::Key_Q));
+    row("mnuEdit", "mnuEditUndo", "&Undo", QKeySequence(Qt::CTRL | Qt::Key_Z));
+    row("mnuEdit", "mnuEditRedo", "&Redo", QKeySequence(Qt::CTRL | Qt::Key_Y));
+    row("mnuEdit", "mnuRplace", "R&eplace", QKeySequence(Qt::CTRL | Qt::Key_H));
+    row("mnuEdit", "mnuFind", "&Find", QKeySequence(QKeySequence::Find));
+    row("mnuEdit", "mnuFindNext", "Find &Next", QKeySequence(Qt::Key_F3));
     row("mnuEdit", "mnuEditCut", "Cu&t", QKeySequence(Qt::CTRL | Qt::Key_X));
     row("mnuEdit", "mnuEditCopy", "&Copy", QKeySequence(Qt::CTRL | Qt::Key_C));
     row("mnuEdit", "mnuEditPaste", "&Paste", QKeySequence(Qt::CTRL | Qt::Key_V));
@@ -298,9 +299,10 @@ void TestMainWindow::menuOrder_data() {
                           << QStringList{"mnuFileMRU", "mnuFileBar5"};
     QTest::newRow("Edit") << "mnuEdit"
                           << "&Edit"
-                          << QStringList{"mnuEditUndo", "mnuEditRedo",  "mnuEditBar0",
-                                         "mnuRplace",   "mnuFind",      "mnuEditCut",
-                                         "mnuEditCopy", "mnuEditPaste", "mnuEditPasteSpecial"}
+                          << QStringList{"mnuEditUndo",        "mnuEditRedo", "mnuEditBar0",
+                                         "mnuRplace",          "mnuFind",     "mnuFindNext",
+                                         "mnuEditCut",         "mnuEditCopy", "mnuEditPaste",
+                                         "mnuEditPasteSpecial"}
                           << QStringList{};
     QTest::newRow("View")
         << "mnuView"

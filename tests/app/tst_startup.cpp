@@ -215,7 +215,7 @@ void TestStartup::openExistingFillsTheActiveDocument() {
     QCOMPARE(doc->rtfText->text(), text);
     QCOMPARE(colours(*doc->rtfText), expectedColours(text));
     QCOMPARE(doc->windowTitle(), path);
-    QCOMPARE(w->windowTitle(), QString("Nordig HTML: Untitled"));
+    QCOMPARE(w->windowTitle(), "Nordig HTML: " + path);
     QCOMPARE(w->documents().at(0)->rtfText->text(), app::SkeletonText());
     QCOMPARE(frmFrontEdit::current(), nullptr);
 }

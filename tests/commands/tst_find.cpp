@@ -8,6 +8,7 @@
 #include "commands/frmFind.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -31,6 +32,8 @@ private slots:
     void dialogFindsAndSelects();
     void againKeysRepeatTheLastSearch();
     void notesInTheStatusBar();
+    void notesGiveWayToTheCaret_data();
+    void notesGiveWayToTheCaret();
     void selectionFillsTheBox();
 };
 
@@ -47,7 +50,7 @@ void TestFind::cleanup() {
 }
 
 void TestFind::againKeyBeforeAnySearchShowsTheDialog() {
-    m_main->findChild<QAction*>("findNextKey")->trigger();
+    m_main->findChild<QAction*>("mnuFindNext")->trigger();
     QVERIFY(frmFind::current());
     QCOMPARE(rtf()->selLength(), 0);
 }
@@ -158,7 +161,7 @@ void TestFind::againKeysRepeatTheLastSearch() {
     frmFind::current()->cmdFindNext_Click();
     QCOMPARE(rtf()->selStart(), 2);
     frmFind::current()->close();
-    QAction* next = m_main->findChild<QAction*>("findNextKey");
+    QAction* next = m_main->findChild<QAction*>("mnuFindNext");
     QAction* previous = m_main->findChild<QAction*>("findPreviousKey");
     QCOMPARE(next->shortcut(), QKeySequence(Qt::Key_F3));
     QCOMPARE(previous->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F3));
@@ -195,6 +198,38 @@ void TestFind::notesInTheStatusBar() {
     m_main->activeDocument()->CloseWithoutAsking();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!commands::FindInActiveDocument(*m_main, "one", {}));
+}
+
+void TestFind::notesGiveWayToTheCaret_data() {
+    QTest::addColumn<QString>("then");
+    QTest::newRow("a few seconds pass") << "wait";
+    QTest::newRow("a key moves the caret") << "key";
+    QTest::newRow("a click moves the caret") << "click";
+}
+
+void TestFind::notesGiveWayToTheCaret() {
+    QFETCH(QString, then);
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    auto* panel = m_main->sbStatusBar()->findChild<QLabel*>("sbStatusBarPanel1");
+    QStatusBar* bar = m_main->sbStatusBar();
+    rtf()->setText("one two one");
+    rtf()->setSelStart(9);
+    QVERIFY(commands::FindInActiveDocument(*m_main, "one", {}));
+    QVERIFY(bar->currentMessage().contains("start"));
+    QVERIFY(!panel->isVisible());
+    if (then == "key") {
+        QTest::keyClick(rtf(), Qt::Key_Right);
+        QVERIFY(bar->currentMessage().isEmpty());
+    } else if (then == "click") {
+        QTest::mouseClick(rtf()->viewport(), Qt::LeftButton, {},
+                          rtf()->cursorRect(rtf()->textCursor()).center() + QPoint(40, 0));
+        QVERIFY(bar->currentMessage().isEmpty());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(bar->currentMessage().isEmpty(), 8000);
+    QVERIFY(panel->isVisible());
+    const auto [line, column] = rtf()->lineAndColumn(rtf()->textCursor().position());
+    QCOMPARE(panel->text(), QStringLiteral("Ln %1, Col %2    UTF-8").arg(line + 1).arg(column + 1));
 }
 
 void TestFind::selectionFillsTheBox() {

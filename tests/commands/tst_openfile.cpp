@@ -11,6 +11,7 @@
 #include "platform/RichTextBox.h"
 
 #include <QFile>
+#include <QImage>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -132,6 +133,8 @@ private slots:
     void fileListInsertsImageTags();
     void pictureTags_data();
     void pictureTags();
+    void pictureTagsNearTheDocument_data();
+    void pictureTagsNearTheDocument();
     void listsFollowEachOther();
     void unsavedWorkKeepsItsWindow_data();
     void unsavedWorkKeepsItsWindow();
@@ -205,7 +208,6 @@ void TestOpenFile::extension() {
 }
 
 void TestOpenFile::openCommand() {
-    const QString before = m_main->windowTitle();
     m_dialogs->reply = {true, m_root + "/page.html", {}};
     action(*m_main, "mnuFileOpen")->trigger();
     QCOMPARE(m_dialogs->requests.size(), 1);
@@ -215,7 +217,7 @@ void TestOpenFile::openCommand() {
     QVERIFY(!m_dialogs->requests.first().cancelError);
     QCOMPARE(rtf()->text(), QString("<p>one</p>\r\n<b>two</b>"));
     QCOMPARE(m_main->activeDocument()->windowTitle(), m_root + "/page.html");
-    QCOMPARE(m_main->windowTitle(), before);
+    QCOMPARE(m_main->windowTitle(), "Nordig HTML: " + m_root + "/page.html");
     // Coloured, the caret at the start.
     QCOMPARE(rtf()->colorAt(0), ColorCode::TagColor.toInt());
     QCOMPARE(rtf()->selStart(), 0);
@@ -383,6 +385,66 @@ void TestOpenFile::pictureTags() {
     doubleClickFile(m_root, name);
     QCOMPARE(rtf()->text(), "a<img src=" + src + " width= alt='' Border='' align=''>b");
     QVERIFY(m_dialogs->messages.isEmpty());
+}
+
+void TestOpenFile::pictureTagsNearTheDocument_data() {
+    QTest::addColumn<QString>("document"); // where the document is saved, empty for none
+    QTest::addColumn<QString>("dir");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("tag");
+    const QString page = m_root + "/site/index.html";
+    const QString rest = " alt='' Border='' align=''>";
+    QTest::newRow("in the document's folder") << page << "/site"
+                                              << "dot.png"
+                                              << "<img src=dot.png width=9 height=4" + rest;
+    QTest::newRow("below it, a blank quoted")
+        << page << "/site/my img"
+        << "wide.png"
+        << "<img src=\"my img/wide.png\" width=30 height=2" + rest;
+    QTest::newRow("outside it") << page << ""
+                                << "up.png"
+                                << "<img src=" + m_root + "/up.png width=5 height=7" + rest;
+    QTest::newRow("a folder whose name starts as the document's")
+        << page << "/site2"
+        << "near.png"
+        << "<img src=" + m_root + "/site2/near.png width=1 height=1" + rest;
+    QTest::newRow("an unsaved document")
+        << ""
+        << "/site"
+        << "dot.png"
+        << "<img src=" + m_root + "/site/dot.png width=9 height=4" + rest;
+    QTest::newRow("a picture that cannot be read") << page << "/site"
+                                                   << "broken.png"
+                                                   << "<img src=broken.png width=" + rest;
+}
+
+void TestOpenFile::pictureTagsNearTheDocument() {
+    QFETCH(QString, document);
+    QFETCH(QString, dir);
+    QFETCH(QString, name);
+    QFETCH(QString, tag);
+    for (const char* folder : {"site", "site/my img", "site2"})
+        QVERIFY(QDir().mkpath(m_root + "/" + folder));
+    const struct {
+        const char* path;
+        int width, height;
+    } pictures[] = {{"/site/dot.png", 9, 4},
+                    {"/site/my img/wide.png", 30, 2},
+                    {"/up.png", 5, 7},
+                    {"/site2/near.png", 1, 1}};
+    for (const auto& p : pictures) {
+        QImage picture(p.width, p.height, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(m_root + p.path, "PNG"));
+    }
+    writeFile(m_root + "/site/broken.png", "png");
+    writeFile(m_root + "/site/index.html", "ab");
+    if (!document.isEmpty())
+        QVERIFY(commands::OpenFileInto(*m_main, *m_main->activeDocument(), document));
+    rtf()->setText("ab");
+    rtf()->setSelStart(1);
+    doubleClickFile(m_root + dir, name);
+    QCOMPARE(rtf()->text(), "a" + tag + "b");
 }
 
 void TestOpenFile::listsFollowEachOther() {
