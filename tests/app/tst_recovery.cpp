@@ -11,6 +11,7 @@
 #include "platform/RecoveryStore.h"
 
 #include <QDeadlineTimer>
+#include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -76,25 +77,40 @@ void type(frmDocument* doc, const QString& keys) {
 
 using Answers = shell::QuestionAnswers;
 
-// The child's side: the main window as the program starts it, the document typed into, its copy
-// on disk (unless writes wait for the end), "ready", then the event loop until it is ended.
+void say(const char* what, const QString& text) {
+    std::printf("%s: %s\n", what, qPrintable(QString(text).replace(u'\n', u' ')));
+    std::fflush(stdout);
+}
+
+// The child's side: the main window as the program starts it, with the offer of what was left
+// ("asked:", answered with its default), what it was told ("told:") and a note in the status bar
+// ("status:"). Role "offer" is then done; the others type into the document, wait for its copy
+// on disk (unless writes wait for the end or none can be kept), place the window ("place:" its
+// outer rectangle in twips), say "ready" and run the event loop until they are ended.
 int runChild(const QByteArray& role) {
     // As the program does: its lock then names another program than its executable.
     QCoreApplication::setApplicationName(QStringLiteral("NordigHTML"));
     platform::setDialogResponder([](const DialogRequest& r) {
-        if (r.kind == DialogRequest::Question) {
-            std::printf("asked: %s\n", qPrintable(r.text));
-            std::fflush(stdout);
-        }
+        if (r.kind == DialogRequest::Question) say("asked", r.text);
+        if (r.kind == DialogRequest::Message) say("told", r.text);
         return platform::DialogReply{};
     });
-    const bool writeAtEnd = role == "end";
+    const bool writeAtEnd = role.startsWith("end");
     DocumentRecovery::setDelays(writeAtEnd ? 600000 : 20, 600000);
     auto w = startMain();
     closeChooser();
-    app::KeepWorkAtSessionEnd(w->recovery());
-    frmDocument* doc = w->activeDocument();
+    app::KeepWorkAtSessionEnd(*w);
+    w->OfferRecovery();
+    if (const auto* off = w->findChild<QLabel*>(QStringLiteral("sbRecoveryOff"));
+        off && off->isVisible())
+        say("status", off->text());
     const RecoveryContent& c = childDocument();
+    if (role == "offer") {
+        for (const frmDocument* d : w->documents())
+            if (contentOf(*d) == c) say("restored", d->windowTitle());
+        return 0;
+    }
+    frmDocument* doc = w->activeDocument();
     doc->rtfText->setText(c.text.chopped(int(qstrlen(Typed))));
     doc->FilePath = c.path;
     doc->Encoding = c.encoding;
@@ -102,7 +118,16 @@ int runChild(const QByteArray& role) {
     type(doc, QString::fromLatin1(Typed));
     if (doc->rtfText->text() != c.text) return 2;
     const QString copy = w->recovery().copyPathOf(*doc);
-    if (!writeAtEnd && !QTest::qWaitFor([&] { return QFile::exists(copy); }, 60000)) return 3;
+    if (!writeAtEnd && !copy.isEmpty() &&
+        !QTest::qWaitFor([&] { return QFile::exists(copy); }, 60000))
+        return 3;
+    // A place no start-up gives, to be found in the settings if the end stores it.
+    w->move(w->pos() + QPoint(37, 23));
+    w->resize(w->size() - QSize(41, 29));
+    if (role == "end-minimised") w->showMinimized();
+    QTest::qWait(50);
+    const QRect place = outerTwips(w.get());
+    std::printf("place: %d %d %d %d\n", place.x(), place.y(), place.width(), place.height());
     std::puts("ready");
     std::fflush(stdout);
     const int code = QCoreApplication::exec();
@@ -117,8 +142,11 @@ struct Child {
     QProcess process;
     QByteArray output;
 
-    explicit Child(const QByteArray& role) {
+    // The child's environment is the test's with the variables given.
+    explicit Child(const QByteArray& role, const QHash<QString, QString>& vars = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (auto it = vars.begin(); it != vars.end(); ++it)
+            env.insert(it.key(), it.value());
         env.insert(QString::fromLatin1(ChildRole), QString::fromLatin1(role));
         env.insert(QStringLiteral("NORDIG_TEST_SHARED_HOME"), QStringLiteral("1"));
         process.setProcessEnvironment(env);
@@ -150,6 +178,14 @@ struct Child {
         const bool ended = process.waitForFinished(90000);
         output += process.readAllStandardOutput();
         return ended;
+    }
+    // The lines of the output that begin with what, without it.
+    QStringList lines(const char* what) const {
+        QStringList out;
+        const QByteArray prefix = QByteArray(what) + ": ";
+        for (const QByteArray& line : output.split('\n'))
+            if (line.startsWith(prefix)) out << QString::fromUtf8(line.mid(prefix.size()));
+        return out;
     }
 };
 
@@ -387,15 +423,18 @@ void TestRecovery::runningInstanceIsNotOffered() {
 
 void TestRecovery::endSignalKeepsTheWork_data() {
     QTest::addColumn<int>("signo");
-    QTest::newRow("SIGTERM") << int(SIGTERM);
-    QTest::newRow("SIGHUP") << int(SIGHUP);
+    QTest::addColumn<bool>("minimised");
+    QTest::newRow("SIGTERM") << int(SIGTERM) << false;
+    QTest::newRow("SIGHUP") << int(SIGHUP) << false;
+    QTest::newRow("SIGTERM while minimised") << int(SIGTERM) << true;
 }
 
 void TestRecovery::endSignalKeepsTheWork() {
     QFETCH(int, signo);
+    QFETCH(bool, minimised);
     qint64 pid = 0;
     {
-        Child child("end");
+        Child child(minimised ? "end-minimised" : "end");
         QVERIFY2(child.waitForLine("ready"), child.output.constData());
         pid = child.pid();
         // Its writes wait for the end: the signal has to write the copy.
@@ -408,6 +447,14 @@ void TestRecovery::endSignalKeepsTheWork() {
         QVERIFY2(child.output.contains(QByteArray("ended ") + QByteArray::number(128 + signo)),
                  child.output.constData());
         QCOMPARE(copiesOf(pid).size(), 1);
+        // The window's place and size are stored as closing it stores them: not while minimised.
+        const QStringList place = child.lines("place");
+        QCOMPARE(place.size(), 1);
+        const QStringList expected =
+            minimised ? QStringList(4, QStringLiteral("<absent>")) : place.first().split(u' ');
+        QCOMPARE((QStringList{stored("MainLeft"), stored("MainTop"), stored("MainWidth"),
+                              stored("MainHeight")}),
+                 expected);
     }
     startAndRestore(pid);
 }
