@@ -144,7 +144,22 @@ frmDocument* DocumentRecovery::restore(const platform::RecoveryContent& content)
     return doc;
 }
 
+bool DocumentRecovery::keepsCopies() const {
+    return m_store.isUsable();
+}
+
+QString DocumentRecovery::whyNoCopies() const {
+    return keepsCopies() ? QString() : m_store.error();
+}
+
 void DocumentRecovery::offerRecovery(QWidget* parent, const QString& title) {
+    if (!keepsCopies() && !m_toldNoCopies) {
+        m_toldNoCopies = true;
+        platform::MsgBox(QStringLiteral("Unsaved work will not be recovered after a crash or a "
+                                        "lost session: no recovery copies can be kept (%1).")
+                             .arg(m_store.error()),
+                         platform::vbExclamation, title, parent);
+    }
     const QList<platform::LeftOverCopy> copies = m_store.leftOver();
     if (copies.isEmpty()) return;
     QStringList lines;

@@ -54,8 +54,13 @@ public:
 
     // The copies of ended instances: one question listing them, Restore opens each in a new
     // document window (taken over by this instance), Discard removes them. Nothing is asked
-    // when there are none.
+    // when there are none. Without a folder for copies the user is told so first, once.
     void offerRecovery(QWidget* parent, const QString& title);
+
+    // Whether copies are kept at all: false when no safe folder could be had.
+    bool keepsCopies() const;
+    // Why no copies are kept, or empty.
+    QString whyNoCopies() const;
 
     // The file of a watched document's copy (there or not), or empty. For tests.
     QString copyPathOf(const frmDocument& doc) const;
@@ -77,4 +82,5 @@ private:
     QThreadPool m_pool;
     std::unordered_map<const frmDocument*, std::unique_ptr<Watched>> m_watched;
     bool m_keep = false;
+    bool m_toldNoCopies = false;
 };

@@ -13,6 +13,7 @@
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -218,6 +219,10 @@ private slots:
     void endSignalKeepsTheWork();
     void unreadableCopiesStayUntilDiscarded_data();
     void unreadableCopiesStayUntilDiscarded();
+    void unsafeFoldersKeepTheWorkOrSaySo_data();
+    void unsafeFoldersKeepTheWorkOrSaySo();
+    void copiesOfAnEarlierVersionAreOfferedOnce_data();
+    void copiesOfAnEarlierVersionAreOfferedOnce();
 };
 
 void TestRecovery::initTestCase() {
@@ -492,6 +497,134 @@ void TestRecovery::unreadableCopiesStayUntilDiscarded() {
         QCOMPARE(w->activeDocument()->rtfText->text(), kept.text);
         QVERIFY(w->activeDocument()->IsModified());
     }
+}
+
+void TestRecovery::unsafeFoldersKeepTheWorkOrSaySo_data() {
+    QTest::addColumn<QString>("home");    // "cache" or "state"
+    QTest::addColumn<QString>("at");      // the planted path in it
+    QTest::addColumn<QString>("planted"); // "open", "foreign" or "link"
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("cache folder open to others") << "cache"
+                                                 << "NordigHTML"
+                                                 << "open" << true;
+    QTest::newRow("cache folder of another user") << "cache"
+                                                  << "NordigHTML"
+                                                  << "foreign" << true;
+    QTest::newRow("old recovery folder a link") << "cache"
+                                                << "NordigHTML/recovery"
+                                                << "link" << true;
+    QTest::newRow("state folder open to others") << "state"
+                                                 << "NordigHTML"
+                                                 << "open" << true;
+    QTest::newRow("state folder of another user") << "state"
+                                                  << "NordigHTML"
+                                                  << "foreign" << false;
+    QTest::newRow("state folder a link") << "state"
+                                         << "NordigHTML"
+                                         << "link" << false;
+    QTest::newRow("recovery folder a link") << "state"
+                                            << "NordigHTML/recovery"
+                                            << "link" << false;
+}
+
+void TestRecovery::unsafeFoldersKeepTheWorkOrSaySo() {
+    QFETCH(QString, home);
+    QFETCH(QString, at);
+    QFETCH(QString, planted);
+    QFETCH(bool, kept);
+    if (planted == "foreign" && ::geteuid() != 0)
+        QSKIP("only the superuser can give a folder to another user");
+    // Both starts in homes of their own, as a user whose folders a sudo run or a link changed.
+    QTemporaryDir homes, elsewhere;
+    const QHash<QString, QString> vars{{"XDG_CACHE_HOME", homes.filePath("cache")},
+                                       {"XDG_STATE_HOME", homes.filePath("state")}};
+    const QString target = homes.filePath(home + '/' + at);
+    const QByteArray native = QFile::encodeName(target);
+    QVERIFY(QDir().mkpath(QFileInfo(target).path()));
+    if (planted == "link") {
+        QVERIFY(QFile::link(elsewhere.path(), target));
+    } else {
+        QVERIFY(QDir().mkpath(target));
+        QCOMPARE(::chmod(native.constData(), planted == "open" ? 0755 : 0700), 0);
+        if (planted == "foreign") QCOMPARE(::chown(native.constData(), 65534, 65534), 0);
+    }
+    const QString copies = homes.filePath("state/NordigHTML/recovery");
+    const QString told = QStringLiteral("Unsaved work will not be recovered");
+
+    qint64 pid = 0;
+    {
+        Child first("kill", vars);
+        QVERIFY2(first.waitForLine("ready"), first.output.constData());
+        pid = first.pid();
+        if (kept) {
+            QCOMPARE(first.lines("told"), QStringList());
+            QCOMPARE(first.lines("status"), QStringList());
+            QCOMPARE(QDir(copies).entryList({QStringLiteral("%1-*.copy").arg(pid)}).size(), 1);
+            QCOMPARE(modeOf(copies), 0700);
+            QCOMPARE(modeOf(QFileInfo(copies).path()), 0700);
+        } else {
+            // Once, in a message and in the status bar, naming what is wrong.
+            const QStringList messages = first.lines("told");
+            QCOMPARE(messages.size(), 1);
+            QVERIFY2(messages.first().contains(told) && messages.first().contains(target),
+                     qPrintable(messages.first()));
+            QCOMPARE(first.lines("status"), QStringList{told});
+        }
+        QVERIFY(QDir(elsewhere.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
+        first.signal(SIGKILL);
+        QVERIFY(first.waitForEnd());
+    }
+    // The next start finds the work, or says again that it keeps none.
+    Child next("offer", vars);
+    QVERIFY(next.waitForEnd());
+    QCOMPARE(next.process.exitCode(), 0);
+    if (kept) {
+        QCOMPARE(next.lines("asked").size(), 1);
+        QCOMPARE(next.lines("restored"), QStringList{childDocument().caption});
+        QCOMPARE(QDir(copies).entryList({QStringLiteral("%1-*.copy").arg(pid)}), QStringList());
+    } else {
+        QCOMPARE(next.lines("told").size(), 1);
+        QCOMPARE(next.lines("asked"), QStringList());
+    }
+}
+
+void TestRecovery::copiesOfAnEarlierVersionAreOfferedOnce_data() {
+    QTest::addColumn<int>("answer");
+    QTest::newRow("restore") << int(Answer::Restore);
+    QTest::newRow("discard") << int(Answer::Discard);
+}
+
+void TestRecovery::copiesOfAnEarlierVersionAreOfferedOnce() {
+    QFETCH(int, answer);
+    // Where the versions before kept them: the cache's own folder, owner-only.
+    const QString old = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                        "/NordigHTML/recovery";
+    QVERIFY(QDir().mkpath(old));
+    QCOMPARE(::chmod(QFile::encodeName(old).constData(), 0700), 0);
+    QVERIFY(old != folder());
+    const QString oldCopy = old + QStringLiteral("/%1-1.copy").arg(NoSuchPid);
+    QFile f(oldCopy);
+    const QByteArray bytes = platform::encodeRecovery(childDocument());
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+    f.close();
+
+    auto w = startMain();
+    closeChooser();
+    Answers answers;
+    answers.next = {Answer(answer)};
+    w->OfferRecovery();
+    QCOMPARE(answers.questions.size(), 1);
+    QVERIFY(!QFile::exists(oldCopy));
+    if (answer == int(Answer::Restore)) {
+        verifyRestored(*w, NoSuchPid, answers.questions.first());
+    } else {
+        QCOMPARE(w->documents().size(), 1);
+        QCOMPARE(copiesOf(QCoreApplication::applicationPid()), QStringList());
+    }
+    // Offered once: the next look finds nothing, and the emptied folder is gone.
+    w->OfferRecovery();
+    QCOMPARE(answers.questions.size(), 1);
+    QVERIFY(!QFileInfo::exists(old));
 }
 
 NORDIG_TEST_MAIN(TestRecovery)
