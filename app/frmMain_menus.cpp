@@ -3,7 +3,6 @@
 #include "app/frmMain.h"
 
 #include "app/CaretStatus.h"
-#include "app/DocumentRecovery.h"
 #include "commands/EditCommands.h"
 #include "commands/EncodingCommands.h"
 #include "commands/FavoriteBrowser.h"
@@ -351,13 +350,6 @@ void frmMain::buildStatusBar() {
     m_sbTime->setObjectName(QStringLiteral("sbStatusBarPanel3"));
     m_sbStatusBar->addWidget(statusPanel, 1);
     m_caretStatus = new CaretStatus(m_sbStatus, [this] { return activeDocument(); });
-    // Without recovery copies the bar says so for the whole run, beside the caret's place.
-    if (!m_recovery->keepsCopies()) {
-        auto* off = new QLabel(QStringLiteral("Unsaved work will not be recovered"), m_sbStatusBar);
-        off->setObjectName(QStringLiteral("sbRecoveryOff"));
-        off->setToolTip(m_recovery->whyNoCopies());
-        m_sbStatusBar->addPermanentWidget(off);
-    }
     m_sbStatusBar->addPermanentWidget(m_sbDate);
     m_sbStatusBar->addPermanentWidget(m_sbTime);
 

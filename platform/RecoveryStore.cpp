@@ -291,6 +291,7 @@ struct RecoveryFile::State {
     std::optional<RecoveryContent> pending; // the newest content not yet written
     bool busy = false;                      // a write is under way
     bool removeAfter = false;               // the copy went while a write was under way
+    std::function<void(const QString&)> failed;
 };
 
 namespace {
@@ -315,16 +316,20 @@ void runWrites(const std::shared_ptr<RecoveryFile::State>& s) {
             s->pending.reset();
         }
         QString error;
-        if (!storeCopy(s->path, next, &error))
+        if (!storeCopy(s->path, next, &error)) {
             qWarning("Cannot write the recovery copy %s: %s", qPrintable(s->path),
                      qPrintable(error));
+            if (s->failed) s->failed(error);
+        }
     }
 }
 
 } // namespace
 
-RecoveryFile::RecoveryFile(RecoveryStore& store, QThreadPool& pool)
+RecoveryFile::RecoveryFile(RecoveryStore& store, QThreadPool& pool,
+                           std::function<void(const QString& error)> failed)
     : m_state(std::make_shared<State>()), m_pool(pool) {
+    m_state->failed = std::move(failed);
     m_state->usable = store.isUsable();
     if (m_state->usable) m_state->path = store.newCopyPath();
 }

@@ -16,6 +16,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QLockFile;
@@ -99,8 +100,9 @@ private:
 class RecoveryFile {
 public:
     // The copy's path is taken from the store now; with a store that cannot be used, nothing is
-    // ever written.
-    RecoveryFile(RecoveryStore& store, QThreadPool& pool);
+    // ever written. A write in the pool that fails calls failed there, with the reason.
+    RecoveryFile(RecoveryStore& store, QThreadPool& pool,
+                 std::function<void(const QString& error)> failed = {});
     ~RecoveryFile();
     RecoveryFile(const RecoveryFile&) = delete;
     RecoveryFile& operator=(const RecoveryFile&) = delete;

@@ -13,6 +13,7 @@
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -223,6 +224,7 @@ private slots:
     void unsafeFoldersKeepTheWorkOrSaySo();
     void copiesOfAnEarlierVersionAreOfferedOnce_data();
     void copiesOfAnEarlierVersionAreOfferedOnce();
+    void folderLostWhileRunningIsToldOnce();
 };
 
 void TestRecovery::initTestCase() {
@@ -625,6 +627,41 @@ void TestRecovery::copiesOfAnEarlierVersionAreOfferedOnce() {
     w->OfferRecovery();
     QCOMPARE(answers.questions.size(), 1);
     QVERIFY(!QFileInfo::exists(old));
+}
+
+void TestRecovery::folderLostWhileRunningIsToldOnce() {
+    auto w = startMain();
+    closeChooser();
+    frmDocument* doc = w->activeDocument();
+    const QString copy = w->recovery().copyPathOf(*doc);
+    type(doc, "a");
+    QTRY_VERIFY(QFile::exists(copy));
+    w->recovery().waitForWrites();
+    QVERIFY(!w->findChild<QLabel*>(QStringLiteral("sbRecoveryOff")));
+
+    // The folder is moved away and a link put in its place: the next writes fail.
+    QTemporaryDir elsewhere;
+    const QString away = folder() + ".away";
+    QVERIFY(QFile::rename(folder(), away));
+    auto restore = qScopeGuard([&] {
+        QFile::remove(folder());
+        QFile::rename(away, folder());
+    });
+    QVERIFY(QFile::link(elsewhere.path(), folder()));
+    Answers answers;
+    for (const char* keys : {"b", "c"}) {
+        type(doc, keys);
+        QTest::qWait(60);
+        w->recovery().waitForWrites();
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(answers.messages.size(), 1);
+    QVERIFY2(answers.messages.first().text.contains("Unsaved work will not be recovered") &&
+                 answers.messages.first().text.contains("symbolic link"),
+             qPrintable(answers.messages.first().text));
+    const auto* off = w->findChild<QLabel*>(QStringLiteral("sbRecoveryOff"));
+    QVERIFY(off && off->isVisible());
+    QVERIFY(QDir(elsewhere.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
 }
 
 NORDIG_TEST_MAIN(TestRecovery)
