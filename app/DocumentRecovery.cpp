@@ -47,7 +47,11 @@ void DocumentRecovery::watch(frmDocument& doc) {
     auto owned = std::make_unique<Watched>();
     Watched* w = owned.get();
     w->doc = &doc;
-    w->file = std::make_unique<platform::RecoveryFile>(m_store, m_pool);
+    // A failed write is told in the user-interface thread; dropped if recovery has gone by then.
+    w->file = std::make_unique<platform::RecoveryFile>(m_store, m_pool, [this](const QString& why) {
+        QMetaObject::invokeMethod(
+            this, [this, why] { lost(why); }, Qt::QueuedConnection);
+    });
     w->quiet.setSingleShot(true);
     w->longest.setSingleShot(true);
     // The timer is the context of every connection: they end with the watch.
@@ -144,7 +148,18 @@ frmDocument* DocumentRecovery::restore(const platform::RecoveryContent& content)
     return doc;
 }
 
+bool DocumentRecovery::keepsCopies() const {
+    return m_store.isUsable();
+}
+
+void DocumentRecovery::lost(const QString& why) {
+    if (m_toldNoCopies) return;
+    m_toldNoCopies = true;
+    if (m_host.copiesLost) m_host.copiesLost(why);
+}
+
 void DocumentRecovery::offerRecovery(QWidget* parent, const QString& title) {
+    if (!keepsCopies()) lost(m_store.error());
     const QList<platform::LeftOverCopy> copies = m_store.leftOver();
     if (copies.isEmpty()) return;
     QStringList lines;

@@ -32,6 +32,8 @@ public:
         std::function<QList<frmDocument*>()> documents;
         // A new document window, as File > New makes it.
         std::function<frmDocument*()> newDocument;
+        // Tells the user that unsaved work will not be recovered, and why; called once at most.
+        std::function<void(const QString& why)> copiesLost;
     };
 
     explicit DocumentRecovery(Host host, QObject* parent = nullptr);
@@ -54,8 +56,11 @@ public:
 
     // The copies of ended instances: one question listing them, Restore opens each in a new
     // document window (taken over by this instance), Discard removes them. Nothing is asked
-    // when there are none.
+    // when there are none. Without a folder for copies the user is told so first (copiesLost).
     void offerRecovery(QWidget* parent, const QString& title);
+
+    // Whether copies are kept at all: false when no safe folder could be had.
+    bool keepsCopies() const;
 
     // The file of a watched document's copy (there or not), or empty. For tests.
     QString copyPathOf(const frmDocument& doc) const;
@@ -71,10 +76,13 @@ private:
     bool writeNow(Watched& w, QString* error);
     void forget(const frmDocument* doc);
     frmDocument* restore(const platform::RecoveryContent& content);
+    // The first time copies cannot be kept, at the start or when a write fails later.
+    void lost(const QString& why);
 
     Host m_host;
     platform::RecoveryStore& m_store;
     QThreadPool m_pool;
     std::unordered_map<const frmDocument*, std::unique_ptr<Watched>> m_watched;
     bool m_keep = false;
+    bool m_toldNoCopies = false;
 };

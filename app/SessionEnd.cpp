@@ -1,6 +1,7 @@
 #include "app/SessionEnd.h"
 
 #include "app/DocumentRecovery.h"
+#include "app/frmMain.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -44,10 +45,16 @@ bool catchEndSignals() {
 
 } // namespace
 
-void KeepWorkAtSessionEnd(DocumentRecovery& recovery) {
+void KeepWorkAtSessionEnd(frmMain& main) {
+    DocumentRecovery& recovery = main.recovery();
+    // The copies first: they are what cannot be had again.
+    auto keepWork = [&main, &recovery] {
+        recovery.writeAllNow();
+        main.Form_Unload();
+    };
     QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, &recovery,
-                     [&recovery](QSessionManager& manager) {
-                         recovery.writeAllNow();
+                     [keepWork](QSessionManager& manager) {
+                         keepWork();
                          // Never asking for interaction and releasing the manager tells it the
                          // session may go on at once.
                          manager.release();
@@ -55,11 +62,11 @@ void KeepWorkAtSessionEnd(DocumentRecovery& recovery) {
 
     if (!catchEndSignals()) return;
     auto* notifier = new QSocketNotifier(s_pipe[0], QSocketNotifier::Read, &recovery);
-    QObject::connect(notifier, &QSocketNotifier::activated, &recovery, [&recovery] {
+    QObject::connect(notifier, &QSocketNotifier::activated, &recovery, [keepWork, &recovery] {
         unsigned char code = 0;
         while (::read(s_pipe[0], &code, 1) == 1) {
         }
-        recovery.writeAllNow();
+        keepWork();
         recovery.keepCopies();
         // exit, not quit: quit closes the windows first, and they would ask about their changes.
         QCoreApplication::exit(128 + code);

@@ -9,6 +9,7 @@
 #include "commands/OpenFile.h"
 #include "editor/Preview.h"
 #include "editor/frmDocument.h"
+#include "platform/Dialogs.h"
 #include "platform/FileLists.h"
 #include "platform/LineNumberArea.h"
 #include "platform/ProgressBar.h"
@@ -19,12 +20,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QLabel>
 #include <QLayout>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
 #include <QWindow>
@@ -62,6 +65,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
         NewDocument();
         return activeDocument();
     };
+    host.copiesLost = [this](const QString& why) { recoveryLost(why); };
     m_recovery = std::make_unique<DocumentRecovery>(std::move(host));
     setObjectName(QStringLiteral("frmMain"));
     setCaption(QString::fromLatin1(AppTitle));
@@ -203,6 +207,18 @@ void frmMain::OpenExistingHandOver(const QString& path, const platform::DecodedT
 
 void frmMain::OfferRecovery() {
     m_recovery->offerRecovery(this, QString::fromLatin1(AppTitle));
+}
+
+void frmMain::recoveryLost(const QString& why) {
+    // The bar says so for the rest of the run, beside the caret's place; the message once.
+    auto* off = new QLabel(QStringLiteral("Unsaved work will not be recovered"), m_sbStatusBar);
+    off->setObjectName(QStringLiteral("sbRecoveryOff"));
+    off->setToolTip(why);
+    m_sbStatusBar->insertPermanentWidget(0, off);
+    platform::MsgBox(QStringLiteral("Unsaved work will not be recovered after a crash or a lost "
+                                    "session: no recovery copies can be kept (%1).")
+                         .arg(why),
+                     platform::vbExclamation, QString::fromLatin1(AppTitle), this);
 }
 
 void frmMain::Form_Unload() {

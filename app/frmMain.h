@@ -174,6 +174,8 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Recovery copies cannot be kept: the status bar and a message say so.
+    void recoveryLost(const QString& why);
     void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

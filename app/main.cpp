@@ -85,9 +85,9 @@ int main(int argc, char** argv) {
     main.Form_Load();
     main.show();
     // Logging out, SIGTERM and SIGHUP: every document with unsaved changes is written to its
-    // recovery copy at once and nothing is asked; a signal then ends the program, the copies kept
-    // for the next start (app/SessionEnd.h).
-    app::KeepWorkAtSessionEnd(main.recovery());
+    // recovery copy at once, the window's geometry is stored and nothing is asked; a signal then
+    // ends the program, the copies kept for the next start (app/SessionEnd.h).
+    app::KeepWorkAtSessionEnd(main);
     // The command line's files, then the copies an instance left behind when it crashed, was
     // killed or lost its session, from inside the event loop: a signal during a message or the
     // question must be able to end that loop. One step, so that the question comes after the

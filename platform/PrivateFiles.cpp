@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,9 +40,13 @@ QString notPrivate(const QString& dir) {
     return {};
 }
 
+QString usualPrivateCacheDir() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+           QStringLiteral("/NordigHTML");
+}
+
 QString choosePrivateCacheDir() {
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    const QString usual = base + QStringLiteral("/NordigHTML");
+    const QString usual = usualPrivateCacheDir();
     if (ensurePrivateDir(usual, nullptr)) return usual;
     // mkdtemp makes a directory nobody had before, owner-only.
     QByteArray pattern = QFile::encodeName(usual + QStringLiteral("-XXXXXX"));
@@ -63,7 +68,22 @@ void forgetPrivateCacheDir() {
     s_chosen.clear();
 }
 
-bool ensurePrivateDir(const QString& dir, QString* error) {
+namespace {
+
+// Makes a real directory of the user's owner-only; anything else is left for the check to refuse.
+// The directory is opened without following a link, so the mode goes to what was checked.
+void tighten(const QString& dir) {
+    const int fd =
+        ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+        (st.st_mode & 07777) != 0700)
+        ::fchmod(fd, 0700);
+    ::close(fd);
+}
+
+bool makePrivateDir(const QString& dir, bool tightenOwn, QString* error) {
     QStringList missing;
     QString p = QDir::cleanPath(dir);
     // A dangling link counts as there: it must not be created through.
@@ -86,6 +106,7 @@ bool ensurePrivateDir(const QString& dir, QString* error) {
         // mkdir's mode passes through the umask; the result must be exactly owner-only.
         ::chmod(native.constData(), 0700);
     }
+    if (tightenOwn) tighten(QDir::cleanPath(dir));
     const QString why = notPrivate(QDir::cleanPath(dir));
     if (!why.isEmpty()) {
         if (error) *error = why;
@@ -94,10 +115,41 @@ bool ensurePrivateDir(const QString& dir, QString* error) {
     return true;
 }
 
+} // namespace
+
+bool ensurePrivateDir(const QString& dir, QString* error) {
+    return makePrivateDir(dir, false, error);
+}
+
+bool ensureOwnPrivateDir(const QString& dir, QString* error) {
+    return makePrivateDir(dir, true, error);
+}
+
+bool isPrivateDir(const QString& dir, QString* error) {
+    const QString why = notPrivate(QDir::cleanPath(dir));
+    if (error) *error = why;
+    return why.isEmpty();
+}
+
 QString privateCacheFile(const QString& name) {
     const QString dir = privateCacheDir();
     ensurePrivateDir(dir, nullptr);
     return dir + QLatin1Char('/') + name;
+}
+
+QString privateStateDir() {
+    QString base = qEnvironmentVariable("XDG_STATE_HOME");
+    // A relative path is invalid there and would depend on the working directory.
+    if (base.isEmpty() || QDir::isRelativePath(base))
+        base = QDir::homePath() + QStringLiteral("/.local/state");
+    return QDir::cleanPath(base) + QStringLiteral("/NordigHTML");
+}
+
+QStringList privateDirs() {
+    QStringList dirs{privateCacheDir()};
+    if (const QString usual = usualPrivateCacheDir(); !dirs.contains(usual)) dirs << usual;
+    dirs << privateStateDir();
+    return dirs;
 }
 
 } // namespace platform

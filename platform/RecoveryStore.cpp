@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QLockFile>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -44,10 +45,16 @@ void prepare(QDataStream& s) {
     s.setByteOrder(QDataStream::LittleEndian);
 }
 
+// The folder and the one it is in, so that nobody else can move it away and put another in
+// its place.
+bool prepareFolder(const QString& dir, QString* error) {
+    return ensureOwnPrivateDir(QFileInfo(dir).path(), error) && ensureOwnPrivateDir(dir, error);
+}
+
 bool storeCopy(const QString& path, const RecoveryContent& content, QString* error) {
-    // The folder is checked on every write: a link or a folder others can use put in its place
+    // The folder is checked on every write: a link or another user's folder put in its place
     // since is refused.
-    if (!ensurePrivateDir(QFileInfo(path).path(), error)) return false;
+    if (!prepareFolder(QFileInfo(path).path(), error)) return false;
     return writePrivateFile(path, encodeRecovery(content), error);
 }
 
@@ -125,8 +132,22 @@ bool readRecoveryFile(const QString& path, RecoveryContent* content, QString* er
 
 // ---- the folder and the locks ------------------------------------------------------------
 
+QString recoveryDir() {
+    return privateStateDir() + QStringLiteral("/recovery");
+}
+
+QStringList earlierRecoveryDirs() {
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    QStringList dirs{base + QStringLiteral("/NordigHTML/recovery")};
+    // The fallbacks were named by mkdtemp: the name and six characters.
+    for (const QString& name : QDir(base).entryList({QStringLiteral("NordigHTML-??????")},
+                                                    QDir::Dirs | QDir::Hidden, QDir::Name))
+        dirs << base + u'/' + name + QStringLiteral("/recovery");
+    return dirs;
+}
+
 RecoveryStore& RecoveryStore::instance() {
-    static RecoveryStore store(privateCacheDir() + QStringLiteral("/recovery"));
+    static RecoveryStore store(recoveryDir(), earlierRecoveryDirs());
     // The lock goes with the application object, while the folder is surely still there.
     static const bool released = [] {
         qAddPostRoutine([] { instance().m_lock.reset(); });
@@ -136,7 +157,10 @@ RecoveryStore& RecoveryStore::instance() {
     return store;
 }
 
-RecoveryStore::RecoveryStore(const QString& dir) : m_dir(QDir::cleanPath(dir)) {
+RecoveryStore::RecoveryStore(const QString& dir, const QStringList& earlierDirs)
+    : m_dir(QDir::cleanPath(dir)) {
+    for (const QString& d : earlierDirs)
+        if (const QString clean = QDir::cleanPath(d); clean != m_dir) m_earlier << clean;
     takeLock();
 }
 
@@ -147,7 +171,7 @@ bool RecoveryStore::isUsable() const {
 }
 
 void RecoveryStore::takeLock() {
-    if (!ensurePrivateDir(m_dir, &m_error)) return;
+    if (!prepareFolder(m_dir, &m_error)) return;
     const QString path = m_dir + u'/' + lockName(QCoreApplication::applicationPid());
     // A lock with this pid was left by an ended process that had the same pid; QLockFile would
     // take it for this living one. It goes when nobody holds it.
@@ -178,8 +202,10 @@ QString RecoveryStore::newCopyPath() {
     }
 }
 
-bool RecoveryStore::processEnded(qint64 pid) {
-    const QString path = m_dir + u'/' + lockName(pid);
+namespace {
+
+bool processEnded(const QString& dir, qint64 pid) {
+    const QString path = dir + u'/' + lockName(pid);
     if (!exists(path)) return true;
     // Taken, the lock was its process's and that process is gone: it goes with the unlock.
     QLockFile lock(path);
@@ -189,7 +215,22 @@ bool RecoveryStore::processEnded(qint64 pid) {
     return true;
 }
 
+} // namespace
+
 QList<LeftOverCopy> RecoveryStore::leftOver() {
+    QList<LeftOverCopy> out;
+    if (isUsable()) collect(m_dir, true, out);
+    for (const QString& dir : m_earlier) {
+        // Only read where nobody else could have put a copy; and never made.
+        if (!isPrivateDir(dir, nullptr)) continue;
+        collect(dir, false, out);
+        // Fails while anything is left in it, as the lock of an older instance still running.
+        ::rmdir(native(dir).constData());
+    }
+    return out;
+}
+
+void RecoveryStore::collect(const QString& dir, bool ours, QList<LeftOverCopy>& out) {
     static const QRegularExpression copyName(QStringLiteral("^(\\d{1,10})-(\\d{1,19})\\.copy$"));
     // The file a write makes beside a copy before it takes the copy's place.
     static const QRegularExpression unfinished(
@@ -198,7 +239,7 @@ QList<LeftOverCopy> RecoveryStore::leftOver() {
     QHash<qint64, bool> ended;
     auto hasEnded = [&](qint64 pid) {
         auto it = ended.find(pid);
-        if (it == ended.end()) it = ended.insert(pid, processEnded(pid));
+        if (it == ended.end()) it = ended.insert(pid, processEnded(dir, pid));
         return it.value();
     };
 
@@ -209,21 +250,25 @@ QList<LeftOverCopy> RecoveryStore::leftOver() {
     };
     std::vector<Found> found;
     const QStringList names =
-        QDir(m_dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QString& name : names) {
         if (const QRegularExpressionMatch m = unfinished.match(name); m.hasMatch()) {
             const qint64 pid = m.captured(1).toLongLong();
-            if (pid != self && hasEnded(pid)) removeFile(m_dir + u'/' + name);
+            // This process writes in its own folder only.
+            if ((pid != self || !ours) && hasEnded(pid)) removeFile(dir + u'/' + name);
             continue;
         }
         const QRegularExpressionMatch m = copyName.match(name);
         if (!m.hasMatch()) continue;
-        const QString path = m_dir + u'/' + name;
+        const QString path = dir + u'/' + name;
         struct stat st {};
-        // Only files are copies; a link or anything else here was not written by the program.
-        if (::lstat(native(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        // Only the user's files are copies; a link, anything else, or a file put here while the
+        // folder was open to others was not written by the program.
+        if (::lstat(native(path).constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != ::geteuid())
+            continue;
         const qint64 pid = m.captured(1).toLongLong();
-        if (pid == self ? m_mine.contains(name) : !hasEnded(pid)) continue;
+        if ((pid == self && ours) ? m_mine.contains(name) : !hasEnded(pid)) continue;
         LeftOverCopy copy;
         copy.file = path;
         copy.readable = readRecoveryFile(path, &copy.content, &copy.error);
@@ -232,10 +277,8 @@ QList<LeftOverCopy> RecoveryStore::leftOver() {
     std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
         return a.pid != b.pid ? a.pid < b.pid : a.n < b.n;
     });
-    QList<LeftOverCopy> out;
     for (Found& f : found)
         out.append(std::move(f.copy));
-    return out;
 }
 
 // ---- one document's copy -------------------------------------------------------------------
@@ -248,6 +291,7 @@ struct RecoveryFile::State {
     std::optional<RecoveryContent> pending; // the newest content not yet written
     bool busy = false;                      // a write is under way
     bool removeAfter = false;               // the copy went while a write was under way
+    std::function<void(const QString&)> failed;
 };
 
 namespace {
@@ -272,16 +316,20 @@ void runWrites(const std::shared_ptr<RecoveryFile::State>& s) {
             s->pending.reset();
         }
         QString error;
-        if (!storeCopy(s->path, next, &error))
+        if (!storeCopy(s->path, next, &error)) {
             qWarning("Cannot write the recovery copy %s: %s", qPrintable(s->path),
                      qPrintable(error));
+            if (s->failed) s->failed(error);
+        }
     }
 }
 
 } // namespace
 
-RecoveryFile::RecoveryFile(RecoveryStore& store, QThreadPool& pool)
+RecoveryFile::RecoveryFile(RecoveryStore& store, QThreadPool& pool,
+                           std::function<void(const QString& error)> failed)
     : m_state(std::make_shared<State>()), m_pool(pool) {
+    m_state->failed = std::move(failed);
     m_state->usable = store.isUsable();
     if (m_state->usable) m_state->path = store.newCopyPath();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Recovery copies: the text of a document with unsaved changes, kept in the private cache
+// Recovery copies: the text of a document with unsaved changes, kept in the private state
 // directory (platform/PrivateFiles.h) so that a crash, a kill or a lost session does not lose it.
 //
 // The folder holds, for each running instance, a lock of its own ("instance-<pid>.lock", held for
@@ -16,6 +16,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QLockFile;
@@ -45,14 +46,24 @@ struct LeftOverCopy {
     RecoveryContent content;
 };
 
+// privateStateDir() + "/recovery", where every start keeps its copies and looks for the ones left.
+QString recoveryDir();
+// Where earlier versions kept their copies, in the cache: its usual private directory's
+// "recovery" and those of the directories it fell back to. Still looked in, so that an upgrade
+// loses nothing.
+QStringList earlierRecoveryDirs();
+
 class RecoveryStore {
 public:
-    // The store of this process, in privateCacheDir() + "/recovery": made owner-only when
-    // missing, and this process's lock taken in it, at the first call; the lock is held until
-    // the process ends.
+    // The store of this process, in recoveryDir(), also reading earlierRecoveryDirs(): the folder
+    // made owner-only when missing, and this process's lock taken in it, at the first call; the
+    // lock is held until the process ends.
     static RecoveryStore& instance();
 
-    explicit RecoveryStore(const QString& dir);
+    // The folder and its parent must be the user's own real directories; a wider mode is
+    // narrowed to owner-only (platform/PrivateFiles.h, ensureOwnPrivateDir). Copies left in the
+    // earlier folders are offered too, but nothing is ever written there.
+    explicit RecoveryStore(const QString& dir, const QStringList& earlierDirs = {});
     ~RecoveryStore();
     RecoveryStore(const RecoveryStore&) = delete;
     RecoveryStore& operator=(const RecoveryStore&) = delete;
@@ -66,15 +77,18 @@ public:
 
     // The path of a new copy of this process's, "<pid>-<n>.copy", a name no file has.
     QString newCopyPath();
-    // The copies of processes that have ended, in the order of their names. The lock each ended
-    // process left behind goes, and so do the unfinished writes it left.
+    // The copies of processes that have ended, in the order of their names, this folder's first
+    // and then those of the earlier folders that are private; only files of the user's count.
+    // The lock each ended process left behind goes, and so do the unfinished writes it left; an
+    // earlier folder left empty goes too.
     QList<LeftOverCopy> leftOver();
 
 private:
-    bool processEnded(qint64 pid);
     void takeLock();
+    void collect(const QString& dir, bool ours, QList<LeftOverCopy>& out);
 
     QString m_dir;
+    QStringList m_earlier;
     QString m_error;
     std::unique_ptr<QLockFile> m_lock;
     QSet<QString> m_mine; // names of the copies this process has given out
@@ -86,8 +100,9 @@ private:
 class RecoveryFile {
 public:
     // The copy's path is taken from the store now; with a store that cannot be used, nothing is
-    // ever written.
-    RecoveryFile(RecoveryStore& store, QThreadPool& pool);
+    // ever written. A write in the pool that fails calls failed there, with the reason.
+    RecoveryFile(RecoveryStore& store, QThreadPool& pool,
+                 std::function<void(const QString& error)> failed = {});
     ~RecoveryFile();
     RecoveryFile(const RecoveryFile&) = delete;
     RecoveryFile& operator=(const RecoveryFile&) = delete;

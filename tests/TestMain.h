@@ -1,5 +1,5 @@
 #pragma once
-// Shared main() for the QtTest executables: offscreen platform, settings and caches in a
+// Shared main() for the QtTest executables: offscreen platform, settings, caches and state in a
 // temporary home, and the browser engine prepared as the program prepares it, its module taken
 // from the build. A test that runs its own executable as a second process sets
 // NORDIG_TEST_SHARED_HOME for it, so that both use the first one's home.
@@ -25,6 +25,7 @@
             qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());                   \
             qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toLocal8Bit());                     \
             qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());                       \
+            qputenv("XDG_STATE_HOME", (home.path() + "/state").toLocal8Bit());                     \
             QDir().mkpath(home.path() + "/runtime");                                               \
             QFile::setPermissions(home.path() + "/runtime", QFileDevice::ReadOwner |               \
                                                                 QFileDevice::WriteOwner |          \

@@ -11,7 +11,10 @@
 #include "platform/RecoveryStore.h"
 
 #include <QDeadlineTimer>
+#include <QLabel>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -76,25 +79,40 @@ void type(frmDocument* doc, const QString& keys) {
 
 using Answers = shell::QuestionAnswers;
 
-// The child's side: the main window as the program starts it, the document typed into, its copy
-// on disk (unless writes wait for the end), "ready", then the event loop until it is ended.
+void say(const char* what, const QString& text) {
+    std::printf("%s: %s\n", what, qPrintable(QString(text).replace(u'\n', u' ')));
+    std::fflush(stdout);
+}
+
+// The child's side: the main window as the program starts it, with the offer of what was left
+// ("asked:", answered with its default), what it was told ("told:") and a note in the status bar
+// ("status:"). Role "offer" is then done; the others type into the document, wait for its copy
+// on disk (unless writes wait for the end or none can be kept), place the window ("place:" its
+// outer rectangle in twips), say "ready" and run the event loop until they are ended.
 int runChild(const QByteArray& role) {
     // As the program does: its lock then names another program than its executable.
     QCoreApplication::setApplicationName(QStringLiteral("NordigHTML"));
     platform::setDialogResponder([](const DialogRequest& r) {
-        if (r.kind == DialogRequest::Question) {
-            std::printf("asked: %s\n", qPrintable(r.text));
-            std::fflush(stdout);
-        }
+        if (r.kind == DialogRequest::Question) say("asked", r.text);
+        if (r.kind == DialogRequest::Message) say("told", r.text);
         return platform::DialogReply{};
     });
-    const bool writeAtEnd = role == "end";
+    const bool writeAtEnd = role.startsWith("end");
     DocumentRecovery::setDelays(writeAtEnd ? 600000 : 20, 600000);
     auto w = startMain();
     closeChooser();
-    app::KeepWorkAtSessionEnd(w->recovery());
-    frmDocument* doc = w->activeDocument();
+    app::KeepWorkAtSessionEnd(*w);
+    w->OfferRecovery();
+    if (const auto* off = w->findChild<QLabel*>(QStringLiteral("sbRecoveryOff"));
+        off && off->isVisible())
+        say("status", off->text());
     const RecoveryContent& c = childDocument();
+    if (role == "offer") {
+        for (const frmDocument* d : w->documents())
+            if (contentOf(*d) == c) say("restored", d->windowTitle());
+        return 0;
+    }
+    frmDocument* doc = w->activeDocument();
     doc->rtfText->setText(c.text.chopped(int(qstrlen(Typed))));
     doc->FilePath = c.path;
     doc->Encoding = c.encoding;
@@ -102,7 +120,16 @@ int runChild(const QByteArray& role) {
     type(doc, QString::fromLatin1(Typed));
     if (doc->rtfText->text() != c.text) return 2;
     const QString copy = w->recovery().copyPathOf(*doc);
-    if (!writeAtEnd && !QTest::qWaitFor([&] { return QFile::exists(copy); }, 60000)) return 3;
+    if (!writeAtEnd && !copy.isEmpty() &&
+        !QTest::qWaitFor([&] { return QFile::exists(copy); }, 60000))
+        return 3;
+    // A place no start-up gives, to be found in the settings if the end stores it.
+    w->move(w->pos() + QPoint(37, 23));
+    w->resize(w->size() - QSize(41, 29));
+    if (role == "end-minimised") w->showMinimized();
+    QTest::qWait(50);
+    const QRect place = outerTwips(w.get());
+    std::printf("place: %d %d %d %d\n", place.x(), place.y(), place.width(), place.height());
     std::puts("ready");
     std::fflush(stdout);
     const int code = QCoreApplication::exec();
@@ -117,8 +144,11 @@ struct Child {
     QProcess process;
     QByteArray output;
 
-    explicit Child(const QByteArray& role) {
+    // The child's environment is the test's with the variables given.
+    explicit Child(const QByteArray& role, const QHash<QString, QString>& vars = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (auto it = vars.begin(); it != vars.end(); ++it)
+            env.insert(it.key(), it.value());
         env.insert(QString::fromLatin1(ChildRole), QString::fromLatin1(role));
         env.insert(QStringLiteral("NORDIG_TEST_SHARED_HOME"), QStringLiteral("1"));
         process.setProcessEnvironment(env);
@@ -151,6 +181,14 @@ struct Child {
         output += process.readAllStandardOutput();
         return ended;
     }
+    // The lines of the output that begin with what, without it.
+    QStringList lines(const char* what) const {
+        QStringList out;
+        const QByteArray prefix = QByteArray(what) + ": ";
+        for (const QByteArray& line : output.split('\n'))
+            if (line.startsWith(prefix)) out << QString::fromUtf8(line.mid(prefix.size()));
+        return out;
+    }
 };
 
 } // namespace
@@ -182,6 +220,11 @@ private slots:
     void endSignalKeepsTheWork();
     void unreadableCopiesStayUntilDiscarded_data();
     void unreadableCopiesStayUntilDiscarded();
+    void unsafeFoldersKeepTheWorkOrSaySo_data();
+    void unsafeFoldersKeepTheWorkOrSaySo();
+    void copiesOfAnEarlierVersionAreOfferedOnce_data();
+    void copiesOfAnEarlierVersionAreOfferedOnce();
+    void folderLostWhileRunningIsToldOnce();
 };
 
 void TestRecovery::initTestCase() {
@@ -387,15 +430,18 @@ void TestRecovery::runningInstanceIsNotOffered() {
 
 void TestRecovery::endSignalKeepsTheWork_data() {
     QTest::addColumn<int>("signo");
-    QTest::newRow("SIGTERM") << int(SIGTERM);
-    QTest::newRow("SIGHUP") << int(SIGHUP);
+    QTest::addColumn<bool>("minimised");
+    QTest::newRow("SIGTERM") << int(SIGTERM) << false;
+    QTest::newRow("SIGHUP") << int(SIGHUP) << false;
+    QTest::newRow("SIGTERM while minimised") << int(SIGTERM) << true;
 }
 
 void TestRecovery::endSignalKeepsTheWork() {
     QFETCH(int, signo);
+    QFETCH(bool, minimised);
     qint64 pid = 0;
     {
-        Child child("end");
+        Child child(minimised ? "end-minimised" : "end");
         QVERIFY2(child.waitForLine("ready"), child.output.constData());
         pid = child.pid();
         // Its writes wait for the end: the signal has to write the copy.
@@ -408,6 +454,14 @@ void TestRecovery::endSignalKeepsTheWork() {
         QVERIFY2(child.output.contains(QByteArray("ended ") + QByteArray::number(128 + signo)),
                  child.output.constData());
         QCOMPARE(copiesOf(pid).size(), 1);
+        // The window's place and size are stored as closing it stores them: not while minimised.
+        const QStringList place = child.lines("place");
+        QCOMPARE(place.size(), 1);
+        const QStringList expected =
+            minimised ? QStringList(4, QStringLiteral("<absent>")) : place.first().split(u' ');
+        QCOMPARE((QStringList{stored("MainLeft"), stored("MainTop"), stored("MainWidth"),
+                              stored("MainHeight")}),
+                 expected);
     }
     startAndRestore(pid);
 }
@@ -445,6 +499,169 @@ void TestRecovery::unreadableCopiesStayUntilDiscarded() {
         QCOMPARE(w->activeDocument()->rtfText->text(), kept.text);
         QVERIFY(w->activeDocument()->IsModified());
     }
+}
+
+void TestRecovery::unsafeFoldersKeepTheWorkOrSaySo_data() {
+    QTest::addColumn<QString>("home");    // "cache" or "state"
+    QTest::addColumn<QString>("at");      // the planted path in it
+    QTest::addColumn<QString>("planted"); // "open", "foreign" or "link"
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("cache folder open to others") << "cache"
+                                                 << "NordigHTML"
+                                                 << "open" << true;
+    QTest::newRow("cache folder of another user") << "cache"
+                                                  << "NordigHTML"
+                                                  << "foreign" << true;
+    QTest::newRow("old recovery folder a link") << "cache"
+                                                << "NordigHTML/recovery"
+                                                << "link" << true;
+    QTest::newRow("state folder open to others") << "state"
+                                                 << "NordigHTML"
+                                                 << "open" << true;
+    QTest::newRow("state folder of another user") << "state"
+                                                  << "NordigHTML"
+                                                  << "foreign" << false;
+    QTest::newRow("state folder a link") << "state"
+                                         << "NordigHTML"
+                                         << "link" << false;
+    QTest::newRow("recovery folder a link") << "state"
+                                            << "NordigHTML/recovery"
+                                            << "link" << false;
+}
+
+void TestRecovery::unsafeFoldersKeepTheWorkOrSaySo() {
+    QFETCH(QString, home);
+    QFETCH(QString, at);
+    QFETCH(QString, planted);
+    QFETCH(bool, kept);
+    if (planted == "foreign" && ::geteuid() != 0)
+        QSKIP("only the superuser can give a folder to another user");
+    // Both starts in homes of their own, as a user whose folders a sudo run or a link changed.
+    QTemporaryDir homes, elsewhere;
+    const QHash<QString, QString> vars{{"XDG_CACHE_HOME", homes.filePath("cache")},
+                                       {"XDG_STATE_HOME", homes.filePath("state")}};
+    const QString target = homes.filePath(home + '/' + at);
+    const QByteArray native = QFile::encodeName(target);
+    QVERIFY(QDir().mkpath(QFileInfo(target).path()));
+    if (planted == "link") {
+        QVERIFY(QFile::link(elsewhere.path(), target));
+    } else {
+        QVERIFY(QDir().mkpath(target));
+        QCOMPARE(::chmod(native.constData(), planted == "open" ? 0755 : 0700), 0);
+        if (planted == "foreign") QCOMPARE(::chown(native.constData(), 65534, 65534), 0);
+    }
+    const QString copies = homes.filePath("state/NordigHTML/recovery");
+    const QString told = QStringLiteral("Unsaved work will not be recovered");
+
+    qint64 pid = 0;
+    {
+        Child first("kill", vars);
+        QVERIFY2(first.waitForLine("ready"), first.output.constData());
+        pid = first.pid();
+        if (kept) {
+            QCOMPARE(first.lines("told"), QStringList());
+            QCOMPARE(first.lines("status"), QStringList());
+            QCOMPARE(QDir(copies).entryList({QStringLiteral("%1-*.copy").arg(pid)}).size(), 1);
+            QCOMPARE(modeOf(copies), 0700);
+            QCOMPARE(modeOf(QFileInfo(copies).path()), 0700);
+        } else {
+            // Once, in a message and in the status bar, naming what is wrong.
+            const QStringList messages = first.lines("told");
+            QCOMPARE(messages.size(), 1);
+            QVERIFY2(messages.first().contains(told) && messages.first().contains(target),
+                     qPrintable(messages.first()));
+            QCOMPARE(first.lines("status"), QStringList{told});
+        }
+        QVERIFY(QDir(elsewhere.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
+        first.signal(SIGKILL);
+        QVERIFY(first.waitForEnd());
+    }
+    // The next start finds the work, or says again that it keeps none.
+    Child next("offer", vars);
+    QVERIFY(next.waitForEnd());
+    QCOMPARE(next.process.exitCode(), 0);
+    if (kept) {
+        QCOMPARE(next.lines("asked").size(), 1);
+        QCOMPARE(next.lines("restored"), QStringList{childDocument().caption});
+        QCOMPARE(QDir(copies).entryList({QStringLiteral("%1-*.copy").arg(pid)}), QStringList());
+    } else {
+        QCOMPARE(next.lines("told").size(), 1);
+        QCOMPARE(next.lines("asked"), QStringList());
+    }
+}
+
+void TestRecovery::copiesOfAnEarlierVersionAreOfferedOnce_data() {
+    QTest::addColumn<int>("answer");
+    QTest::newRow("restore") << int(Answer::Restore);
+    QTest::newRow("discard") << int(Answer::Discard);
+}
+
+void TestRecovery::copiesOfAnEarlierVersionAreOfferedOnce() {
+    QFETCH(int, answer);
+    // Where the versions before kept them: the cache's own folder, owner-only.
+    const QString old = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                        "/NordigHTML/recovery";
+    QVERIFY(QDir().mkpath(old));
+    QCOMPARE(::chmod(QFile::encodeName(old).constData(), 0700), 0);
+    QVERIFY(old != folder());
+    const QString oldCopy = old + QStringLiteral("/%1-1.copy").arg(NoSuchPid);
+    QFile f(oldCopy);
+    const QByteArray bytes = platform::encodeRecovery(childDocument());
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+    f.close();
+
+    auto w = startMain();
+    closeChooser();
+    Answers answers;
+    answers.next = {Answer(answer)};
+    w->OfferRecovery();
+    QCOMPARE(answers.questions.size(), 1);
+    QVERIFY(!QFile::exists(oldCopy));
+    if (answer == int(Answer::Restore)) {
+        verifyRestored(*w, NoSuchPid, answers.questions.first());
+    } else {
+        QCOMPARE(w->documents().size(), 1);
+        QCOMPARE(copiesOf(QCoreApplication::applicationPid()), QStringList());
+    }
+    // Offered once: the next look finds nothing, and the emptied folder is gone.
+    w->OfferRecovery();
+    QCOMPARE(answers.questions.size(), 1);
+    QVERIFY(!QFileInfo::exists(old));
+}
+
+void TestRecovery::folderLostWhileRunningIsToldOnce() {
+    auto w = startMain();
+    closeChooser();
+    frmDocument* doc = w->activeDocument();
+    const QString copy = w->recovery().copyPathOf(*doc);
+    type(doc, "a");
+    QTRY_VERIFY(QFile::exists(copy));
+    w->recovery().waitForWrites();
+    QVERIFY(!w->findChild<QLabel*>(QStringLiteral("sbRecoveryOff")));
+
+    // The folder is moved away and a link put in its place: the next writes fail.
+    QTemporaryDir elsewhere;
+    const QString away = folder() + ".away";
+    QVERIFY(QFile::rename(folder(), away));
+    auto restore = qScopeGuard([&] {
+        QFile::remove(folder());
+        QFile::rename(away, folder());
+    });
+    QVERIFY(QFile::link(elsewhere.path(), folder()));
+    Answers answers;
+    for (const char* keys : {"b", "c"}) {
+        type(doc, keys);
+        QTest::qWait(60);
+        w->recovery().waitForWrites();
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(answers.messages.size(), 1);
+    QVERIFY2(answers.messages.first().text.contains("Unsaved work will not be recovered") &&
+                 answers.messages.first().text.contains("symbolic link"),
+             qPrintable(answers.messages.first().text));
+    const auto* off = w->findChild<QLabel*>(QStringLiteral("sbRecoveryOff"));
+    QVERIFY(off && off->isVisible());
+    QVERIFY(QDir(elsewhere.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
 }
 
 NORDIG_TEST_MAIN(TestRecovery)

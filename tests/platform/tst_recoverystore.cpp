@@ -1,12 +1,15 @@
 // Recovery copies in their folder: the format read back unit for unit and damaged copies refused,
-// which copies count as left over, and the writer that works off the user-interface thread.
+// which copies count as left over, the folders that can hold them and the earlier ones still read,
+// and the writer that works off the user-interface thread.
 
 #include "TestFiles.h"
 #include "TestMain.h"
+#include "platform/PrivateFiles.h"
 #include "platform/RecoveryStore.h"
 
 #include <QCoreApplication>
 #include <QLockFile>
+#include <QScopeGuard>
 #include <QThreadPool>
 
 #include <sys/stat.h>
@@ -60,6 +63,11 @@ private slots:
     void leftOverCopies();
     void writerKeepsTheNewest();
     void removalDuringAWriteSticks();
+    void folderFollowsTheStateHome_data();
+    void folderFollowsTheStateHome();
+    void unsafeFolders_data();
+    void unsafeFolders();
+    void earlierFoldersAreOffered();
 };
 
 void TestRecoveryStore::formatRoundTrip_data() {
@@ -220,6 +228,161 @@ void TestRecoveryStore::removalDuringAWriteSticks() {
         file.remove();
         QVERIFY(!QFile::exists(file.path()));
     }
+}
+
+void TestRecoveryStore::folderFollowsTheStateHome_data() {
+    QTest::addColumn<QByteArray>("stateHome"); // "-" for unset
+    QTest::addColumn<QString>("folder");       // under the home folder when it starts with "~"
+    QTest::newRow("set") << QByteArray("/srv/state") << "/srv/state/NordigHTML/recovery";
+    QTest::newRow("set with a trailing slash")
+        << QByteArray("/srv/state/") << "/srv/state/NordigHTML/recovery";
+    QTest::newRow("unset") << QByteArray("-") << "~/.local/state/NordigHTML/recovery";
+    QTest::newRow("empty") << QByteArray("") << "~/.local/state/NordigHTML/recovery";
+    QTest::newRow("relative") << QByteArray("state") << "~/.local/state/NordigHTML/recovery";
+}
+
+void TestRecoveryStore::folderFollowsTheStateHome() {
+    QFETCH(QByteArray, stateHome);
+    QFETCH(QString, folder);
+    const QByteArray before = qgetenv("XDG_STATE_HOME");
+    auto restore = qScopeGuard([&] { qputenv("XDG_STATE_HOME", before); });
+    if (stateHome == "-")
+        qunsetenv("XDG_STATE_HOME");
+    else
+        qputenv("XDG_STATE_HOME", stateHome);
+    if (folder.startsWith(u'~')) folder.replace(0, 1, QDir::homePath());
+    QCOMPARE(recoveryDir(), folder);
+    QVERIFY(privateDirs().contains(QFileInfo(folder).path()));
+}
+
+void TestRecoveryStore::unsafeFolders_data() {
+    QTest::addColumn<QString>("at");      // "folder" (recovery) or "parent" (the program's)
+    QTest::addColumn<QString>("planted"); // what is there before the store is made
+    QTest::addColumn<QString>("refusal"); // why the store cannot be used, or empty
+    QTest::newRow("folder open to others") << "folder"
+                                           << "open" << QString();
+    QTest::newRow("parent open to others") << "parent"
+                                           << "open" << QString();
+    QTest::newRow("folder of another user") << "folder"
+                                            << "foreign"
+                                            << "belongs to another user";
+    QTest::newRow("parent of another user") << "parent"
+                                            << "foreign"
+                                            << "belongs to another user";
+    QTest::newRow("folder a link") << "folder"
+                                   << "link"
+                                   << "symbolic link";
+    QTest::newRow("parent a link") << "parent"
+                                   << "link"
+                                   << "symbolic link";
+    QTest::newRow("folder a link to nowhere") << "folder"
+                                              << "dangling"
+                                              << "symbolic link";
+}
+
+void TestRecoveryStore::unsafeFolders() {
+    QFETCH(QString, at);
+    QFETCH(QString, planted);
+    QFETCH(QString, refusal);
+    if (planted == "foreign" && ::geteuid() != 0)
+        QSKIP("only the superuser can give a folder to another user");
+    QTemporaryDir home, elsewhere;
+    const QString parent = home.filePath("NordigHTML");
+    const QString dir = parent + "/recovery";
+    const QString target = at == "folder" ? dir : parent;
+    const QByteArray native = QFile::encodeName(target);
+    if (at == "folder") QVERIFY(QDir().mkpath(parent));
+    if (planted == "link" || planted == "dangling") {
+        QVERIFY(QFile::link(elsewhere.filePath(planted == "link" ? "" : "none"), target));
+    } else {
+        QVERIFY(QDir().mkpath(dir));
+        QCOMPARE(::chmod(native.constData(), planted == "open" ? 0755 : 0700), 0);
+        if (planted == "foreign") QCOMPARE(::chown(native.constData(), 65534, 65534), 0);
+    }
+    struct stat before {};
+    QCOMPARE(::lstat(native.constData(), &before), 0);
+
+    QString copy;
+    {
+        RecoveryStore store(dir);
+        QCOMPARE(store.isUsable(), refusal.isEmpty());
+        QThreadPool pool;
+        RecoveryFile file(store, pool);
+        if (!refusal.isEmpty()) {
+            QVERIFY2(store.error().contains(refusal), qPrintable(store.error()));
+            QVERIFY2(store.error().contains(target), qPrintable(store.error()));
+            QVERIFY(file.path().isEmpty());
+            QVERIFY(!file.writeNow(sample()));
+            // Left as it was, and nothing written through a link.
+            struct stat after {};
+            QCOMPARE(::lstat(native.constData(), &after), 0);
+            QCOMPARE(after.st_mode, before.st_mode);
+            QCOMPARE(after.st_uid, before.st_uid);
+            QVERIFY(QDir(elsewhere.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
+            return;
+        }
+        // A folder of the user's own is narrowed to owner-only rather than given up.
+        QCOMPARE(modeOf(target), 0700);
+        QVERIFY(file.writeNow(sample()));
+        copy = file.path();
+    }
+    // The next start finds the copy.
+    RecoveryStore next(dir);
+    QVERIFY2(next.isUsable(), qPrintable(next.error()));
+    const QList<LeftOverCopy> found = next.leftOver();
+    QCOMPARE(fileNames(found), QStringList{QFileInfo(copy).fileName()});
+    QCOMPARE(found.first().content, sample());
+}
+
+void TestRecoveryStore::earlierFoldersAreOffered() {
+    QTemporaryDir home, elsewhere;
+    const QString dir = home.filePath("state/recovery");
+    const QString old = home.filePath("cache/NordigHTML/recovery");
+    const QString open = home.filePath("cache/NordigHTML-AbCdEf/recovery");
+    const QString linked = home.filePath("cache/NordigHTML-GhIjKl/recovery");
+    const QString running = home.filePath("cache/NordigHTML-MnOpQr/recovery");
+    for (const QString& d : {old, open, running})
+        QVERIFY(QDir().mkpath(d));
+    QVERIFY(QDir().mkpath(QFileInfo(linked).path()));
+    QVERIFY(QFile::link(elsewhere.path(), linked));
+    // As the earlier versions left them: owner-only, or open to others and never written.
+    QCOMPARE(::chmod(QFile::encodeName(old).constData(), 0700), 0);
+    QCOMPARE(::chmod(QFile::encodeName(open).constData(), 0755), 0);
+    const QByteArray copy = encodeRecovery(sample());
+    const QString oldCopy = old + QStringLiteral("/%1-1.copy").arg(NoSuchPid);
+    writeFile(oldCopy, copy);
+    writeFile(open + "/1-1.copy", copy);
+    writeFile(elsewhere.filePath("1-2.copy"), copy);
+    // A copy that is not the user's was not written by the program, wherever it lies.
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        writeFile(old + "/1-3.copy", copy);
+        QCOMPARE(::chown(QFile::encodeName(old + "/1-3.copy").constData(), 65534, 65534), 0);
+    }
+    // An older instance still running with a copy in its folder: its lock there is held.
+    RecoveryStore olderInstance(running);
+    QVERIFY2(olderInstance.isUsable(), qPrintable(olderInstance.error()));
+    writeFile(olderInstance.newCopyPath(), copy);
+
+    RecoveryStore store(dir, {old, open, linked, running});
+    QVERIFY2(store.isUsable(), qPrintable(store.error()));
+    const QString mine = dir + QStringLiteral("/%1-1.copy").arg(NoSuchPid);
+    writeFile(mine, copy);
+    const QList<LeftOverCopy> found = store.leftOver();
+    QCOMPARE(found.size(), 2);
+    QCOMPARE(found.at(0).file, mine);
+    QCOMPARE(found.at(1).file, oldCopy);
+    QCOMPARE(found.at(1).content, sample());
+    // Nothing written, nothing narrowed in an earlier folder.
+    QCOMPARE(modeOf(open), 0755);
+
+    // Taken over or discarded, the copies go; an earlier folder left empty goes with them at the
+    // next look, the running instance's stays.
+    QVERIFY(QFile::remove(mine) && QFile::remove(oldCopy));
+    if (root) QVERIFY(QFile::remove(old + "/1-3.copy"));
+    QCOMPARE(store.leftOver().size(), 0);
+    QVERIFY(!QFileInfo::exists(old));
+    QVERIFY(QFileInfo::exists(running));
 }
 
 NORDIG_TEST_MAIN(TestRecoveryStore)
