@@ -35,10 +35,12 @@ QByteArray documentBytes(const QString& text, const TextEncoding& encoding);
 bool writeTextFile(const QString& path, const QString& text, const TextEncoding& encoding,
                    QString* error);
 // Replaces a document whole: the bytes go to a new file beside it, flushed to the disk, which
-// then takes the old file's permissions (a new file's are those an ordinary create gives) and
-// is renamed over it, so a failed write leaves the old file as it was. A path that is a link
-// writes to the file the link leads to and the link stays. False on failure, with the system's
-// reason and what was being done in *error.
+// then takes the old file's owner, group and mode (a new file's are those an ordinary create
+// gives) and is renamed over it, so a failed write leaves the old file as it was. A file that
+// has other names, whose owner, group or mode the new file cannot take, or whose folder takes
+// no new file or rename, is written into instead (writeInPlace, platform/WriteInPlace.h), so it
+// stays the same file. A path that is a link writes to the file the link leads to and the link
+// stays. False on failure, with the system's reason and what was being done in *error.
 bool writeFileBytes(const QString& path, const QByteArray& bytes, QString* error);
 // Replaces one of the program's own files (platform/PrivateFiles.h) whole, owner-only (0600).
 // Never follows a link at the path: the link is replaced by the file, so nothing planted there
