@@ -273,6 +273,23 @@ bool readTextLines(const QString& path, QStringList* lines, QString* error, Text
 
 QString withFinalLineBreak(const QString& text) {
     if (text.endsWith(u'\n') || text.endsWith(u'\r')) return text;
+    qsizetype crlf = 0, lf = 0, cr = 0;
+    const QChar* p = text.constData();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] == u'\n') {
+            ++lf;
+        } else if (p[i] == u'\r') {
+            if (i + 1 < n && p[i + 1] == u'\n') {
+                ++crlf;
+                ++i;
+            } else {
+                ++cr;
+            }
+        }
+    }
+    if (lf > crlf && lf >= cr) return text + u'\n';
+    if (cr > crlf && cr > lf) return text + u'\r';
     return text + QStringLiteral("\r\n");
 }
 

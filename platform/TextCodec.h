@@ -26,8 +26,9 @@ QStringList splitLines(const QString& text);
 // HTTP Content-Type) goes in transportCharset.
 bool readTextLines(const QString& path, QStringList* lines, QString* error,
                    TextEncoding* encoding = nullptr, const QString& transportCharset = QString());
-// The text as a file holds it: followed by CR LF unless it already ends with a line break, so
-// that saving a file again adds nothing.
+// The text as a file holds it: followed by a line break unless it already ends with one, so
+// that saving a file again adds nothing. The break is the kind the text uses most (CR LF, LF or
+// CR; CR LF when it has none or on a tie), so that an LF file gets no CR LF.
 QString withFinalLineBreak(const QString& text);
 // The bytes saving writes for the text: withFinalLineBreak(text) in the encoding.
 QByteArray documentBytes(const QString& text, const TextEncoding& encoding);

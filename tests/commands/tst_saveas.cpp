@@ -138,8 +138,8 @@ void TestSaveAs::writes_data() {
                                     << "empty.html" << QByteArray("\r\n");
     QTest::newRow("no extension is added") << "y"
                                            << "page" << QByteArray("y\r\n");
-    QTest::newRow("a new document is UTF-8, lone lf kept")
-        << QString::fromLatin1("\xe9\na") << "new.txt" << QByteArray("\xc3\xa9\na\r\n");
+    QTest::newRow("a new document is UTF-8, its lf page gains an lf")
+        << QString::fromLatin1("\xe9\na") << "new.txt" << QByteArray("\xc3\xa9\na\n");
 }
 
 void TestSaveAs::writes() {

@@ -397,6 +397,16 @@ void TestEncoding::finalLineBreak_data() {
                              << "a\r";
     QTest::newRow("a break earlier only") << "a\r\nb"
                                           << "a\r\nb\r\n";
+    QTest::newRow("lf page") << "a\nb"
+                             << "a\nb\n";
+    QTest::newRow("cr page") << "a\rb\rc"
+                             << "a\rb\rc\r";
+    QTest::newRow("mostly lf, a crlf at the end") << "a\nb\nc\r\nd"
+                                                  << "a\nb\nc\r\nd\n";
+    QTest::newRow("mostly crlf, an lf at the end") << "a\r\nb\r\nc\nd"
+                                                   << "a\r\nb\r\nc\nd\r\n";
+    QTest::newRow("as many lf as crlf") << "a\nb\r\nc"
+                                        << "a\nb\r\nc\r\n";
 }
 
 void TestEncoding::finalLineBreak() {
