@@ -305,6 +305,25 @@ QString declaredCharset(const QByteArray& bytes) {
     return {};
 }
 
+TextSpan charsetDeclarationIn(QStringView text) {
+    const QStringView head = text.left(DeclarationScan);
+    static const QRegularExpression meta(QStringLiteral("<meta\\b[^>]*>"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression charset(
+        QStringLiteral("charset\\s*=\\s*[\"']?\\s*([^\"'\\s;>/]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    TextSpan first;
+    for (auto it = meta.globalMatch(head); it.hasNext();) {
+        const QRegularExpressionMatch tag = it.next();
+        const QRegularExpressionMatch m = charset.match(tag.capturedView(0));
+        if (!m.hasMatch()) continue;
+        const TextSpan span{tag.capturedStart(0) + m.capturedStart(1), m.capturedLength(1)};
+        if (!resolveCharset(m.captured(1)).isEmpty()) return span;
+        if (first.start < 0) first = span;
+    }
+    return first;
+}
+
 QString resolveCharset(const QString& label) {
     const QString l = label.trimmed();
     if (l.isEmpty()) return {};
