@@ -28,6 +28,35 @@ bool matchesFile(const frmDocument& doc, const QByteArray& bytes) {
            platform::documentBytes(text, doc.Encoding) == bytes;
 }
 
+// The page's charset declaration is made to name the encoding it is now written in, so that a
+// browser reads the new bytes right: one undo step, in the colour the old name had, the
+// selection kept. A page that declares none, or declares this one already, is left alone.
+void DeclareCharset(platform::RichTextBox& rtf, const platform::TextEncoding& encoding) {
+    const QString text = rtf.text();
+    const platform::TextSpan span = platform::charsetDeclarationIn(text);
+    if (span.start < 0) return;
+    const QString old = text.mid(span.start, span.length);
+    if (platform::resolveCharset(old) == platform::resolveCharset(encoding.name)) return;
+    // Written in the page's own style: a lower-case name stays lower-case.
+    const QString name = old == old.toLower() ? encoding.name.toLower() : encoding.name;
+    const int start = int(span.start), length = int(span.length);
+    const int color = rtf.colorAt(start);
+    int selStart = rtf.selStart(), selLength = rtf.selLength();
+    const int delta = int(name.size()) - length;
+    if (selStart >= start + length)
+        selStart += delta;
+    else if (selStart + selLength > start)
+        selStart = start, selLength = 0;
+    rtf.setColoring(true);
+    rtf.setSelStart(start);
+    rtf.setSelLength(length);
+    rtf.setSelColor(color);
+    rtf.setSelText(name);
+    rtf.setSelStart(selStart);
+    rtf.setSelLength(selLength);
+    rtf.setColoring(false);
+}
+
 } // namespace
 
 void ReopenWithEncoding(frmMain& main, const QString& encodingName) {
@@ -68,6 +97,7 @@ void ReopenWithEncoding(frmMain& main, const QString& encodingName) {
 void SaveWithEncoding(frmMain& main, const platform::TextEncoding& encoding) {
     frmDocument* doc = main.activeDocument();
     if (!doc) return;
+    DeclareCharset(*doc->rtfText, encoding);
     doc->SetEncoding(encoding);
     main.mnuFileSave_Click();
 }

@@ -73,6 +73,9 @@ frmSaveAs::frmSaveAs(frmMain* owner)
 
     connect(drvDrive, &platform::DriveListBox::Change, this, &frmSaveAs::drvDrive_Change);
     connect(DirDirectory, &platform::DirListBox::Change, this, &frmSaveAs::DirDirectory_Change);
+    // The file list shows the files of the chosen type.
+    connect(Co, &QComboBox::currentTextChanged, this,
+            [this](const QString& type) { filFileName->setPattern(typePattern(type)); });
     connect(cmdOK, &QPushButton::clicked, this, &frmSaveAs::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmSaveAs::cmdCancel_Click);
 
@@ -94,8 +97,19 @@ void frmSaveAs::Form_Load() {
     const QString dir = file.isEmpty() ? commands::LastFolder() : QFileInfo(file).absolutePath();
     platform::startLists(*drvDrive, *DirDirectory, *filFileName, dir);
     if (!file.isEmpty()) {
-        txtSaveAS->setText(QFileInfo(file).fileName());
-        filFileName->setFileName(txtSaveAS->text());
+        const QString name = QFileInfo(file).fileName();
+        // A file of another type is shown under a type it fits, so its name is kept as it is.
+        if (!QDir::match(typePattern(Co->currentText()), name)) {
+            int fits = Co->count() - 1;
+            for (int i = 0; i < Co->count() - 1; ++i)
+                if (QDir::match(typePattern(Co->itemText(i)), name)) {
+                    fits = i;
+                    break;
+                }
+            Co->setCurrentIndex(fits);
+        }
+        txtSaveAS->setText(name);
+        filFileName->setFileName(name);
     }
     txtSaveAS->selectAll();
     txtSaveAS->setFocus(Qt::OtherFocusReason);
@@ -110,8 +124,23 @@ void frmSaveAs::DirDirectory_Change() {
     filFileName->setPath(DirDirectory->path());
 }
 
+QString frmSaveAs::typePattern(const QString& type) {
+    const qsizetype open = type.lastIndexOf(u'(');
+    const qsizetype close = type.lastIndexOf(u')');
+    if (open < 0 || close < open) return QStringLiteral("*");
+    const QString pattern = type.mid(open + 1, close - open - 1).trimmed();
+    if (pattern.isEmpty() || pattern == QLatin1String("*.*")) return QStringLiteral("*");
+    return pattern;
+}
+
 QString frmSaveAs::targetPath() const {
-    const QString typed = txtSaveAS->text();
+    QString typed = txtSaveAS->text();
+    // "*.html": a name with no dot of its own gets ".html".
+    const QString pattern = typePattern(Co->currentText());
+    const QString extension = pattern.startsWith(QLatin1String("*.")) ? pattern.mid(1) : QString();
+    if (!extension.isEmpty() && !extension.contains(u'*') && !extension.contains(u'?') &&
+        !QFileInfo(typed).fileName().contains(u'.'))
+        typed += extension;
     if (QDir::isAbsolutePath(typed)) return QDir::cleanPath(typed);
     return platform::pathIn(*DirDirectory, *filFileName, typed);
 }

@@ -29,8 +29,13 @@ public:
     ~frmSaveAs() override;
 
     // The path OK writes to: a full path typed as it is; otherwise the file list's directory, a
-    // separator unless the directory list shows a volume's root, and the name exactly as typed.
+    // separator unless the directory list shows a volume's root, and the name as typed. A name
+    // without an extension gets the chosen type's (".html" for "HTML Files (*.html)"); the
+    // type of all files adds none.
     QString targetPath() const;
+    // The wildcard of a file type as the type list shows it: "*.html" for "HTML File  (*.html)",
+    // "*" for all files or a text without one.
+    static QString typePattern(const QString& type);
 
     void Form_Load();
     void drvDrive_Change();

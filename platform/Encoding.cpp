@@ -136,13 +136,23 @@ QByteArray encodeWithTable(QStringView text, const ByteTable& table) {
     return out;
 }
 
+// The text's bytes in the encoding, when they read back as the text itself: a converter may
+// drop a lone surrogate or write a character as the bytes of another without an error.
+std::optional<QByteArray> encodeLossless(QStringView text, const QString& name) {
+    QStringEncoder encoder = encoderFor(name);
+    QByteArray bytes = encoder.encode(text);
+    if (encoder.hasError()) return std::nullopt;
+    QStringDecoder decoder = decoderFor(name);
+    const QString back = decoder.decode(bytes);
+    if (decoder.hasError() || back != text) return std::nullopt;
+    return bytes;
+}
+
 // Any other encoding: the text in pieces, halved around the characters the encoding cannot
 // hold, which become references.
 void encodePieces(QStringView text, const QString& name, QByteArray& out) {
-    QStringEncoder encoder = encoderFor(name);
-    const QByteArray bytes = encoder.encode(text);
-    if (!encoder.hasError()) {
-        out += bytes;
+    if (const std::optional<QByteArray> bytes = encodeLossless(text, name)) {
+        out += *bytes;
         return;
     }
     qsizetype units = 1;
@@ -254,15 +264,14 @@ QByteArray encodeText(const QString& text, const TextEncoding& encoding) {
             rest = rest.mid(bad + 1);
         }
     }
-    QStringEncoder encoder = encoderFor(encoding.name);
-    if (!encoder.isValid()) {
+    if (!encoderFor(encoding.name).isValid()) {
         // A name no converter knows can only come from outside; UTF-8 loses nothing.
         return out + text.toUtf8();
     }
-    const QByteArray bytes = encoder.encode(text);
-    if (!encoder.hasError()) return out + bytes;
+    if (const std::optional<QByteArray> bytes = encodeLossless(text, encoding.name))
+        return out + *bytes;
     // Line by line, so that only the lines with a character the encoding lacks are halved.
-    out.reserve(out.size() + bytes.size());
+    out.reserve(out.size() + text.size());
     QStringView rest(text);
     while (!rest.isEmpty()) {
         qsizetype end = rest.indexOf(u'\n');
@@ -294,6 +303,25 @@ QString declaredCharset(const QByteArray& bytes) {
         if (!name.isEmpty()) return name;
     }
     return {};
+}
+
+TextSpan charsetDeclarationIn(QStringView text) {
+    const QStringView head = text.left(DeclarationScan);
+    static const QRegularExpression meta(QStringLiteral("<meta\\b[^>]*>"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression charset(
+        QStringLiteral("charset\\s*=\\s*[\"']?\\s*([^\"'\\s;>/]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    TextSpan first;
+    for (auto it = meta.globalMatch(head); it.hasNext();) {
+        const QRegularExpressionMatch tag = it.next();
+        const QRegularExpressionMatch m = charset.match(tag.capturedView(0));
+        if (!m.hasMatch()) continue;
+        const TextSpan span{tag.capturedStart(0) + m.capturedStart(1), m.capturedLength(1)};
+        if (!resolveCharset(m.captured(1)).isEmpty()) return span;
+        if (first.start < 0) first = span;
+    }
+    return first;
 }
 
 QString resolveCharset(const QString& label) {

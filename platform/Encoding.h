@@ -54,6 +54,15 @@ QByteArray encodeText(const QString& text, const TextEncoding& encoding);
 // The charset a page declares in its first bytes, resolved by resolveCharset, or empty.
 QString declaredCharset(const QByteArray& bytes);
 
+// Where a page's text names its charset: the offset and length of the label in the declaration
+// declaredCharset reads (<meta charset> or the http-equiv form), else in the first one there
+// is; {-1, 0} when the page declares none.
+struct TextSpan {
+    qsizetype start = -1;
+    qsizetype length = 0;
+};
+TextSpan charsetDeclarationIn(QStringView text);
+
 // The converter name for a charset label as pages and servers write them ("utf8", "latin1",
 // "ISO_8859-15"), or empty when Qt has none. As browsers do, the labels of ISO-8859-1 and ASCII
 // name Windows-1252, which reads every byte those would and shows 0x80-0x9F as browsers show them.

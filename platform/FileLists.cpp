@@ -126,13 +126,22 @@ bool FileListBox::setPath(const QString& path) {
     return true;
 }
 
+void FileListBox::setPattern(const QString& pattern) {
+    if (pattern == m_pattern) return;
+    m_pattern = pattern;
+    if (!m_path.isEmpty()) fill();
+}
+
 void FileListBox::fill() {
     // The selection and the scroll position stay where they were when the list is read again.
     const QString selected = fileName();
     const int scroll = verticalScrollBar()->value();
     clear();
     // Without QDir::Hidden and QDir::System, hidden files and special files stay out.
-    addItems(QDir(m_path).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase));
+    // "*.*" is every file, as in the file dialogs, not only names with a dot.
+    QStringList filters;
+    if (m_pattern != QLatin1String("*") && m_pattern != QLatin1String("*.*")) filters << m_pattern;
+    addItems(QDir(m_path).entryList(filters, QDir::Files, QDir::Name | QDir::IgnoreCase));
     if (!selected.isEmpty()) setFileName(selected);
     verticalScrollBar()->setValue(scroll);
 }

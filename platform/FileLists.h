@@ -47,8 +47,8 @@ private:
     QString m_path;
 };
 
-// The files of one directory, hidden and special files left out; files added, removed or
-// renamed there show as they happen.
+// The files of one directory that match its pattern, hidden and special files left out; files
+// added, removed or renamed there show as they happen.
 class FileListBox : public QListWidget {
     Q_OBJECT
 public:
@@ -56,6 +56,9 @@ public:
     QString path() const { return m_path; }
     // False, keeping the current directory, when it cannot be listed.
     bool setPath(const QString& path);
+    // The wildcard pattern the listed names match ("*.html"); "*" and "*.*" list every file.
+    QString pattern() const { return m_pattern; }
+    void setPattern(const QString& pattern);
     // The selected file's name, or empty.
     QString fileName() const;
     void setFileName(const QString& name);
@@ -67,6 +70,7 @@ private:
     void fill();
 
     QString m_path;
+    QString m_pattern = QStringLiteral("*");
     QFileSystemWatcher* m_watcher = nullptr;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/TextCodec.h"
 #include "platform/SystemError.h"
+#include "platform/WriteInPlace.h"
 
 #include <QDir>
 #include <QFile>
@@ -129,6 +130,21 @@ bool writeAll(int fd, const QByteArray& bytes) {
 
 enum class Kind { Document, Private };
 
+// Gives a new file the old one's owner, group and mode. False when it cannot have all three, so
+// that putting it in the old one's place would change them.
+bool takeIdentity(int fd, const struct stat& old) {
+    struct stat now {};
+    if (::fstat(fd, &now) != 0) return false;
+    if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
+        ::fchown(fd, old.st_uid, old.st_gid) != 0)
+        return false;
+    // A file system without Unix permissions (FAT) refuses this; then the modes are compared.
+    ::fchmod(fd, old.st_mode & 07777);
+    if (::fstat(fd, &now) != 0) return false;
+    return now.st_uid == old.st_uid && now.st_gid == old.st_gid &&
+           (now.st_mode & 07777) == (old.st_mode & 07777);
+}
+
 // The target is replaced by a new file or not at all; on failure the new file goes again.
 bool replaceFile(const QByteArray& target, const QByteArray& bytes, Kind kind, QString* error) {
     auto fail = [error](const QString& why) {
@@ -145,13 +161,25 @@ bool replaceFile(const QByteArray& target, const QByteArray& bytes, Kind kind, Q
         ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
         return fail(QStringLiteral("the file cannot be written: %1").arg(systemReason(errno)));
 
+    // A document that a new file could not stand in for is written into: one with other names,
+    // one whose owner, group or mode the new file cannot have, one in a folder that takes no new
+    // file or no rename.
+    const bool mayWriteInto = kind == Kind::Document && exists;
+    if (mayWriteInto && old.st_nlink > 1) return writeInPlace(target, bytes, error);
+
     // A new document gets the permissions an ordinary create would (umask, default ACL).
     const mode_t mode = kind == Kind::Document && !exists ? 0666 : 0600;
     QByteArray temp;
     Descriptor file(createBeside(target, mode, &temp));
+    if (file.fd < 0 && mayWriteInto) return writeInPlace(target, bytes, error);
     if (file.fd < 0)
         return fail(QStringLiteral("cannot create a new file in %1: %2")
                         .arg(shown(directoryOf(target)), systemReason(errno)));
+    if (mayWriteInto && !takeIdentity(file.fd, old)) {
+        file.close();
+        ::unlink(temp.constData());
+        return writeInPlace(target, bytes, error);
+    }
     auto discard = [&](const QString& doing) {
         const int err = errno;
         if (file.fd >= 0) file.close();
@@ -162,11 +190,13 @@ bool replaceFile(const QByteArray& target, const QByteArray& bytes, Kind kind, Q
     // EINVAL: a file system that has nothing to flush.
     if (::fsync(file.fd) != 0 && errno != EINVAL)
         return discard(QStringLiteral("cannot flush the new content to the disk"));
-    // A file system without Unix permissions (FAT) refuses this; the content matters more.
-    if (kind == Kind::Document && exists) ::fchmod(file.fd, old.st_mode & 0777);
     if (file.close() != 0) return discard(QStringLiteral("cannot finish writing the new content"));
-    if (::rename(temp.constData(), target.constData()) != 0)
-        return discard(QStringLiteral("cannot put the new file in place of the old one"));
+    if (::rename(temp.constData(), target.constData()) != 0) {
+        if (!mayWriteInto)
+            return discard(QStringLiteral("cannot put the new file in place of the old one"));
+        ::unlink(temp.constData());
+        return writeInPlace(target, bytes, error);
+    }
     // The rename itself reaches the disk with the directory; the content is in place already.
     Descriptor dir(::open(directoryOf(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.fd >= 0) ::fsync(dir.fd);
@@ -243,6 +273,23 @@ bool readTextLines(const QString& path, QStringList* lines, QString* error, Text
 
 QString withFinalLineBreak(const QString& text) {
     if (text.endsWith(u'\n') || text.endsWith(u'\r')) return text;
+    qsizetype crlf = 0, lf = 0, cr = 0;
+    const QChar* p = text.constData();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] == u'\n') {
+            ++lf;
+        } else if (p[i] == u'\r') {
+            if (i + 1 < n && p[i + 1] == u'\n') {
+                ++crlf;
+                ++i;
+            } else {
+                ++cr;
+            }
+        }
+    }
+    if (lf > crlf && lf >= cr) return text + u'\n';
+    if (cr > crlf && cr > lf) return text + u'\r';
     return text + QStringLiteral("\r\n");
 }
 

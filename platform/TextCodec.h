@@ -26,8 +26,9 @@ QStringList splitLines(const QString& text);
 // HTTP Content-Type) goes in transportCharset.
 bool readTextLines(const QString& path, QStringList* lines, QString* error,
                    TextEncoding* encoding = nullptr, const QString& transportCharset = QString());
-// The text as a file holds it: followed by CR LF unless it already ends with a line break, so
-// that saving a file again adds nothing.
+// The text as a file holds it: followed by a line break unless it already ends with one, so
+// that saving a file again adds nothing. The break is the kind the text uses most (CR LF, LF or
+// CR; CR LF when it has none or on a tie), so that an LF file gets no CR LF.
 QString withFinalLineBreak(const QString& text);
 // The bytes saving writes for the text: withFinalLineBreak(text) in the encoding.
 QByteArray documentBytes(const QString& text, const TextEncoding& encoding);
@@ -35,10 +36,12 @@ QByteArray documentBytes(const QString& text, const TextEncoding& encoding);
 bool writeTextFile(const QString& path, const QString& text, const TextEncoding& encoding,
                    QString* error);
 // Replaces a document whole: the bytes go to a new file beside it, flushed to the disk, which
-// then takes the old file's permissions (a new file's are those an ordinary create gives) and
-// is renamed over it, so a failed write leaves the old file as it was. A path that is a link
-// writes to the file the link leads to and the link stays. False on failure, with the system's
-// reason and what was being done in *error.
+// then takes the old file's owner, group and mode (a new file's are those an ordinary create
+// gives) and is renamed over it, so a failed write leaves the old file as it was. A file that
+// has other names, whose owner, group or mode the new file cannot take, or whose folder takes
+// no new file or rename, is written into instead (writeInPlace, platform/WriteInPlace.h), so it
+// stays the same file. A path that is a link writes to the file the link leads to and the link
+// stays. False on failure, with the system's reason and what was being done in *error.
 bool writeFileBytes(const QString& path, const QByteArray& bytes, QString* error);
 // Replaces one of the program's own files (platform/PrivateFiles.h) whole, owner-only (0600).
 // Never follows a link at the path: the link is replaced by the file, so nothing planted there

@@ -102,6 +102,8 @@ private slots:
     void reopenRefusesBytesOfAnotherEncoding();
     void reopenAsksBeforeDroppingChanges();
     void saveInAnotherEncoding();
+    void saveInAnotherEncodingUpdatesTheDeclaration_data();
+    void saveInAnotherEncodingUpdatesTheDeclaration();
 };
 
 void TestEncodings::initTestCase() {
@@ -501,6 +503,58 @@ void TestEncodings::saveInAnotherEncoding() {
     QVERIFY(frmSaveAs::current());
     saveAs("s1252.html");
     QCOMPARE(fileBytes(path("s1252.html")), QByteArray("\x80\r\n"));
+}
+
+void TestEncodings::saveInAnotherEncodingUpdatesTheDeclaration_data() {
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QString>("encoding"); // the Save with Encoding item
+    QTest::addColumn<QByteArray>("saved");
+    QTest::newRow("meta charset")
+        << QByteArray("<meta charset=\"windows-1252\">\r\n<p>caf\xe9</p>\r\n") << "UTF-8"
+        << QByteArray("<meta charset=\"utf-8\">\r\n<p>caf\xc3\xa9</p>\r\n");
+    QTest::newRow("http-equiv, its case kept")
+        << QByteArray("<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; "
+                      "charset=ISO-8859-15\"><p>\xa4</p>\r\n")
+        << "Windows-1252"
+        << QByteArray("<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; "
+                      "charset=windows-1252\"><p>\x80</p>\r\n");
+    QTest::newRow("the declaration the page is read by")
+        << QByteArray("<meta charset=\"nonsense\"><meta charset=\"utf-8\"><p>\xc3\xa9</p>")
+        << "Windows-1252"
+        << QByteArray("<meta charset=\"nonsense\"><meta charset=\"windows-1252\"><p>\xe9</p>\r\n");
+    QTest::newRow("another name of the same encoding stays")
+        << QByteArray("<meta charset=utf8><p>\xc3\xa9</p>\r\n") << "UTF-8 with BOM"
+        << QByteArray("\xEF\xBB\xBF<meta charset=utf8><p>\xc3\xa9</p>\r\n");
+    QTest::newRow("no declaration, none added")
+        << QByteArray("<p>caf\xc3\xa9</p>\r\n") << "Windows-1252"
+        << QByteArray("<p>caf\xe9</p>\r\n");
+}
+
+void TestEncodings::saveInAnotherEncodingUpdatesTheDeclaration() {
+    QFETCH(QByteArray, page);
+    QFETCH(QString, encoding);
+    QFETCH(QByteArray, saved);
+    writeFile(path("declared.html"), page);
+    openFile("declared.html");
+    const QString before = rtf()->text();
+    const int at = int(platform::charsetDeclarationIn(before).start);
+    const int valueColor = at >= 0 ? rtf()->colorAt(at) : 0;
+    if (at >= 0) QCOMPARE(valueColor, ColorCode::ValueColor.toInt());
+    rtf()->setSelStart(int(before.lastIndexOf("</p>")));
+    encodingItem("mnuEncodingSave", encoding)->trigger();
+    QVERIFY(m_dialogs->messages.isEmpty());
+    QCOMPARE(fileBytes(path("declared.html")), saved);
+    const QString after = rtf()->text();
+    // The caret keeps its place in the text.
+    QCOMPARE(rtf()->selStart(), int(after.lastIndexOf("</p>")));
+    QCOMPARE(rtf()->selLength(), 0);
+    if (after == before) return;
+    const platform::TextSpan span = platform::charsetDeclarationIn(after);
+    for (qsizetype i = span.start; i < span.start + span.length; ++i)
+        QCOMPARE(rtf()->colorAt(int(i)), valueColor);
+    // One Undo brings the old declaration back.
+    rtf()->undo();
+    QCOMPARE(rtf()->text(), before);
 }
 
 NORDIG_TEST_MAIN(TestEncodings)

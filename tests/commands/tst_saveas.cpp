@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 using platform::DialogRequest;
@@ -50,6 +51,9 @@ private slots:
     void aFullPathIsUsedAsTyped();
     void replacingAnotherFileAsksFirst_data();
     void replacingAnotherFileAsksFirst();
+    void followsTheChosenType_data();
+    void followsTheChosenType();
+    void aFileOfAnotherTypeKeepsItsName();
 };
 
 void TestSaveAs::initTestCase() {
@@ -136,10 +140,8 @@ void TestSaveAs::writes_data() {
                                                  << "lf.html" << QByteArray("x\n");
     QTest::newRow("empty document") << ""
                                     << "empty.html" << QByteArray("\r\n");
-    QTest::newRow("no extension is added") << "y"
-                                           << "page" << QByteArray("y\r\n");
-    QTest::newRow("a new document is UTF-8, lone lf kept")
-        << QString::fromLatin1("\xe9\na") << "new.txt" << QByteArray("\xc3\xa9\na\r\n");
+    QTest::newRow("a new document is UTF-8, its lf page gains an lf")
+        << QString::fromLatin1("\xe9\na") << "new.txt" << QByteArray("\xc3\xa9\na\n");
 }
 
 void TestSaveAs::writes() {
@@ -329,6 +331,72 @@ void TestSaveAs::replacingAnotherFileAsksFirst() {
     QCOMPARE(m_dialogs->requests.last().defaultButton, platform::Answer::No);
     QCOMPARE(fileBytes(m_root + "/taken.html"), after);
     QCOMPARE(frmSaveAs::current() == nullptr, answer == int(platform::Answer::Yes));
+}
+
+void TestSaveAs::followsTheChosenType_data() {
+    QTest::addColumn<int>("type"); // an item of the type list; -1: the text it starts with
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("html, as it starts") << -1 << QStringList{"a.html", "B.HTML"} << "page"
+                                        << "page.html";
+    QTest::newRow("html, a name with an extension of its own")
+        << -1 << QStringList{"a.html", "B.HTML"} << "page.htm"
+        << "page.htm";
+    QTest::newRow("html, a name in a folder with a dot")
+        << -1 << QStringList{"a.html", "B.HTML"} << "v1.0/page"
+        << "v1.0/page.html";
+    QTest::newRow("htm") << 1 << QStringList{"c.htm"} << "page"
+                         << "page.htm";
+    QTest::newRow("all files add nothing")
+        << 2 << QStringList{"a.html", "B.HTML", "c.htm", "d.txt", "noext"} << "page"
+        << "page";
+}
+
+void TestSaveAs::followsTheChosenType() {
+    QFETCH(int, type);
+    QFETCH(QStringList, listed);
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QTemporaryDir folder(m_root + "/typesXXXXXX");
+    QDir(folder.path()).mkdir("v1.0");
+    for (const char* name : {"a.html", "B.HTML", "c.htm", "d.txt", "noext"})
+        writeFile(folder.filePath(name), "x");
+    const QString before = m_root;
+    m_root = folder.path();
+    const auto restore = qScopeGuard([&] { m_root = before; });
+    rtf()->setText("typed");
+    frmSaveAs* d = show();
+    if (type >= 0) d->findChild<QComboBox*>("Co")->setCurrentIndex(type);
+    auto* dirs = d->findChild<platform::DirListBox*>("DirDirectory");
+    QVERIFY(dirs->setPath(m_root));
+    emit dirs->Change();
+    auto* files = d->findChild<platform::FileListBox*>("filFileName");
+    QStringList shown;
+    for (int i = 0; i < files->count(); ++i)
+        shown << files->item(i)->text();
+    QCOMPARE(shown, listed);
+    save(typed);
+    QVERIFY(m_dialogs->messages.isEmpty());
+    QCOMPARE(fileBytes(folder.filePath(written)), QByteArray("typed\r\n"));
+    QCOMPARE(m_main->activeDocument()->FilePath, folder.filePath(written));
+}
+
+// A document whose file has no extension is saved again under that name, not a new one.
+void TestSaveAs::aFileOfAnotherTypeKeepsItsName() {
+    const QString path = m_root + "/README";
+    writeFile(path, "old\r\n");
+    m_dialogs->reply = {true, path, {}};
+    m_main->mnuFileOpen_Click();
+    m_dialogs->reply = {};
+    rtf()->setText("new");
+    frmSaveAs* d = show();
+    QCOMPARE(d->findChild<QComboBox*>("Co")->currentIndex(), 2);
+    QCOMPARE(d->findChild<platform::FileListBox*>("filFileName")->fileName(), QString("README"));
+    QTest::keyClick(d->findChild<QLineEdit*>("txtSaveAS"), Qt::Key_Return);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(fileBytes(path), QByteArray("new\r\n"));
+    QVERIFY(!QFile::exists(path + ".html"));
 }
 
 NORDIG_TEST_MAIN(TestSaveAs)

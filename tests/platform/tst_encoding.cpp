@@ -8,6 +8,7 @@
 #include "platform/TextCodec.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using platform::DecodedText;
@@ -27,6 +28,8 @@ private slots:
     void charsetLabels_data();
     void charsetLabels();
     void labelsAndOffered();
+    void everyCharacterReadsBackAsItself_data();
+    void everyCharacterReadsBackAsItself();
     void finalLineBreak_data();
     void finalLineBreak();
 };
@@ -223,6 +226,11 @@ void TestEncoding::writing_data() {
     QTest::newRow("a lone surrogate in utf-8 is a reference")
         << QString(QChar(0xd800)) + "x"
         << "UTF-8" << false << QByteArray("&#55296;x");
+    QTest::newRow("a lone high surrogate in windows-1257 is a reference")
+        << QString(QChar(0xd83d)) + "x"
+        << "windows-1257" << false << QByteArray("&#55357;x");
+    QTest::newRow("a character shift_jis would read back as another is a reference")
+        << QString(QChar(0xf86f)) << "Shift_JIS" << false << QByteArray("&#63599;");
 }
 
 void TestEncoding::writing() {
@@ -333,6 +341,47 @@ void TestEncoding::labelsAndOffered() {
     }
 }
 
+void TestEncoding::everyCharacterReadsBackAsItself_data() {
+    QTest::addColumn<QString>("name");
+    for (const TextEncoding& e : platform::offeredEncodings())
+        if (!e.name.startsWith("UTF-16") && !e.bom) QTest::newRow(qPrintable(e.label())) << e.name;
+}
+
+// Every character of the basic plane, one outside it and a lone high surrogate, in lines: the
+// bytes read back in the encoding as the text, the characters it cannot hold as references.
+void TestEncoding::everyCharacterReadsBackAsItself() {
+    QFETCH(QString, name);
+    QString text;
+    for (char32_t c = 1; c < 0x10000; ++c) {
+        if (c == u'&' || QChar::isSurrogate(c)) continue;
+        text += QChar(c);
+        if (c % 64 == 0) text += u'\n';
+    }
+    text += QString::fromUtf8("\U0001F600") + QChar(0xd83d) + u'x';
+    const QByteArray bytes = platform::encodeText(text, {name, false});
+    QVERIFY(bytes.endsWith("&#55357;x"));
+    DecodedText d;
+    QVERIFY(platform::decodeAs(bytes, name, &d));
+    QString back;
+    static const QRegularExpression ref(QStringLiteral("&#(\\d+);"));
+    qsizetype at = 0;
+    for (auto it = ref.globalMatch(d.text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        back += QStringView(d.text).mid(at, m.capturedStart() - at);
+        const char32_t code = m.captured(1).toUInt();
+        back += code > 0xffff ? QString::fromUcs4(&code, 1) : QString(QChar(char16_t(code)));
+        at = m.capturedEnd();
+    }
+    back += QStringView(d.text).mid(at);
+    // The first place they differ, for the message.
+    qsizetype i = 0;
+    while (i < text.size() && i < back.size() && text.at(i) == back.at(i))
+        ++i;
+    QVERIFY2(back == text, qPrintable(QStringLiteral("U+%1 reads back as U+%2")
+                                          .arg(i < text.size() ? text.at(i).unicode() : 0, 4, 16)
+                                          .arg(i < back.size() ? back.at(i).unicode() : 0, 4, 16)));
+}
+
 void TestEncoding::finalLineBreak_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("written");
@@ -348,6 +397,16 @@ void TestEncoding::finalLineBreak_data() {
                              << "a\r";
     QTest::newRow("a break earlier only") << "a\r\nb"
                                           << "a\r\nb\r\n";
+    QTest::newRow("lf page") << "a\nb"
+                             << "a\nb\n";
+    QTest::newRow("cr page") << "a\rb\rc"
+                             << "a\rb\rc\r";
+    QTest::newRow("mostly lf, a crlf at the end") << "a\nb\nc\r\nd"
+                                                  << "a\nb\nc\r\nd\n";
+    QTest::newRow("mostly crlf, an lf at the end") << "a\r\nb\r\nc\nd"
+                                                   << "a\r\nb\r\nc\nd\r\n";
+    QTest::newRow("as many lf as crlf") << "a\nb\r\nc"
+                                        << "a\nb\r\nc\r\n";
 }
 
 void TestEncoding::finalLineBreak() {

@@ -355,7 +355,8 @@ void TestPlatform::readOnlyRegularFiles() {
 void TestPlatform::failedWriteNamesTheReason_data() {
     QTest::addColumn<QString>("block");
     QTest::addColumn<QString>("reason"); // a part of the message
-    QTest::newRow("read-only directory") << "directory" << systemReason(EACCES);
+    // A file that is there is written into where no new one can be made (tst_fileidentity).
+    QTest::newRow("new file in a read-only directory") << "directory" << systemReason(EACCES);
     QTest::newRow("read-only file") << "file" << systemReason(EACCES);
     QTest::newRow("no room") << "room" << systemReason(EFBIG);
     QTest::newRow("a directory in its place") << "folder"
@@ -372,7 +373,7 @@ void TestPlatform::failedWriteNamesTheReason() {
     const QByteArray old = "<p>the old page</p>\r\n";
     if (block == "folder")
         QVERIFY(QDir(dir.path()).mkdir("folder"));
-    else
+    else if (block != "directory")
         writeFile(path, old);
     const QStringList before = entries(dir.path());
     // Far more than the file-size limit set below.
@@ -403,7 +404,7 @@ void TestPlatform::failedWriteNamesTheReason() {
     QVERIFY2(!error.contains("Unknown error"), qPrintable(error));
     // The old file is as it was and nothing half-written is left beside it.
     QCOMPARE(entries(dir.path()), before);
-    if (block != "folder") QCOMPARE(fileBytes(path), old);
+    if (block != "folder" && block != "directory") QCOMPARE(fileBytes(path), old);
 }
 
 void TestPlatform::writeKeepsPermissions_data() {
