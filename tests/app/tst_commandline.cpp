@@ -6,6 +6,7 @@
 #include "DeepFolder.h"
 #include "TestMain.h"
 #include "app/ShellSupport.h"
+#include "app/SingleInstance.h"
 #include "app/Skeleton.h"
 #include "app/Version.h"
 #include "commands/OpenFile.h"
@@ -109,6 +110,7 @@ private slots:
     void aChooserOnScreenCloses();
     void unreadableFileIsToldAndTheOthersOpen();
     void unreadableFirstFileLeavesDocument1ToTheNext();
+    void startUpFailuresComeAsOneMessage();
     void document1TakesAFileOnlyWhileUntouched_data();
     void document1TakesAFileOnlyWhileUntouched();
     void withoutFilesTheChooserComes();
@@ -234,6 +236,25 @@ void TestCommandLine::unreadableFirstFileLeavesDocument1ToTheNext() {
     QCOMPARE(answers.messages.size(), 1);
     QCOMPARE(w->documents(), QList<frmDocument*>({document1}));
     QCOMPARE(document1->FilePath, m_files[2]);
+}
+
+void TestCommandLine::startUpFailuresComeAsOneMessage() {
+    // As the program entry opens its command line: what it refused, then what could not be read.
+    DialogAnswers answers;
+    std::optional<frmFrontEdit::Hold> noChooser;
+    noChooser.emplace();
+    auto w = startMain();
+    const QString second = m_root + "/page.html/inside.html";
+    app::OpenFilesWithOneMessage(*w, {m_unreadable, m_files[0], second},
+                                 {"Cannot open the file \"rel.html\": the working folder cannot "
+                                  "be found (No such file or directory)"});
+    QCOMPARE(answers.messages.size(), 1);
+    const QString text = answers.messages.first().text;
+    QVERIFY2(text.startsWith("Cannot open the file \"rel.html\""), qPrintable(text));
+    for (const QString& p : {m_unreadable, second})
+        QVERIFY2(text.contains(QString("Cannot open the file \"%1\": ").arg(p)), qPrintable(text));
+    QCOMPARE(answers.messages.first().icon, int(platform::vbExclamation));
+    QCOMPARE(captions(w->documents()), QStringList({m_files[0]}));
 }
 
 void TestCommandLine::document1TakesAFileOnlyWhileUntouched_data() {

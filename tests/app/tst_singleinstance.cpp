@@ -758,9 +758,9 @@ void TestSingleInstance::manyIdleConnectionsLeaveItServing() {
     // More idle connections than the program has files (1,024).
     rlimit own{};
     QVERIFY(::getrlimit(RLIMIT_NOFILE, &own) == 0);
-    if (own.rlim_max != RLIM_INFINITY && own.rlim_max < 1400) QSKIP("too few files allowed");
+    if (own.rlim_max != RLIM_INFINITY && own.rlim_max < 2000) QSKIP("too few files allowed");
     const rlimit before = own;
-    own.rlim_cur = 1400;
+    own.rlim_cur = 2000;
     QVERIFY(::setrlimit(RLIMIT_NOFILE, &own) == 0);
     Instance running({}, {}, QProcessEnvironment::systemEnvironment(), [] {
         rlimit l{1024, 1024};
@@ -772,14 +772,14 @@ void TestSingleInstance::manyIdleConnectionsLeaveItServing() {
     const ino_t socket = statOf(name).st_ino;
     const sockaddr_un addr = addressOf(name);
     std::vector<int> idle;
-    for (int i = 0; i < 1100; ++i) {
+    for (int i = 0; i < 1500; ++i) {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
         if (fd < 0) break;
         idle.push_back(fd);
         (void)::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
-        if (i % 50 == 0) QTest::qWait(10);
+        if (i % 50 == 0) QTest::qWait(20);
     }
-    QTest::qWait(1000);
+    QTest::qWait(2000);
     QVERIFY(running.running());
     QCOMPARE(statOf(name).st_ino, socket);
     for (int fd : idle)
