@@ -808,13 +808,13 @@ void TestSingleInstance::failedAcceptLeavesItServing() {
     // No file left for the server to accept them with.
     rlimit before{};
     QVERIFY(::getrlimit(RLIMIT_NOFILE, &before) == 0);
-    const int next = ::dup(0);
+    const int next = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     QVERIFY(next >= 0);
-    ::close(next);
+    fillers.push_back(next);
     rlimit low = before;
     low.rlim_cur = rlim_t(next) + 32;
     QVERIFY(::setrlimit(RLIMIT_NOFILE, &low) == 0);
-    for (int fd; (fd = ::dup(0)) >= 0;)
+    for (int fd; (fd = ::dup(next)) >= 0;)
         fillers.push_back(fd);
     QTest::qWait(300);
     for (int fd : fillers)
