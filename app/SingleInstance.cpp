@@ -2,17 +2,26 @@
 
 #include "app/frmMain.h"
 #include "commands/OpenFile.h"
+#include "platform/Dialogs.h"
+#include "platform/PrivateFiles.h"
+#include "platform/SystemError.h"
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
-#include <QStandardPaths>
+#include <QPointer>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QtEndian>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace app {
@@ -28,8 +37,11 @@ constexpr quint32 MaxPayload = 1024 * 1024;
 constexpr char Taken = 'Y';
 // A connection that sends no whole request in this time is let go.
 constexpr int RequestTimeoutMs = 5000;
-// The longest socket path the system takes is 107 bytes; Qt binds in a folder beside it first.
-constexpr int MaxSocketPath = 90;
+// Connections held at once; later ones wait in the system's queue of Backlog, then are refused.
+constexpr int MaxConnections = 16;
+constexpr int Backlog = 32;
+// After an accept that failed (no file left for it): the next try.
+constexpr int RetryAcceptMs = 200;
 
 QByteArray request(const QStringList& paths) {
     QByteArray payload;
@@ -44,24 +56,90 @@ QByteArray request(const QStringList& paths) {
     return out + payload;
 }
 
+// Whether the other end of a connected local socket runs as this user.
+bool peerIsThisUser(qintptr fd) {
+    struct ucred cred {};
+    socklen_t size = sizeof cred;
+    return ::getsockopt(int(fd), SOL_SOCKET, SO_PEERCRED, &cred, &size) == 0 &&
+           size == sizeof cred && cred.uid == ::geteuid();
+}
+
+// The display this start shows on, as part of a file name: :0, :0.0 and unix:0 are one display.
+QString displayKey() {
+    QStringList parts;
+    const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
+    if (!wayland.isEmpty()) parts << u'w' + wayland;
+    QString x = qEnvironmentVariable("DISPLAY");
+    if (!x.isEmpty()) {
+        const qsizetype colon = x.lastIndexOf(u':');
+        if (colon >= 0) {
+            QString host = x.left(colon);
+            if (host == QLatin1String("unix")) host.clear();
+            QString number = x.mid(colon + 1);
+            number.truncate(number.indexOf(u'.') < 0 ? number.size() : number.indexOf(u'.'));
+            x = host.isEmpty() ? number : host + u'_' + number;
+        }
+        parts << u'x' + x;
+    }
+    QString key = parts.join(u'-');
+    for (QChar& c : key)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'.' && c != u'_') c = u'_';
+    // A long name (a Wayland socket's full path) is kept short enough for a socket's path.
+    if (key.size() > 32)
+        key = QString::fromLatin1(
+            QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
+    return key;
+}
+
+// A socket's path holds at most 107 bytes.
+constexpr qsizetype MaxSocketPath = sizeof(sockaddr_un::sun_path) - 1;
+
 } // namespace
 
-QString InstanceServerName() {
-    const QString name = QStringLiteral("NordigHTML-%1").arg(::getuid());
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    const QString path = dir + u'/' + name;
-    // Without a runtime folder, or one too deep for a socket, Qt's own place for the name.
-    if (dir.isEmpty() || QFile::encodeName(path).size() > MaxSocketPath) return name;
-    return path;
+QString InstanceServerName(QString* whyNot) {
+    QString name = QStringLiteral("NordigHTML-%1").arg(::geteuid());
+    if (const QString key = displayKey(); !key.isEmpty()) name += u'-' + key;
+    auto fits = [&name](const QString& dir) {
+        return QFile::encodeName(dir + u'/' + name).size() <= MaxSocketPath;
+    };
+    QString why;
+    // The runtime folder is used only as it is: one that is missing, shared or too deep is left
+    // alone.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    struct stat st {};
+    if (QDir::isAbsolutePath(runtime) &&
+        ::lstat(QFile::encodeName(runtime).constData(), &st) == 0 &&
+        platform::ensurePrivateDir(runtime, &why) && fits(runtime))
+        return QDir::cleanPath(runtime) + u'/' + name;
+    // A folder of the program's own in the shared temporary folder: made owner-only, and used
+    // only when it is this user's alone (nobody else made it first).
+    const QString own =
+        QDir::tempPath() + QStringLiteral("/NordigHTML-runtime-%1").arg(::geteuid());
+    if (!platform::ensurePrivateDir(own, &why)) {
+        if (whyNot) *whyNot = why;
+        return {};
+    }
+    if (!fits(own)) {
+        if (whyNot) *whyNot = QStringLiteral("the path of %1 is too long for a socket").arg(own);
+        return {};
+    }
+    return own + u'/' + name;
 }
 
 bool HandOverToRunningInstance(const QStringList& paths, int timeoutMs) {
     if (paths.isEmpty()) return false;
+    const QString name = InstanceServerName();
+    if (name.isEmpty()) return false;
     const QDeadlineTimer deadline(timeoutMs);
     auto remaining = [&deadline] { return int(std::max<qint64>(0, deadline.remainingTime())); };
     QLocalSocket socket;
-    socket.connectToServer(InstanceServerName());
+    socket.connectToServer(name);
     if (!socket.waitForConnected(remaining())) return false;
+    // No path goes to a program of another user.
+    if (!peerIsThisUser(socket.socketDescriptor())) {
+        socket.abort();
+        return false;
+    }
     socket.write(request(paths));
     while (socket.bytesToWrite() > 0)
         if (deadline.hasExpired() || !socket.waitForBytesWritten(remaining())) return false;
@@ -73,22 +151,27 @@ bool HandOverToRunningInstance(const QStringList& paths, int timeoutMs) {
     return taken;
 }
 
-InstanceServer::InstanceServer(QObject* parent)
-    : QObject(parent), m_server(new QLocalServer(this)) {
-    // Only this user can connect: the socket is the owner's alone.
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(m_server, &QLocalServer::newConnection, this, &InstanceServer::acceptConnections);
+InstanceServer::InstanceServer(QObject* parent) : QObject(parent), m_retry(new QTimer(this)) {
+    m_retry->setSingleShot(true);
+    m_retry->setInterval(RetryAcceptMs);
+    connect(m_retry, &QTimer::timeout, this, &InstanceServer::updateAccepting);
 }
 
-InstanceServer::~InstanceServer() = default;
+InstanceServer::~InstanceServer() {
+    close();
+}
 
 bool InstanceServer::listen() {
-    if (m_server->isListening()) return true;
-    const QString name = InstanceServerName();
-    // One starting instance at a time looks and takes the name: listening with the socket
-    // options in force would replace a serving instance's socket instead of failing.
-    QLockFile lock((QDir::isAbsolutePath(name) ? name : QDir::tempPath() + u'/' + name) +
-                   QStringLiteral(".lock"));
+    if (isListening()) return true;
+    QString why;
+    const QString name = InstanceServerName(&why);
+    if (name.isEmpty()) {
+        qWarning("NordigHTML: files of later starts are not handed over here: %s", qPrintable(why));
+        return false;
+    }
+    const QByteArray native = QFile::encodeName(name);
+    // One starting instance at a time looks and takes the name.
+    QLockFile lock(name + QStringLiteral(".lock"));
     if (!lock.tryLock(2000)) return false;
     {
         QLocalSocket probe;
@@ -102,30 +185,92 @@ bool InstanceServer::listen() {
             error != QLocalSocket::ConnectionRefusedError)
             return false; // a socket there, but not one this instance may take
     }
-    // Nobody answers on a socket left behind: it goes.
-    QLocalServer::removeServer(name);
-    return m_server->listen(name);
+    // Nobody answers on a socket left behind: it goes. Anything else there stays.
+    struct stat st {};
+    if (::lstat(native.constData(), &st) == 0) {
+        if (!S_ISSOCK(st.st_mode) || ::unlink(native.constData()) != 0) return false;
+    }
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return false;
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, native.constData(), size_t(native.size()));
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::chmod(native.constData(), 0600) != 0 || ::listen(fd, Backlog) != 0 ||
+        ::lstat(native.constData(), &st) != 0) {
+        qWarning("NordigHTML: cannot serve on %s: %s", native.constData(),
+                 qPrintable(platform::systemReason(errno)));
+        ::close(fd);
+        return false;
+    }
+    m_fd = fd;
+    m_path = name;
+    m_inode = st.st_ino;
+    m_notifier = new QSocketNotifier(qintptr(fd), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &InstanceServer::acceptConnections);
+    return true;
 }
 
 void InstanceServer::close() {
-    m_server->close();
+    if (m_fd < 0) return;
+    delete m_notifier;
+    m_notifier = nullptr;
+    m_retry->stop();
+    ::close(m_fd);
+    m_fd = -1;
+    // The name goes only while it is still this server's socket.
+    const QByteArray native = QFile::encodeName(m_path);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) == 0 && st.st_ino == m_inode) ::unlink(native.constData());
+    m_path.clear();
 }
 
 bool InstanceServer::isListening() const {
-    return m_server->isListening();
+    return m_fd >= 0;
 }
 
 QString InstanceServer::fullServerName() const {
-    return m_server->fullServerName();
+    return m_path;
+}
+
+void InstanceServer::updateAccepting() {
+    if (m_notifier) m_notifier->setEnabled(m_connections < MaxConnections && !m_retry->isActive());
 }
 
 void InstanceServer::acceptConnections() {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+    while (m_fd >= 0 && m_connections < MaxConnections) {
+        const int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+            // Out of files or memory: the connection waits, and the socket stays.
+            m_retry->start();
+            break;
+        }
+        if (!peerIsThisUser(fd)) {
+            ::close(fd); // another user's program gets nothing, not even an answer
+            continue;
+        }
+        auto* socket = new QLocalSocket(this);
+        if (!socket->setSocketDescriptor(fd)) {
+            ::close(fd);
+            delete socket;
+            continue;
+        }
+        ++m_connections;
+        connect(socket, &QObject::destroyed, this, [this] {
+            --m_connections;
+            updateAccepting();
+        });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(socket); });
-        QTimer::singleShot(RequestTimeoutMs, socket, [socket] { socket->abort(); });
+        QTimer::singleShot(RequestTimeoutMs, socket, [socket] {
+            socket->abort();
+            socket->deleteLater();
+        });
         readRequest(socket);
     }
+    updateAccepting();
 }
 
 void InstanceServer::readRequest(QLocalSocket* socket) {
@@ -135,6 +280,7 @@ void InstanceServer::readRequest(QLocalSocket* socket) {
     const quint32 length = qFromBigEndian<quint32>(header.constData() + MagicSize);
     if (header.left(MagicSize) != QByteArray(Magic, MagicSize) || length > MaxPayload) {
         socket->abort();
+        socket->deleteLater();
         return;
     }
     if (socket->bytesAvailable() < HeaderSize + qint64(length)) return;
@@ -154,16 +300,61 @@ void InstanceServer::readRequest(QLocalSocket* socket) {
         QTimer::singleShot(0, this, [this, paths] { emit filesHandedOver(paths); });
 }
 
+namespace {
+
+struct Waiting {
+    QStringList paths;
+    bool toFront = false;
+};
+
+// Files that came while a call below was under way, and whether one is.
+QList<Waiting> s_waiting;
+bool s_opening = false;
+
+void bringToFront(frmMain& main) {
+    main.setWindowState((main.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    main.show();
+    main.raise();
+    main.activateWindow();
+}
+
+} // namespace
+
+void OpenFilesWithOneMessage(frmMain& main, const QStringList& paths, const QStringList& refused,
+                             bool toFront) {
+    if (s_opening) {
+        // Inside the loop of a message of the call under way: opened when it is answered.
+        s_waiting.append({paths, toFront});
+        return;
+    }
+    s_opening = true;
+    const QPointer<frmMain> window(&main);
+    {
+        platform::GatheredMessages oneMessage;
+        for (const QString& text : refused)
+            platform::MsgBox(text, platform::vbExclamation, QString::fromLatin1(frmMain::AppTitle),
+                             &main);
+        if (toFront) bringToFront(main);
+        commands::OpenFiles(main, paths);
+        if (toFront) bringToFront(main);
+    }
+    while (window && !s_waiting.isEmpty()) {
+        Waiting next;
+        for (const Waiting& w : std::exchange(s_waiting, {})) {
+            next.paths += w.paths;
+            next.toFront = next.toFront || w.toFront;
+        }
+        platform::GatheredMessages oneMessage;
+        if (next.toFront) bringToFront(*window);
+        commands::OpenFiles(*window, next.paths);
+        if (next.toFront && window) bringToFront(*window);
+    }
+    s_waiting.clear();
+    s_opening = false;
+}
+
 void OpenHandedOverFiles(frmMain& main, const QStringList& paths) {
-    auto toFront = [&main] {
-        main.setWindowState((main.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-        main.show();
-        main.raise();
-        main.activateWindow();
-    };
-    toFront();
-    commands::OpenFiles(main, paths);
-    toFront();
+    OpenFilesWithOneMessage(main, paths, {}, true);
 }
 
 } // namespace app

@@ -13,6 +13,7 @@
 #include <QCommandLineParser>
 #include <QIcon>
 #include <QTimer>
+#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -55,10 +56,16 @@ int main(int argc, char** argv) {
                                        : std::make_unique<QApplication>(argc, argv);
     parser.process(*app); // --help, --version and a wrong option end here
     if (!qobject_cast<QApplication*>(app.get())) return 0;
-    const QStringList files = commands::AbsolutePaths(parser.positionalArguments());
+    QStringList refused;
+    const QStringList files = commands::AbsolutePaths(parser.positionalArguments(), {}, &refused);
 
-    // A running instance takes the files and comes to the front; this start is then done.
-    if (!files.isEmpty() && app::HandOverToRunningInstance(files)) return 0;
+    // A running instance takes the files and comes to the front; this start is then done, and
+    // says here what it could not hand over.
+    if (!files.isEmpty() && app::HandOverToRunningInstance(files)) {
+        for (const QString& r : refused)
+            std::fprintf(stderr, "%s\n", qPrintable(r));
+        return 0;
+    }
 
     // The desktop file and the icon the program is installed with (cmake --install).
     QGuiApplication::setDesktopFileName(QStringLiteral(NORDIG_APP_ID));
@@ -69,7 +76,7 @@ int main(int argc, char** argv) {
     // Started with files, it shows no template chooser: neither Document 1's load step nor the
     // end of the start-up shows one, nor do the windows the files open in.
     std::optional<frmFrontEdit::Hold> noChooser;
-    if (!files.isEmpty()) noChooser.emplace();
+    if (!files.isEmpty() || !refused.isEmpty()) noChooser.emplace();
 
     frmMain main;
     QObject::connect(&main, &frmMain::unloaded, app.get(), &QCoreApplication::quit,
@@ -91,9 +98,9 @@ int main(int argc, char** argv) {
     // The command line's files, then the copies an instance left behind when it crashed, was
     // killed or lost its session, from inside the event loop: a signal during a message or the
     // question must be able to end that loop. One step, so that the question comes after the
-    // files' messages.
-    QTimer::singleShot(0, &main, [&main, &noChooser, files] {
-        commands::OpenFiles(main, files);
+    // files' message.
+    QTimer::singleShot(0, &main, [&main, &noChooser, files, refused] {
+        app::OpenFilesWithOneMessage(main, files, refused);
         main.OfferRecovery();
         noChooser.reset();
     });

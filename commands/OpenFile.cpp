@@ -6,6 +6,7 @@
 #include "commands/DocumentFile.h"
 #include "editor/frmDocument.h"
 #include "platform/Dialogs.h"
+#include "platform/Environment.h"
 #include "platform/FileLists.h"
 #include "platform/Memory.h"
 #include "platform/ProgressBar.h"
@@ -18,6 +19,8 @@
 #include <QPointer>
 #include <QStringList>
 #include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace commands {
 
@@ -154,6 +157,16 @@ bool OpenFileInWindow(frmMain& main, const QString& path) {
     return false;
 }
 
+namespace {
+
+// A name that nothing has yet (as opposed to one that cannot be looked at).
+bool nothingThere(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) != 0 && errno == ENOENT;
+}
+
+} // namespace
+
 int OpenFiles(frmMain& main, const QStringList& paths) {
     if (paths.isEmpty()) return 0;
     const frmFrontEdit::Hold noChooser;
@@ -168,7 +181,12 @@ int OpenFiles(frmMain& main, const QStringList& paths) {
             main.activateDocument(*doc);
         }
         if (!doc) continue;
-        if (OpenFileInto(main, *doc, path)) {
+        if (nothingThere(path)) {
+            // A file to be: the window's new text is saved under its name.
+            doc->FilePath = path;
+            doc->setWindowTitle(path);
+            ++opened;
+        } else if (OpenFileInto(main, *doc, path)) {
             ++opened;
         } else if (fresh && doc) {
             // The window made for it would stay empty.
@@ -179,11 +197,20 @@ int OpenFiles(frmMain& main, const QStringList& paths) {
     return opened;
 }
 
-QStringList AbsolutePaths(const QStringList& files, const QString& base) {
-    const QDir dir(base.isEmpty() ? QDir::currentPath() : base);
+QStringList AbsolutePaths(const QStringList& files, const QString& base, QStringList* refused) {
+    QString why;
+    const QString folder = base.isEmpty() ? platform::workingFolder(&why) : base;
     QStringList out;
-    for (const QString& f : files)
-        if (!f.isEmpty()) out << QDir::cleanPath(dir.absoluteFilePath(f));
+    for (const QString& f : files) {
+        if (f.isEmpty()) continue;
+        if (QDir::isAbsolutePath(f)) {
+            out << QDir::cleanPath(f);
+        } else if (!folder.isEmpty()) {
+            out << QDir::cleanPath(folder + u'/' + f);
+        } else if (refused) {
+            *refused << QStringLiteral("Cannot open the file \"%1\": %2").arg(f, why);
+        }
+    }
     return out;
 }
 

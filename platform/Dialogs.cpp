@@ -2,10 +2,12 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QStringList>
+#include <utility>
 
 namespace platform {
 
@@ -72,18 +74,94 @@ QAbstractButton* addAnswerButton(QMessageBox& box, Answer a) {
 
 } // namespace
 
-void MsgBox(const QString& text, int icon, const QString& title, QWidget* parent) {
+namespace {
+
+constexpr qsizetype MaxLineLength = 200;
+constexpr qsizetype MaxLines = 30;
+const QString Ellipsis = QStringLiteral("\u2026");
+
+// Cut at a character boundary: never between the halves of a surrogate pair.
+qsizetype headEnd(const QString& s, qsizetype n) {
+    return n > 0 && n < s.size() && s.at(n).isLowSurrogate() ? n - 1 : n;
+}
+qsizetype tailStart(const QString& s, qsizetype n) {
+    return n > 0 && n < s.size() && s.at(n).isLowSurrogate() ? n + 1 : n;
+}
+
+QString elideLine(const QString& line) {
+    if (line.size() <= MaxLineLength) return line;
+    const qsizetype keep = (MaxLineLength - 1) / 2;
+    return line.left(headEnd(line, keep)) + Ellipsis +
+           line.mid(tailStart(line, line.size() - keep));
+}
+
+struct Gathered {
+    QString text;
+    int icon = 0;
+    QString title;
+    QPointer<QWidget> parent;
+};
+
+int s_gathering = 0;
+QList<Gathered> s_gathered;
+qsizetype s_gatheredCount = 0;
+// The gathered messages shown at most, the rest counted.
+constexpr qsizetype MaxGathered = 8;
+
+void showMessage(const QString& text, int icon, const QString& title, QWidget* parent) {
+    const QString shown = ElideForMessage(text);
+    const QString caption = elideLine(title);
     if (responder()) {
         DialogRequest q;
         q.kind = DialogRequest::Message;
-        q.text = text;
-        q.title = title;
+        q.text = shown;
+        q.title = caption;
         q.icon = icon;
         responder()(q);
         return;
     }
-    QMessageBox box(boxIcon(icon), title, text, QMessageBox::Ok, parent);
+    QMessageBox box(boxIcon(icon), caption, shown, QMessageBox::Ok, parent);
     box.exec();
+}
+
+} // namespace
+
+QString ElideForMessage(const QString& text) {
+    QStringList lines = text.split(u'\n');
+    if (lines.size() > MaxLines) {
+        lines.resize(MaxLines - 1);
+        lines << Ellipsis;
+    }
+    for (QString& l : lines)
+        l = elideLine(l);
+    return lines.join(u'\n');
+}
+
+GatheredMessages::GatheredMessages() {
+    ++s_gathering;
+}
+
+GatheredMessages::~GatheredMessages() {
+    if (--s_gathering > 0 || s_gathered.isEmpty()) return;
+    // Taken before the box shows: a message given while it is up is a new one.
+    const QList<Gathered> messages = std::exchange(s_gathered, {});
+    const qsizetype count = std::exchange(s_gatheredCount, 0);
+    QStringList texts;
+    for (const Gathered& m : messages)
+        texts << m.text;
+    if (count > messages.size())
+        texts << QStringLiteral("%1 more could not be shown here.").arg(count - messages.size());
+    const Gathered& first = messages.constFirst();
+    showMessage(texts.join(QStringLiteral("\n\n")), first.icon, first.title, first.parent);
+}
+
+void MsgBox(const QString& text, int icon, const QString& title, QWidget* parent) {
+    if (s_gathering > 0) {
+        if (++s_gatheredCount <= MaxGathered)
+            s_gathered.append({ElideForMessage(text), icon, title, parent});
+        return;
+    }
+    showMessage(text, icon, title, parent);
 }
 
 Answer Ask(const QString& text, const QString& title, const QList<Answer>& buttons,
@@ -91,18 +169,20 @@ Answer Ask(const QString& text, const QString& title, const QList<Answer>& butto
     const Answer closed = buttons.contains(Answer::Cancel) ? Answer::Cancel
                           : buttons.contains(Answer::No)   ? Answer::No
                                                            : defaultButton;
+    const QString elided = ElideForMessage(text);
+    const QString caption = elideLine(title);
     if (responder()) {
         DialogRequest q;
         q.kind = DialogRequest::Question;
-        q.text = text;
-        q.title = title;
+        q.text = elided;
+        q.title = caption;
         q.icon = icon;
         q.buttons = buttons;
         q.defaultButton = defaultButton;
         const Answer a = responder()(q).answer;
         return a == Answer::None ? defaultButton : buttons.contains(a) ? a : closed;
     }
-    QMessageBox box(boxIcon(icon), title, text, QMessageBox::NoButton, parent);
+    QMessageBox box(boxIcon(icon), caption, elided, QMessageBox::NoButton, parent);
     QList<std::pair<Answer, QAbstractButton*>> shown;
     for (Answer a : buttons)
         shown.append({a, addAnswerButton(box, a)});

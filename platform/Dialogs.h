@@ -49,11 +49,28 @@ enum MsgIcon {
     vbInformation = 64
 };
 
-// A message box with an OK button, an icon and a title.
+// A message box with an OK button, an icon and a title. Long lines (a path of any length) are
+// shortened in their middle and long texts cut, so that every box stays small (ElideForMessage).
 void MsgBox(const QString& text, int icon, const QString& title, QWidget* parent = nullptr);
 
-// A question with the buttons given, defaultButton taking Enter; closing the box answers Cancel
-// when it is one of the buttons, else No, else the default.
+// The text a message box shows: each line at most 200 characters, its middle given way to "…",
+// and at most 30 lines. Titles are shortened to one such line.
+QString ElideForMessage(const QString& text);
+
+// While one is alive, MsgBox keeps its messages instead of showing them, and the last one to go
+// shows them as one message: the first few, then how many more there were. Questions (Ask) are
+// asked at once as ever.
+class GatheredMessages {
+public:
+    GatheredMessages();
+    ~GatheredMessages();
+    GatheredMessages(const GatheredMessages&) = delete;
+    GatheredMessages& operator=(const GatheredMessages&) = delete;
+};
+
+// A question with the buttons given, its text and title shortened as MsgBox's; defaultButton
+// takes Enter; closing the box answers Cancel when it is one of the buttons, else No, else the
+// default.
 Answer Ask(const QString& text, const QString& title, const QList<Answer>& buttons,
            Answer defaultButton, int icon = vbQuestion, QWidget* parent = nullptr);
 

@@ -2,9 +2,29 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QFile>
+#include <cerrno>
+#include <cstdlib>
 #include <unistd.h>
 
+#include "platform/SystemError.h"
+
 namespace platform {
+
+QString workingFolder(QString* error) {
+    // With no buffer the C library walks up a directory too deep for the system call itself.
+    char* cwd = ::getcwd(nullptr, 0);
+    if (!cwd || cwd[0] != '/') {
+        if (error)
+            *error = QStringLiteral("the working folder cannot be found (%1)")
+                         .arg(cwd ? QStringLiteral("it is out of reach") : systemReason(errno));
+        std::free(cwd);
+        return {};
+    }
+    const QString out = QFile::decodeName(cwd);
+    std::free(cwd);
+    return out;
+}
 
 bool runningAsRoot() {
     return ::geteuid() == 0;

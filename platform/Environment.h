@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace platform {
 
 // The URL scheme the preview serves saved documents and their folders on (editor/PreviewScheme.h).
@@ -9,6 +11,11 @@ inline constexpr char PreviewScheme[] = "nordig-preview";
 // that a preview may load later (platform/BrowserEngine.h): it needs shared GL contexts, and
 // its sandbox cannot run as root.
 void prepareProcessEnvironment();
+
+// The process's working directory as an absolute path, of any length (Qt's currentPath gives
+// nothing for one deeper than PATH_MAX); empty with the reason in *error when there is none
+// (deleted, or out of reach).
+QString workingFolder(QString* error = nullptr);
 
 // True when the process runs with root's effective user id.
 bool runningAsRoot();

@@ -3,8 +3,10 @@
 // and end. The start-up is run here as the program entry runs it (app/main.cpp): the chooser
 // held from before the load step when there are files, then commands::OpenFiles.
 
+#include "DeepFolder.h"
 #include "TestMain.h"
 #include "app/ShellSupport.h"
+#include "app/SingleInstance.h"
 #include "app/Skeleton.h"
 #include "app/Version.h"
 #include "commands/OpenFile.h"
@@ -79,7 +81,7 @@ class TestCommandLine : public QObject {
     QTemporaryDir m_dir;
     QString m_root;
     QStringList m_files;
-    QString m_missing;
+    QString m_unreadable;
 
     // Starts as the program entry does with these files on its command line.
     std::unique_ptr<frmMain> startWith(const QStringList& files) {
@@ -108,10 +110,14 @@ private slots:
     void aChooserOnScreenCloses();
     void unreadableFileIsToldAndTheOthersOpen();
     void unreadableFirstFileLeavesDocument1ToTheNext();
+    void startUpFailuresComeAsOneMessage();
     void document1TakesAFileOnlyWhileUntouched_data();
     void document1TakesAFileOnlyWhileUntouched();
     void withoutFilesTheChooserComes();
+    void fileToBeIsANewDocument_data();
+    void fileToBeIsANewDocument();
     void relativePathsBecomeAbsolute();
+    void relativePathsFromAFolderTooDeepOrGone();
     void helpAndVersion_data();
     void helpAndVersion();
     void wrongOptionFails();
@@ -128,7 +134,9 @@ void TestCommandLine::initTestCase() {
     writeFile(m_root + "/wide.htm", utf16);
     writeFile(m_root + "/latin.txt", "<i>na\xefve</i>\n<u>x</u>\n");
     m_files = {m_root + "/page.html", m_root + "/wide.htm", m_root + "/latin.txt"};
-    m_missing = m_root + "/missing.html";
+    // A folder in a file's place cannot be read as one.
+    m_unreadable = m_root + "/folder.html";
+    QVERIFY(QDir(m_root).mkdir("folder.html"));
 }
 
 Opened TestCommandLine::throughFileOpen(const QString& path,
@@ -203,15 +211,15 @@ void TestCommandLine::aChooserOnScreenCloses() {
 
 void TestCommandLine::unreadableFileIsToldAndTheOthersOpen() {
     QList<platform::DialogRequest> fileOpenMessages;
-    throughFileOpen(m_missing, &fileOpenMessages);
+    throughFileOpen(m_unreadable, &fileOpenMessages);
     QCOMPARE(fileOpenMessages.size(), 1);
     DialogAnswers answers;
-    auto w = startWith({m_files[0], m_missing, m_files[1]});
+    auto w = startWith({m_files[0], m_unreadable, m_files[1]});
     // The same message as File > Open gives, once.
     QCOMPARE(answers.messages.size(), 1);
     QCOMPARE(answers.messages.first().text, fileOpenMessages.first().text);
     QVERIFY(answers.messages.first().text.startsWith(
-        QString("Cannot open the file \"%1\": ").arg(m_missing)));
+        QString("Cannot open the file \"%1\": ").arg(m_unreadable)));
     QCOMPARE(answers.messages.first().icon, int(platform::vbExclamation));
     // No window is left for it.
     QCOMPARE(captions(w->documents()), QStringList({m_files[0], m_files[1]}));
@@ -224,10 +232,29 @@ void TestCommandLine::unreadableFirstFileLeavesDocument1ToTheNext() {
     noChooser.emplace();
     auto w = startMain();
     frmDocument* document1 = w->activeDocument();
-    commands::OpenFiles(*w, {m_missing, m_files[2]});
+    commands::OpenFiles(*w, {m_unreadable, m_files[2]});
     QCOMPARE(answers.messages.size(), 1);
     QCOMPARE(w->documents(), QList<frmDocument*>({document1}));
     QCOMPARE(document1->FilePath, m_files[2]);
+}
+
+void TestCommandLine::startUpFailuresComeAsOneMessage() {
+    // As the program entry opens its command line: what it refused, then what could not be read.
+    DialogAnswers answers;
+    std::optional<frmFrontEdit::Hold> noChooser;
+    noChooser.emplace();
+    auto w = startMain();
+    const QString second = m_root + "/page.html/inside.html";
+    app::OpenFilesWithOneMessage(*w, {m_unreadable, m_files[0], second},
+                                 {"Cannot open the file \"rel.html\": the working folder cannot "
+                                  "be found (No such file or directory)"});
+    QCOMPARE(answers.messages.size(), 1);
+    const QString text = answers.messages.first().text;
+    QVERIFY2(text.startsWith("Cannot open the file \"rel.html\""), qPrintable(text));
+    for (const QString& p : {m_unreadable, second})
+        QVERIFY2(text.contains(QString("Cannot open the file \"%1\": ").arg(p)), qPrintable(text));
+    QCOMPARE(answers.messages.first().icon, int(platform::vbExclamation));
+    QCOMPARE(captions(w->documents()), QStringList({m_files[0]}));
 }
 
 void TestCommandLine::document1TakesAFileOnlyWhileUntouched_data() {
@@ -289,11 +316,91 @@ void TestCommandLine::withoutFilesTheChooserComes() {
     QCOMPARE(w->activeDocument()->windowTitle(), QString("Document 1"));
 }
 
+void TestCommandLine::fileToBeIsANewDocument_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("saved"); // whether File > Save can write it
+    QTest::newRow("in a folder") << "new.html" << true;
+    QTest::newRow("in a folder to be") << "later/new.html" << false;
+}
+
+void TestCommandLine::fileToBeIsANewDocument() {
+    QFETCH(QString, name);
+    QFETCH(bool, saved);
+    const QString path = m_root + u'/' + name;
+    DialogAnswers answers;
+    auto w = startWith({path, m_files[0]});
+    QVERIFY(answers.messages.isEmpty());
+    QCOMPARE(captions(w->documents()), QStringList({path, m_files[0]}));
+    frmDocument* doc = w->documents().first();
+    // The new document's text, its file the one named; nothing written yet.
+    QCOMPARE(doc->FilePath, path);
+    QCOMPARE(doc->rtfText->text(), app::SkeletonText());
+    QVERIFY(!doc->IsModified());
+    QVERIFY(!QFile::exists(path));
+    // Save writes it there, as for a file that was opened: no Save As.
+    w->activateDocument(*doc);
+    doc->rtfText->setSelStart(0);
+    QTest::keyClicks(doc->rtfText, "x");
+    w->findChild<QAction*>("mnuFileSave")->trigger();
+    QVERIFY(answers.requests.isEmpty());
+    if (saved) {
+        QVERIFY(answers.messages.isEmpty());
+        QVERIFY(fileBytes(path).startsWith("x"));
+        QVERIFY(!doc->IsModified());
+    } else {
+        QCOMPARE(answers.messages.size(), 1);
+        QVERIFY(answers.messages.first().text.startsWith("Cannot save the file"));
+        QVERIFY(doc->IsModified());
+    }
+}
+
 void TestCommandLine::relativePathsBecomeAbsolute() {
     QCOMPARE(commands::AbsolutePaths({"page.html", "sub/../wide.htm", "/abs/x.html", ""}, m_root),
              QStringList({m_root + "/page.html", m_root + "/wide.htm", "/abs/x.html"}));
     QCOMPARE(commands::AbsolutePaths({"a.html"}),
              QStringList({QDir::current().filePath("a.html")}));
+}
+
+void TestCommandLine::relativePathsFromAFolderTooDeepOrGone() {
+    {
+        // Deeper than PATH_MAX: the whole path, which then cannot be opened and says so.
+        DeepFolder deep(m_root);
+        QVERIFY(deep.path.size() > PATH_MAX);
+        const int fd = deep.open();
+        QVERIFY(fd >= 0);
+        QStringList refused;
+        QStringList paths;
+        {
+            InFolder in(fd);
+            paths = commands::AbsolutePaths({"deep.html"}, {}, &refused);
+        }
+        ::close(fd);
+        QCOMPARE(paths, QStringList({deep.path + "/deep.html"}));
+        QVERIFY(refused.isEmpty());
+        DialogAnswers answers;
+        auto w = startWith(paths);
+        QCOMPARE(answers.messages.size(), 1);
+        QVERIFY(answers.messages.first().text.startsWith("Cannot open the file \"" + m_root));
+        QCOMPARE(w->untouchedStartDocument(), w->documents().first());
+    }
+    // A folder deleted while it was the working directory: refused, with a message.
+    const QString gone = m_root + "/gone";
+    QVERIFY(QDir(m_root).mkdir("gone"));
+    const int fd = ::open(QFile::encodeName(gone).constData(), O_RDONLY | O_DIRECTORY);
+    QVERIFY(fd >= 0);
+    QStringList refused;
+    QStringList paths;
+    {
+        InFolder in(fd);
+        QVERIFY(QDir(m_root).rmdir("gone"));
+        paths = commands::AbsolutePaths({"gone.html", "/abs/x.html"}, {}, &refused);
+    }
+    ::close(fd);
+    QCOMPARE(paths, QStringList({"/abs/x.html"}));
+    QCOMPARE(refused.size(), 1);
+    QVERIFY2(refused.first().startsWith("Cannot open the file \"gone.html\": the working folder "
+                                        "cannot be found"),
+             qPrintable(refused.first()));
 }
 
 void TestCommandLine::helpAndVersion_data() {

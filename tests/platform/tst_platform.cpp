@@ -62,6 +62,8 @@ private slots:
     void dialogsThroughTheSeam();
     void questionBoxButtons_data();
     void questionBoxButtons();
+    void messagesStaySmall_data();
+    void messagesStaySmall();
     void printerDialog();
     void qtFilter_data();
     void qtFilter();
@@ -179,6 +181,73 @@ void TestPlatform::questionBoxButtons() {
     shown.sort();
     QCOMPARE(shown, (QStringList{"Discard", "Restore"}));
     QCOMPARE(defaultText, QString("Restore"));
+}
+
+void TestPlatform::messagesStaySmall_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("shownText");
+    QTest::addColumn<QString>("shownTitle");
+    const QString e = QStringLiteral("\u2026");
+    const QString path = "/home/u/" + QString(1024 * 1024, u'a') + "/page.html";
+    const QString head = path.left(99), tail = path.right(99);
+    QTest::newRow("short: as it is") << "Cannot open \"x\"\n\nNo."
+                                     << "NordigHTML"
+                                     << "Cannot open \"x\"\n\nNo."
+                                     << "NordigHTML";
+    QTest::newRow("1 MiB path: its middle goes")
+        << "Cannot open the file \"" + path + "\": File name too long"
+        << "NordigHTML"
+        << ("Cannot open the file \"" + path).left(99) + e +
+               (path + "\": File name too long").right(99)
+        << "NordigHTML";
+    QTest::newRow("every long line")
+        << path + "\nok\n" + path << "T" << head + e + tail + "\nok\n" + head + e + tail << "T";
+    QTest::newRow("long caption") << "Save changes?" << path << "Save changes?" << head + e + tail;
+    QStringList many;
+    for (int i = 0; i < 1000; ++i)
+        many << QString::number(i);
+    QTest::newRow("1,000 lines: the first 29")
+        << many.join(u'\n') << "T" << QStringList(many.mid(0, 29)).join(u'\n') + "\n" + e << "T";
+    // A pair on each side of the cut stays whole: the cuts fall inside pairs.
+    const QString pairs = QString(QStringLiteral("\U0001F600")).repeated(101);
+    QTest::newRow("surrogate pairs whole")
+        << pairs << "T" << pairs.left(98) + e + pairs.right(98) << "T";
+}
+
+void TestPlatform::messagesStaySmall() {
+    QFETCH(QString, text);
+    QFETCH(QString, title);
+    QFETCH(QString, shownText);
+    QFETCH(QString, shownTitle);
+    QList<DialogRequest> seen;
+    setDialogResponder([&](const DialogRequest& q) {
+        seen << q;
+        return DialogReply{};
+    });
+    MsgBox(text, vbExclamation, title);
+    Ask(text, title, {Answer::Yes, Answer::No}, Answer::Yes);
+    setDialogResponder({});
+    QCOMPARE(seen.size(), 2);
+    for (const DialogRequest& q : seen) {
+        QCOMPARE(q.text, shownText);
+        QCOMPARE(q.title, shownTitle);
+    }
+    // The box on screen shows the same.
+    QString onScreen, captionOnScreen;
+    QTimer closer;
+    closer.start(10);
+    connect(&closer, &QTimer::timeout, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        closer.stop();
+        onScreen = box->text();
+        captionOnScreen = box->windowTitle();
+        box->done(0);
+    });
+    MsgBox(text, vbExclamation, title);
+    QCOMPARE(onScreen, shownText);
+    QCOMPARE(captionOnScreen, shownTitle);
 }
 
 void TestPlatform::printerDialog() {
