@@ -190,6 +190,7 @@ private slots:
     void siteFilesServed_data();
     void siteFilesServed();
     void fileNamedOftenIsReadOnce();
+    void framesOfTheSiteReadNothingEither();
     void siteRoots_data();
     void siteRoots();
     void previewWithoutTheEngineSaysWhy_data();
@@ -974,6 +975,27 @@ void TestPreview::fileNamedOftenIsReadOnce() {
             opens += (reinterpret_cast<const inotify_event*>(events + at)->mask & IN_OPEN) ? 1 : 0;
     }
     QCOMPARE(opens, 1);
+}
+
+void TestPreview::framesOfTheSiteReadNothingEither() {
+    // A page of the site shown in a frame (one saved with a page, say) tries its neighbours
+    // and hands what it got to the page.
+    QTemporaryDir tmp;
+    const QByteArray secret = "SECRET-4711";
+    QVERIFY(fileWritten(tmp.filePath("inside.txt"), secret));
+    QVERIFY(fileWritten(tmp.filePath("helper.html"), R"(<script>
+var r;
+try { var x = new XMLHttpRequest(); x.open('GET', 'inside.txt', false); x.send();
+      r = x.status + ':' + x.responseText; } catch (e) { r = 'refused'; }
+parent.postMessage('done ' + r, '*');
+</script>)"));
+    const QString page = "<pre id='out'>pending</pre><iframe src=helper.html></iframe><script>"
+                         "onmessage = function(e) { out.textContent = e.data; };</script>";
+    BrowserView view;
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(showAndWait(view, tmp.filePath("index.html"), page));
+    QCOMPARE(report(engineOf(&view)), QString("done refused"));
 }
 
 void TestPreview::siteRoots_data() {
