@@ -130,7 +130,10 @@ bool BrowserView::makeEngine() {
     }
     delete m_unavailable;
     m_unavailable = nullptr;
-    m_engine = m_browser->newView(this, [this](bool ok) { emit loadFinished(ok); });
+    m_engine = m_browser->newView(this, [this](bool ok) {
+        m_site.Loaded();
+        emit loadFinished(ok);
+    });
     setFocusProxy(m_engine);
     m_engine->setGeometry(rect());
     m_engine->show();

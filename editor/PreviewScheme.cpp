@@ -16,9 +16,9 @@ namespace editor {
 
 namespace {
 
-// What one preview keeps of the files it served, at most: past it, a file is read as it is
-// sent.
-const qint64 kHeldPerPreview = 256 * 1024 * 1024;
+// What one preview keeps of the files it served while its page loads, at most: past it, and
+// once the page has loaded, a file is read as it is sent.
+const qint64 kHeldPerPreview = 128 * 1024 * 1024;
 
 struct Site {
     QString documentPath;
@@ -29,6 +29,7 @@ struct Site {
     // The one copy of each file served, however often the page names it.
     QHash<QString, QByteArray> copies;
     qint64 held = 0;
+    bool loaded = false;
 };
 
 // Every window's published page, by token.
@@ -111,7 +112,7 @@ bool keepCopy(Site& site, const QString& file, bool picture, QByteArray* bytes, 
     }
     if (picture ? !readPicture(file, bytes, mime) : !platform::readFileBytes(file, bytes, nullptr))
         return false;
-    if (site.held + bytes->size() <= kHeldPerPreview) {
+    if (!site.loaded && site.held + bytes->size() <= kHeldPerPreview) {
         site.copies.insert(file, *bytes);
         site.held += bytes->size();
     }
@@ -187,7 +188,7 @@ PreviewFile resolveFile(const PreviewFileRequest& request) {
          (request.purpose == "script" && isJavaScript(f.contentType))))
         f.corsOrigin = pageOrigin;
     const bool kept = site.copies.contains(file);
-    if (!kept && site.held + QFileInfo(file).size() > kHeldPerPreview) {
+    if (!kept && (site.loaded || site.held + QFileInfo(file).size() > kHeldPerPreview)) {
         f.streamedPath = file;
         return f;
     }
@@ -223,6 +224,14 @@ QUrl PreviewSite::Publish(const QString& documentPath, const QString& text,
     QUrl url = originOf(u'p', m_token);
     url.setPath(path);
     return url;
+}
+
+void PreviewSite::Loaded() {
+    const auto it = sites().find(m_token);
+    if (it == sites().end()) return;
+    it->copies.clear();
+    it->held = 0;
+    it->loaded = true;
 }
 
 SchemeReply ServePreviewRequest(const SchemeRequest& request) {

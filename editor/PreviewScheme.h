@@ -31,6 +31,9 @@ public:
     // answering); returns the page's URL.
     QUrl Publish(const QString& documentPath, const QString& text,
                  const platform::TextEncoding& encoding);
+    // The page has loaded: the copies of its files kept meanwhile go, and what it asks for
+    // later is read as it is sent.
+    void Loaded();
 
 private:
     QByteArray m_token;

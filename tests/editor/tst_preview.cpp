@@ -975,6 +975,12 @@ void TestPreview::fileNamedOftenIsReadOnce() {
             opens += (reinterpret_cast<const inotify_event*>(events + at)->mask & IN_OPEN) ? 1 : 0;
     }
     QCOMPARE(opens, 1);
+
+    // Once the page has loaded, nothing is kept: a picture it adds later is read as it is sent.
+    QWebEngineView* engine = engineOf(&view);
+    evalJs(engine,
+           "var late = new Image(); late.src = 'pic.png?late'; document.body.append(late);");
+    QTRY_COMPARE_WITH_TIMEOUT(evalJs(engine, "late.naturalWidth").toInt(), 300, kLoadTimeout);
 }
 
 void TestPreview::framesOfTheSiteReadNothingEither() {
