@@ -183,6 +183,8 @@ private slots:
     void hungPageGivesWayToTheNext();
     void closedWindowEndsItsRenderer_data();
     void closedWindowEndsItsRenderer();
+    void hiddenPageThatSpinsGoes_data();
+    void hiddenPageThatSpinsGoes();
     void shownPicturesTaintTheCanvas_data();
     void shownPicturesTaintTheCanvas();
     void pageUsesItsSitesSharedFiles_data();
@@ -815,6 +817,40 @@ void TestPreview::closedWindowEndsItsRenderer() {
              answers ? QVariant(1) : QVariant("<script timed out>"));
     delete view;
     QTRY_VERIFY_WITH_TIMEOUT(!processRuns(renderer), 5000);
+}
+
+void TestPreview::hiddenPageThatSpinsGoes_data() {
+    QTest::addColumn<bool>("spins");
+    QTest::newRow("a page that spins") << true;
+    QTest::newRow("a page that answers") << false;
+}
+
+void TestPreview::hiddenPageThatSpinsGoes() {
+    QFETCH(bool, spins);
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath("index.html");
+    BrowserView view;
+    view.resize(400, 300);
+    view.show();
+    const QString script = "onload = function() { setTimeout(function() { for (;;) {} }); };";
+    QVERIFY(showAndWait(view, path, "<p>page</p><script>" + (spins ? script : "") + "</script>"));
+    QWebEngineView* engine = engineOf(&view);
+    const qint64 renderer = engine->page()->renderProcessPid();
+    QTest::qWait(300); // the script is well into its loop
+    // Back to the source: a page nobody looks at must not burn a core.
+    view.hide();
+    if (spins) {
+        QTRY_VERIFY_WITH_TIMEOUT(!processRuns(renderer), 5000);
+        QCOMPARE(view.engineWidget(), nullptr);
+    } else {
+        QTest::qWait(1500);
+        QCOMPARE(engineOf(&view), engine);
+        QVERIFY(processRuns(renderer));
+    }
+    // The next preview shows as ever.
+    view.show();
+    QVERIFY(showAndWait(view, path, "<p>next</p>"));
+    QCOMPARE(bodyText(engineOf(&view)).trimmed(), QString("next"));
 }
 
 void TestPreview::shownPicturesTaintTheCanvas_data() {
