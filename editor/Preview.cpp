@@ -97,25 +97,39 @@ void BrowserView::load(const QUrl& url, const QString& encodingName) {
         if (makeEngine()) loadPending();
         return;
     }
+    m_loadWaiting = true;
     if (m_probe) return; // the answer, or its absence, loads what is pending then
     // A page stuck in a script never answers, and a load given to it never shows: ask first.
+    probe();
+}
+
+void BrowserView::probe() {
     static int probes = 0;
     const int probe = m_probe = ++probes;
     QPointer<BrowserView> self(this);
     m_browser->ping(m_engine, [self, probe] {
         if (!self || self->m_probe != probe) return;
         self->m_probe = 0;
-        self->loadPending();
+        if (self->m_loadWaiting) self->loadPending();
     });
     QTimer::singleShot(kAnswerTimeoutMs, this, [this, probe] {
         if (m_probe != probe) return;
         m_probe = 0;
+        if (!m_loadWaiting) return dropEngine();
         replaceEngine();
         loadPending();
     });
 }
 
+void BrowserView::hideEvent(QHideEvent* e) {
+    QWidget::hideEvent(e);
+    // A page left spinning while nobody looks burns a core for nothing: one that does not
+    // answer goes with its renderer, and the next preview makes a new one.
+    if (m_engine && !m_probe) probe();
+}
+
 void BrowserView::loadPending() {
+    m_loadWaiting = false;
     // The preview file is written in the document's encoding; a page that does not say which
     // it is in must be read in that one to show what the editor shows.
     m_browser->load(m_engine, m_pendingUrl, m_pendingEncoding);
@@ -130,7 +144,10 @@ bool BrowserView::makeEngine() {
     }
     delete m_unavailable;
     m_unavailable = nullptr;
-    m_engine = m_browser->newView(this, [this](bool ok) { emit loadFinished(ok); });
+    m_engine = m_browser->newView(this, [this](bool ok) {
+        m_site.Loaded();
+        emit loadFinished(ok);
+    });
     setFocusProxy(m_engine);
     m_engine->setGeometry(rect());
     m_engine->show();

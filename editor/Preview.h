@@ -46,7 +46,7 @@ bool PlatformComposesBrowsers(const QString& platformName);
 // The browser control of a document window. Hidden until previewing; the engine's control inside
 // is made on the first Navigate, or in its place a message saying why there is no preview. A
 // page that no longer answers (a script that never returns) is thrown away at the next
-// preview, which gets a control of its own.
+// preview, which gets a control of its own; hidden, such a page goes at once.
 class BrowserView : public QWidget {
     Q_OBJECT
 public:
@@ -67,10 +67,14 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
 
 private:
     void load(const QUrl& url, const QString& encodingName);
     void loadPending();
+    // Asks the page for an answer: without one in time, it is replaced for the load waiting,
+    // or thrown away when none is.
+    void probe();
     bool makeEngine();
     void dropEngine();
     void replaceEngine();
@@ -82,7 +86,8 @@ private:
     PreviewSite m_site;
     QUrl m_pendingUrl; // what the next load shows, once the page has answered
     QString m_pendingEncoding;
-    int m_probe = 0; // the probe waited for, 0 when none is
+    int m_probe = 0;            // the probe waited for, 0 when none is
+    bool m_loadWaiting = false; // a load waits for the probe's outcome
 };
 
 } // namespace editor

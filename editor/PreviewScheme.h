@@ -1,16 +1,12 @@
 #pragma once
 // A saved document's preview on the program's own URL scheme (platform::PreviewScheme): the
-// page is the editor's text, and the files of the document's folder load beside it, so its
-// relative stylesheets, images and scripts work while nothing outside the folder can be read.
-//
-// Each preview of a window has a random token and two hosts on the scheme:
-//   nordig-preview://p<token>/<absolute path>  the page (at the document's own path) and the
-//                                              files of its folder and subfolders;
-//   nordig-preview://i<token>/<absolute path>  a picture outside the folder that the page's
-//                                              text names (an image tag the file list
-//                                              inserted): another origin, so the page shows it
-//                                              but cannot request its bytes.
-// A page of one window cannot name the other windows' hosts, and requests from any origin but
+// page is the editor's text, at nordig-preview://p<token>/<absolute path of the document>, a
+// random token for each preview. Its script can read the page and nothing else: every other
+// file it names is sent on to the program's loopback server (editor/PreviewServer.h), another
+// origin, where it shows but cannot be read:
+//   - the files of the site the page belongs to (editor/PreviewFiles.h);
+//   - pictures outside it that the page's text names (an image tag the file list inserted).
+// A page of one window cannot name the other windows' tokens, and requests from any origin but
 // the window's own page are refused.
 
 #include "platform/BrowserEngine.h"
@@ -31,10 +27,13 @@ public:
     PreviewSite& operator=(const PreviewSite&) = delete;
 
     // Serves the text, in the encoding as its file would hold it, as the page of the document
-    // at documentPath, the files of its folder with it, on hosts of a new token (the last
-    // one's stop answering); returns the page's URL.
+    // at documentPath, the files of its site with it, under a new token (the last one's stop
+    // answering); returns the page's URL.
     QUrl Publish(const QString& documentPath, const QString& text,
                  const platform::TextEncoding& encoding);
+    // The page has loaded: the copies of its files kept meanwhile go, and what it asks for
+    // later is read as it is sent.
+    void Loaded();
 
 private:
     QByteArray m_token;

@@ -67,13 +67,25 @@ void TestFavoriteBrowser::browserGetsWhatTheEditorShows_data() {
     QTest::addColumn<QString>("typed");     // typed at the start of the file's text, or the
                                             // new document's whole text
     QTest::addColumn<bool>("ownFile");      // the browser is given the document's own file
-    QTest::addColumn<QByteArray>("copy");   // otherwise the copy's bytes
+    QTest::addColumn<QByteArray>("copy");   // otherwise the copy's bytes; {base} is a base
+                                            // element of the file's folder
     QTest::newRow("saved, unchanged")
         << QByteArray("<p>saved</p>\r\n") << QString() << true << QByteArray();
     QTest::newRow("saved, then changed")
-        << QByteArray("<p>saved</p>\r\n") << "x" << false << QByteArray("x<p>saved</p>\r\n");
+        << QByteArray("<p>saved</p>\r\n") << "x" << false << QByteArray("{base}x<p>saved</p>\r\n");
     QTest::newRow("changed, in the file's encoding")
-        << QByteArray("<p>caf\xe9</p>") << "x" << false << QByteArray("x<p>caf\xe9</p>\r\n");
+        << QByteArray("<p>caf\xe9</p>") << "x" << false << QByteArray("{base}x<p>caf\xe9</p>\r\n");
+    QTest::newRow("changed, with a head")
+        << QByteArray("<!DOCTYPE html><html><HEAD lang=en><title>t</title></head><header>") << "x"
+        << false
+        << QByteArray("x<!DOCTYPE html><html><HEAD lang=en>{base}<title>t</title></head>"
+                      "<header>\r\n");
+    QTest::newRow("changed, a doctype and no head")
+        << QByteArray("<!doctype html>\r\n<header>h</header>") << " " << false
+        << QByteArray(" <!doctype html>{base}\r\n<header>h</header>\r\n");
+    QTest::newRow("changed, with a base of its own")
+        << QByteArray("<head><BASE target=_top href='http://127.0.0.1/'>") << "x" << false
+        << QByteArray("x<head><BASE target=_top href='http://127.0.0.1/'>\r\n");
     QTest::newRow("new document") << QByteArray() << "<p>new</p>" << false
                                   << QByteArray("<p>new</p>\r\n");
 }
@@ -83,7 +95,13 @@ void TestFavoriteBrowser::browserGetsWhatTheEditorShows() {
     QFETCH(QString, typed);
     QFETCH(bool, ownFile);
     QFETCH(QByteArray, copy);
-    const QString path = m_dir.filePath(QStringLiteral("page.html"));
+    // A folder whose address needs escaping, in the URL and in the attribute.
+    const QString folder = m_dir.filePath(QStringLiteral("my \"site\" & more"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/page.html");
+    copy.replace("{base}", "<base href=\"" +
+                               QUrl::fromLocalFile(folder + "/").toEncoded().replace("&", "&amp;") +
+                               "\">");
     if (!onDisk.isEmpty()) {
         writeFile(path, onDisk);
         open(path);

@@ -7,6 +7,7 @@
 #include "commands/OpenFile.h"
 #include "commands/frmOpenWWW.h"
 #include "editor/Preview.h"
+#include "editor/PreviewFiles.h"
 #include "platform/BrowserModule.h"
 #include "platform/PrivateFiles.h"
 
@@ -27,6 +28,7 @@
 #include <QWebEngineView>
 
 #include <memory>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -112,8 +114,8 @@ QString report(QWebEngineView* view) {
 }
 
 // A page of root/site/ that tries to read url (%2, a script string) with a synchronous request,
-// fetch() and a frame, and reads its own folder's file the same way, which must work; pictures
-// at the two paths are named in it as the file list inserts them.
+// fetch() and a frame, and reads itself the same way, which must work; pictures at the two
+// paths are named in it as the file list inserts them.
 const char kReadingPage[] = R"(<html><body><img src=%1/fake.png><img src=%1/marked.png>
 <pre id='out'>pending</pre><script>
 var url = %2;
@@ -121,7 +123,7 @@ function xhr(u) {
   try { var x = new XMLHttpRequest(); x.open('GET', u, false); x.send();
         return x.status + ':' + x.responseText; } catch (e) { return 'refused'; }
 }
-var r = ['own:' + xhr('inside.txt'), 'xhr:' + xhr(url)];
+var r = ['own:' + xhr(location.href).indexOf('PAGE' + '-MARK'), 'xhr:' + xhr(url)];
 var frame = new Promise(function(done) {
   var f = document.createElement('iframe');
   setTimeout(function() { done('frame:never loaded'); }, 3000);
@@ -137,7 +139,7 @@ var got = fetch(url).then(function(t) { return t.text(); })
 Promise.all([got, frame]).then(function(a) {
   document.getElementById('out').textContent = 'done ' + r.concat(a).join('|');
 });
-</script></body></html>)";
+</script><!-- PAGE-MARK --></body></html>)";
 
 // Whether the process runs and is not a zombie left for its parent to collect.
 bool processRuns(qint64 pid) {
@@ -179,6 +181,20 @@ private slots:
     void eachWindowSeesOnlyItsOwnFolder();
     void hungPageGivesWayToTheNext_data();
     void hungPageGivesWayToTheNext();
+    void closedWindowEndsItsRenderer_data();
+    void closedWindowEndsItsRenderer();
+    void hiddenPageThatSpinsGoes_data();
+    void hiddenPageThatSpinsGoes();
+    void shownPicturesTaintTheCanvas_data();
+    void shownPicturesTaintTheCanvas();
+    void pageUsesItsSitesSharedFiles_data();
+    void pageUsesItsSitesSharedFiles();
+    void siteFilesServed_data();
+    void siteFilesServed();
+    void fileNamedOftenIsReadOnce();
+    void framesOfTheSiteReadNothingEither();
+    void siteRoots_data();
+    void siteRoots();
     void previewWithoutTheEngineSaysWhy_data();
     void previewWithoutTheEngineSaysWhy();
 };
@@ -649,6 +665,14 @@ void TestPreview::pageCannotReadOutsideItsFolder_data() {
     QTest::newRow("a file URL") << "file://{root}/secret.txt";
     QTest::newRow("a text named as a picture, named in the page") << "{root}/fake.png";
     QTest::newRow("an inserted picture's bytes") << "{root}/marked.png";
+    QTest::newRow("a file of its own folder") << "inside.txt";
+    QTest::newRow("a file of a subfolder") << "sub/inside.txt";
+    QTest::newRow("a script of its own folder") << "run.js";
+    QTest::newRow("a font of its own folder") << "face.ttf";
+    QTest::newRow("a picture's bytes in its own folder") << "marked.png";
+    QTest::newRow("a hidden file") << ".env";
+    QTest::newRow("a file in a hidden folder") << ".ssh/id_rsa";
+    QTest::newRow("a file in a hidden folder, by its full path") << "{root}/site/.ssh/id_rsa";
 }
 
 void TestPreview::pageCannotReadOutsideItsFolder() {
@@ -662,7 +686,15 @@ void TestPreview::pageCannotReadOutsideItsFolder() {
     QVERIFY(fileWritten(root + "/fake.png", secret));
     QVERIFY(fileWritten(root + "/marked.png", pngBytes(5, 5, secret)));
     QVERIFY(pngBytes(5, 5, secret).contains(secret));
-    QVERIFY(fileWritten(root + "/site/inside.txt", "INSIDE-0815"));
+    QVERIFY(QDir().mkpath(root + "/site/sub") && QDir().mkpath(root + "/site/.ssh"));
+    // What the page shows, it cannot read: its folder's files are as secret as the rest.
+    QVERIFY(fileWritten(root + "/site/inside.txt", secret));
+    QVERIFY(fileWritten(root + "/site/sub/inside.txt", secret));
+    QVERIFY(fileWritten(root + "/site/run.js", "// " + secret));
+    QVERIFY(fileWritten(root + "/site/face.ttf", secret));
+    QVERIFY(fileWritten(root + "/site/marked.png", pngBytes(5, 5, secret)));
+    QVERIFY(fileWritten(root + "/site/.env", secret));
+    QVERIFY(fileWritten(root + "/site/.ssh/id_rsa", secret));
     QVERIFY(QFile::link(root + "/secret.txt", root + "/site/out.txt"));
     QVERIFY(QFile::link(root, root + "/site/outside"));
     url.replace("{root}", root);
@@ -673,7 +705,7 @@ void TestPreview::pageCannotReadOutsideItsFolder() {
     view.show();
     QVERIFY(showAndWait(view, root + "/site/index.html", page));
     const QString got = report(engineOf(&view));
-    QVERIFY2(got.contains("own:200:INSIDE-0815"), qPrintable(got));
+    QVERIFY2(got.startsWith("done own:") && !got.startsWith("done own:-1"), qPrintable(got));
     QVERIFY2(!got.contains(secret), qPrintable(got));
 }
 
@@ -694,12 +726,12 @@ void TestPreview::eachWindowSeesOnlyItsOwnFolder() {
         "function xhr(u) { try { var x = new XMLHttpRequest(); x.open('GET', u, false);\n"
         "  x.send(); return x.status + ':' + x.responseText; } catch (e) { return 'refused'; } }\n"
         "document.getElementById('out').textContent =\n"
-        "  'done own:' + xhr('inside.txt') + '|other:' + xhr(" +
-        jsString(other.toString()) + ");\n</script>";
+        "  'done own:' + xhr(location.href).indexOf('PAGE' + '-OF-B') + '|other:' + xhr(" +
+        jsString(other.toString()) + ");\n</script><!-- PAGE-OF-B -->";
     QVERIFY(showAndWait(b, tmp.filePath("b/index.html"), page));
     QVERIFY(engineOf(&a)->url().host() != engineOf(&b)->url().host());
     const QString got = report(engineOf(&b));
-    QVERIFY2(got.contains("own:200:FILE-OF-B"), qPrintable(got));
+    QVERIFY2(got.startsWith("done own:") && !got.startsWith("done own:-1"), qPrintable(got));
     QVERIFY2(!got.contains("FILE-OF-A"), qPrintable(got));
 }
 
@@ -752,6 +784,296 @@ void TestPreview::hungPageGivesWayToTheNext() {
     QVERIFY(showAndWait(view, path, "<p>after</p>"));
     QCOMPARE(engineOf(&view), engine);
     QCOMPARE(bodyText(engine).trimmed(), QString("after"));
+}
+
+void TestPreview::closedWindowEndsItsRenderer_data() {
+    QTest::addColumn<QString>("spinning");
+    QTest::addColumn<bool>("answers"); // whether the page still answers while it spins
+    QTest::newRow("after loading")
+        << "<script>onload = function() { setTimeout(function() { for (;;) {} }); };</script>"
+        << false;
+    QTest::newRow("when it goes") << "<script>onunload = function() { for (;;) {} };</script>"
+                                  << true;
+    QTest::newRow("when it is hidden")
+        << "<script>onpagehide = function() { for (;;) {} };</script>" << true;
+    QTest::newRow("before it goes")
+        << "<script>onbeforeunload = function() { for (;;) {} };</script>" << true;
+    QTest::newRow("in a worker")
+        << "<script>new Worker(URL.createObjectURL(new Blob(['for (;;) {}'])));</script>" << true;
+}
+
+void TestPreview::closedWindowEndsItsRenderer() {
+    QFETCH(QString, spinning);
+    QFETCH(bool, answers);
+    QTemporaryDir tmp;
+    auto* view = new BrowserView;
+    view->resize(400, 300);
+    view->show();
+    QVERIFY(showAndWait(*view, tmp.filePath("index.html"), "<p>hung</p>" + spinning));
+    const qint64 renderer = engineOf(view)->page()->renderProcessPid();
+    QVERIFY(renderer > 0);
+    QTest::qWait(300); // the script is well into its loop
+    QCOMPARE(evalJs(engineOf(view), "1", 500),
+             answers ? QVariant(1) : QVariant("<script timed out>"));
+    delete view;
+    QTRY_VERIFY_WITH_TIMEOUT(!processRuns(renderer), 5000);
+}
+
+void TestPreview::hiddenPageThatSpinsGoes_data() {
+    QTest::addColumn<bool>("spins");
+    QTest::newRow("a page that spins") << true;
+    QTest::newRow("a page that answers") << false;
+}
+
+void TestPreview::hiddenPageThatSpinsGoes() {
+    QFETCH(bool, spins);
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath("index.html");
+    BrowserView view;
+    view.resize(400, 300);
+    view.show();
+    const QString script = "onload = function() { setTimeout(function() { for (;;) {} }); };";
+    QVERIFY(showAndWait(view, path, "<p>page</p><script>" + (spins ? script : "") + "</script>"));
+    QWebEngineView* engine = engineOf(&view);
+    const qint64 renderer = engine->page()->renderProcessPid();
+    QTest::qWait(300); // the script is well into its loop
+    // Back to the source: a page nobody looks at must not burn a core.
+    view.hide();
+    if (spins) {
+        QTRY_VERIFY_WITH_TIMEOUT(!processRuns(renderer), 5000);
+        QCOMPARE(view.engineWidget(), nullptr);
+    } else {
+        QTest::qWait(1500);
+        QCOMPARE(engineOf(&view), engine);
+        QVERIFY(processRuns(renderer));
+    }
+    // The next preview shows as ever.
+    view.show();
+    QVERIFY(showAndWait(view, path, "<p>next</p>"));
+    QCOMPARE(bodyText(engineOf(&view)).trimmed(), QString("next"));
+}
+
+void TestPreview::shownPicturesTaintTheCanvas_data() {
+    QTest::addColumn<QString>("src"); // {root} is the folder holding site/
+    QTest::newRow("a picture of its own folder") << "pic.png";
+    QTest::newRow("a picture of a subfolder") << "img/pic.png";
+    QTest::newRow("a picture from elsewhere, inserted") << "{root}/pictures/pic.png";
+}
+
+void TestPreview::shownPicturesTaintTheCanvas() {
+    QFETCH(QString, src);
+    QTemporaryDir tmp;
+    const QString root = tmp.path();
+    QVERIFY(QDir().mkpath(root + "/site/img") && QDir().mkpath(root + "/pictures"));
+    for (const char* at : {"/site/pic.png", "/site/img/pic.png", "/pictures/pic.png"})
+        QVERIFY(fileWritten(root + at, pngBytes(9, 4)));
+    src.replace("{root}", root);
+    // The page's own canvas reads back; once a picture it shows is drawn on it, no more.
+    const QString page = "<p>" + commands::ImageTag(src) + R"(</p><pre id='out'>pending</pre>
+<script>
+onload = function() {
+  var img = document.images[0], c = document.createElement('canvas'), g = c.getContext('2d');
+  function pixels() { try { return 'read ' + g.getImageData(0, 0, 1, 1).data.length; }
+                      catch (e) { return e.name; } }
+  var before = pixels();
+  g.drawImage(img, 0, 0);
+  document.getElementById('out').textContent =
+    'done ' + img.naturalWidth + '|' + before + '|' + pixels();
+};
+</script>)";
+    BrowserView view;
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(showAndWait(view, root + "/site/index.html", page));
+    QCOMPARE(report(engineOf(&view)), QString("done 9|read 4|SecurityError"));
+}
+
+void TestPreview::pageUsesItsSitesSharedFiles_data() {
+    QTest::addColumn<QString>("marker"); // what marks site/ as the site's root
+    QTest::addColumn<QString>("page");   // the page's place in site/
+    QTest::addColumn<bool>("shared");    // whether it gets site/css and site/img
+    QTest::newRow("a repository, one level down") << ".git"
+                                                  << "sub/page.html" << true;
+    QTest::newRow("a repository, three levels down") << ".git"
+                                                     << "a/b/c/page.html" << true;
+    QTest::newRow("a top index page, two levels down") << "index.html"
+                                                       << "a/b/page.html" << true;
+    QTest::newRow("a repository four levels up") << ".git"
+                                                 << "a/b/c/d/page.html" << false;
+    QTest::newRow("nothing marks the site") << ""
+                                            << "sub/page.html" << false;
+}
+
+void TestPreview::pageUsesItsSitesSharedFiles() {
+    QFETCH(QString, marker);
+    QFETCH(QString, page);
+    QFETCH(bool, shared);
+    QTemporaryDir tmp;
+    const QString site = tmp.filePath("site");
+    const QString folder = QFileInfo(site + "/" + page).path();
+    QVERIFY(QDir().mkpath(folder) && QDir().mkpath(site + "/css") && QDir().mkpath(site + "/img"));
+    if (marker == ".git") QVERIFY(QDir().mkpath(site + "/.git"));
+    if (marker == "index.html") QVERIFY(fileWritten(site + "/index.html", "<p>home</p>"));
+    QVERIFY(fileWritten(site + "/css/style.css", "body { color: rgb(1, 2, 3); }"));
+    QVERIFY(fileWritten(site + "/img/logo.png", pngBytes(7, 5)));
+    const QString up = QString("../").repeated(page.count('/'));
+    const QString text = "<html><head><link rel=stylesheet href=" + up +
+                         "css/style.css></head><body><img src=" + up +
+                         "img/logo.png><p>page</p></body></html>";
+    BrowserView view;
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(showAndWait(view, site + "/" + page, text));
+    QWebEngineView* engine = engineOf(&view);
+    QCOMPARE(evalJs(engine, "getComputedStyle(document.body).color").toString(),
+             QString(shared ? "rgb(1, 2, 3)" : "rgb(0, 0, 0)"));
+    QCOMPARE(evalJs(engine, "document.images[0].naturalWidth").toInt(), shared ? 7 : 0);
+}
+
+void TestPreview::siteFilesServed_data() {
+    // The page is site/sub/page.html of a site marked by site/index.html; {root} holds site/.
+    QTest::addColumn<QString>("src");
+    QTest::addColumn<bool>("served");
+    QTest::newRow("its own folder's") << "own.js" << true;
+    QTest::newRow("a hidden file of its own folder") << ".own.js" << false;
+    QTest::newRow("over 64 MiB, in its own folder") << "big.js" << false;
+    QTest::newRow("the site's") << "../shared.js" << true;
+    QTest::newRow("a link inside the site") << "../inside-link.js" << true;
+    QTest::newRow("a hidden file") << "../.hidden.js" << false;
+    QTest::newRow("in a hidden folder") << "../.config/x.js" << false;
+    QTest::newRow("a link to a hidden file") << "../hidden-link.js" << false;
+    QTest::newRow("above the site") << "../../above.js" << false;
+    QTest::newRow("a link leading out of the site") << "../out-link.js" << false;
+    QTest::newRow("a link into the private cache") << "../private-link.js" << false;
+}
+
+void TestPreview::siteFilesServed() {
+    QFETCH(QString, src);
+    QFETCH(bool, served);
+    QTemporaryDir tmp;
+    const QString root = tmp.path();
+    const QString site = root + "/site";
+    QVERIFY(QDir().mkpath(site + "/sub") && QDir().mkpath(site + "/.config"));
+    QVERIFY(fileWritten(site + "/index.html", "<p>home</p>"));
+    const QByteArray script = "document.title = 'ran';";
+    for (const char* name : {"/site/sub/own.js", "/site/sub/.own.js", "/site/shared.js",
+                             "/site/.hidden.js", "/site/.config/x.js", "/above.js"})
+        QVERIFY(fileWritten(root + name, script));
+    const QString cached = platform::privateCacheFile("cached.js");
+    QVERIFY(fileWritten(cached, script));
+    auto removeCached = qScopeGuard([&] { QFile::remove(cached); });
+    QVERIFY(QFile::link(site + "/shared.js", site + "/inside-link.js"));
+    QVERIFY(QFile::link(site + "/.hidden.js", site + "/hidden-link.js"));
+    QVERIFY(QFile::link(root + "/above.js", site + "/out-link.js"));
+    QVERIFY(QFile::link(cached, site + "/private-link.js"));
+    QFile big(site + "/sub/big.js");
+    QVERIFY(big.open(QIODevice::WriteOnly) && big.write(script) == script.size());
+    QVERIFY(big.resize(MaxPreviewFileSize + 1)); // a sparse file, the rest blanks
+    big.close();
+
+    const QString page = "<pre id='out'>pending</pre><script src=" + src +
+                         " onload=\"out.textContent = 'done ' + document.title\""
+                         " onerror=\"out.textContent = 'done refused'\"></script>";
+    BrowserView view;
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(showAndWait(view, site + "/sub/page.html", page));
+    QCOMPARE(report(engineOf(&view)), QString(served ? "done ran" : "done refused"));
+}
+
+void TestPreview::fileNamedOftenIsReadOnce() {
+    QTemporaryDir tmp;
+    const QString picture = tmp.filePath("pic.png");
+    QVERIFY(fileWritten(picture, pngBytes(300, 200)));
+    const int watcher = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY(watcher >= 0);
+    auto closeWatcher = qScopeGuard([&] { ::close(watcher); });
+    // Closes watched too: the kernel merges repeated events that are not read yet, and an open
+    // then a close are not the same.
+    QVERIFY(::inotify_add_watch(watcher, QFile::encodeName(picture).constData(),
+                                IN_OPEN | IN_CLOSE_NOWRITE) >= 0);
+    QString page = "<pre id='out'>pending</pre>";
+    const int references = 40;
+    for (int i = 0; i < references; ++i)
+        page += QString("<img src='pic.png?%1'>").arg(i);
+    page += "<script>onload = function() { var w = 0; for (var i of document.images) "
+            "w += i.naturalWidth; out.textContent = 'done ' + w; };</script>";
+    BrowserView view;
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(showAndWait(view, tmp.filePath("index.html"), page));
+    QCOMPARE(report(engineOf(&view)), "done " + QString::number(300 * references));
+    int opens = 0;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t n; (n = ::read(watcher, events, sizeof events)) > 0;) {
+        // No names come with a file's own watch: the events are all of one size.
+        for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= n; at += sizeof(inotify_event))
+            opens += (reinterpret_cast<const inotify_event*>(events + at)->mask & IN_OPEN) ? 1 : 0;
+    }
+    QCOMPARE(opens, 1);
+
+    // Once the page has loaded, nothing is kept: a picture it adds later is read as it is sent.
+    QWebEngineView* engine = engineOf(&view);
+    evalJs(engine,
+           "var late = new Image(); late.src = 'pic.png?late'; document.body.append(late);");
+    QTRY_COMPARE_WITH_TIMEOUT(evalJs(engine, "late.naturalWidth").toInt(), 300, kLoadTimeout);
+}
+
+void TestPreview::framesOfTheSiteReadNothingEither() {
+    // A page of the site shown in a frame (one saved with a page, say) tries its neighbours
+    // and hands what it got to the page.
+    QTemporaryDir tmp;
+    const QByteArray secret = "SECRET-4711";
+    QVERIFY(fileWritten(tmp.filePath("inside.txt"), secret));
+    QVERIFY(fileWritten(tmp.filePath("helper.html"), R"(<script>
+var r;
+try { var x = new XMLHttpRequest(); x.open('GET', 'inside.txt', false); x.send();
+      r = x.status + ':' + x.responseText; } catch (e) { r = 'refused'; }
+parent.postMessage('done ' + r, '*');
+</script>)"));
+    const QString page = "<pre id='out'>pending</pre><iframe src=helper.html></iframe><script>"
+                         "onmessage = function(e) { out.textContent = e.data; };</script>";
+    BrowserView view;
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(showAndWait(view, tmp.filePath("index.html"), page));
+    QCOMPARE(report(engineOf(&view)), QString("done refused"));
+}
+
+void TestPreview::siteRoots_data() {
+    // Folders below a temporary one; the page's folder is a/b/c/d.
+    QTest::addColumn<QStringList>("made");
+    QTest::addColumn<QString>("root"); // empty: the page's folder
+    QTest::newRow("nothing marks a site") << QStringList() << "";
+    QTest::newRow("a repository above") << QStringList{"a/b/.git/"} << "a/b";
+    QTest::newRow("the nearest repository") << QStringList{"a/.git/", "a/b/c/.git/"} << "a/b/c";
+    QTest::newRow("a repository over the top index page")
+        << QStringList{"a/index.html", "a/b/c/.git/"} << "a/b/c";
+    QTest::newRow("the highest index page")
+        << QStringList{"a/index.html", "a/b/c/index.html"} << "a";
+    QTest::newRow("an index page in a gap")
+        << QStringList{"a/index.html", "a/b/c/d/index.html"} << "a";
+    QTest::newRow("a folder named index.html") << QStringList{"a/index.html/"} << "";
+    QTest::newRow("four levels up is too far") << QStringList{".git/", "index.html"} << "";
+}
+
+void TestPreview::siteRoots() {
+    QFETCH(QStringList, made);
+    QFETCH(QString, root);
+    QTemporaryDir tmp;
+    const QString base = tmp.path();
+    QVERIFY(QDir().mkpath(base + "/a/b/c/d"));
+    for (const QString& m : made) {
+        if (m.endsWith('/'))
+            QVERIFY(QDir().mkpath(base + "/" + m));
+        else
+            QVERIFY(fileWritten(base + "/" + m, "x"));
+    }
+    QCOMPARE(SiteRootFor(base + "/a/b/c/d"),
+             root.isEmpty() ? base + "/a/b/c/d" : base + "/" + root);
+    // Never the home folder or the root of the disk, nor above them.
+    QCOMPARE(SiteRootFor(QDir::homePath()), QString());
+    QCOMPARE(SiteRootFor("/"), QString());
 }
 
 void TestPreview::previewWithoutTheEngineSaysWhy_data() {
