@@ -31,7 +31,10 @@ bool hasHiddenPart(const QString& relative) {
 } // namespace
 
 bool IsPrivateFile(const QString& canonicalFile) {
-    return isInside(canonicalFile, canonical(platform::privateCacheDir()));
+    const QStringList dirs = platform::privateDirs();
+    return std::any_of(dirs.begin(), dirs.end(), [&](const QString& dir) {
+        return isInside(canonicalFile, canonical(dir));
+    });
 }
 
 QString SiteRootFor(const QString& folder) {
