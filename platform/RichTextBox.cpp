@@ -112,16 +112,16 @@ void RichTextBox::setSelText(const QString& text) {
     }
     QTextCursor c = textCursor();
     m_insertColor = c.hasSelection() ? firstSelectedColor() : typingColor();
-    // Inside a pass the edit joins the pass's one undo step.
-    const bool join = coloring() && (c.hasSelection() || !text.isEmpty());
-    if (join) beginEdit(c);
+    const bool edit = c.hasSelection() || !text.isEmpty();
+    if (edit) beginEdit(c);
     insertConverted(c, text, QTextCharFormat());
-    if (join) c.endEditBlock();
+    if (edit) endEdit(c);
     m_insertColor.reset();
     setTextCursor(c);
     m_typingColor.reset();
+    mendBreakPairs();
     if (coloring()) {
-        m_vStart = toOffset(c.position());
+        m_vStart = toOffset(textCursor().position());
         m_vLength = 0;
     }
 }
@@ -261,6 +261,10 @@ void RichTextBox::insertTyped(const QString& chars) {
     QTextCursor c = textCursor();
     m_insertColor = c.hasSelection() ? firstSelectedColor() : typingColor();
     const int at = c.position();
+    // A key whose own handler edited first (Shift+Enter's tag before its break) is one step
+    // with that edit; any other key is an action of its own, which mending its breaks joins.
+    const bool join = m_actionOpen;
+    if (join) beginEdit(c);
     const std::optional<Split> split = splitPackedBlock(c);
     if (chars == u"\r") {
         // A typed break is of the kind the lines around it use, whatever the format it
@@ -276,12 +280,18 @@ void RichTextBox::insertTyped(const QString& chars) {
         c.insertText(chars);
     }
     if (split) endSplit(c, *split, at, c.position() - at);
+    if (join)
+        endEdit(c);
+    else
+        openAction();
     m_insertColor.reset();
     setTextCursor(c);
+    mendBreakPairs();
     ensureCursorVisible();
 }
 
 void RichTextBox::keyPressEvent(QKeyEvent* e) {
+    endAction();
     int code = keyCodeOf(e);
     int shift = shiftStateOf(e->modifiers());
     // A modifier key going down counts as held in its own key-down.
@@ -318,11 +328,16 @@ void RichTextBox::keyPressEvent(QKeyEvent* e) {
                 e->accept();
                 return;
             }
+            if (removalJoinsBreaks(e)) {
+                e->accept();
+                return;
+            }
             QKeyEvent bare(e->type(), e->key(), e->modifiers(), e->nativeScanCode(),
                            e->nativeVirtualKey(), e->nativeModifiers(), QString(),
                            e->isAutoRepeat(), e->count());
             QPlainTextEdit::keyPressEvent(&bare);
             e->setAccepted(bare.isAccepted());
+            mendBreakPairs();
             return;
         }
     } else if (!alt && printable) {
@@ -343,9 +358,15 @@ void RichTextBox::keyPressEvent(QKeyEvent* e) {
     }
     if (code == 0) {
         e->accept();
+        mendBreakPairs();
+        return;
+    }
+    if (removalJoinsBreaks(e)) {
+        e->accept();
         return;
     }
     QPlainTextEdit::keyPressEvent(e);
+    mendBreakPairs();
 }
 
 void RichTextBox::keyReleaseEvent(QKeyEvent* e) {

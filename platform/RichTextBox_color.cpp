@@ -46,6 +46,23 @@ private:
     std::vector<ColorStore::Saved> m_saved;
 };
 
+// The end of a step that goes on in a linked one (redo takes that one too), or the start of
+// one that goes on below (undo takes that one too).
+class StepLink : public QAbstractUndoItem {
+public:
+    StepLink(RichTextBox* box, bool below) : m_box(box), m_below(below) {}
+    void undo() override {
+        if (m_box && m_below) m_box->m_linked = true;
+    }
+    void redo() override {
+        if (m_box && !m_below) m_box->m_linked = true;
+    }
+
+private:
+    QPointer<RichTextBox> m_box;
+    bool m_below;
+};
+
 void RichTextBox::resetColors() {
     m_removed.clear();
     std::vector<int> lengths;
@@ -255,29 +272,68 @@ void RichTextBox::paintRuns(const std::vector<ColorStore::Run>& runs, int line, 
     showColors();
     QTextDocument* d = document();
     if (!d->isUndoRedoEnabled()) return;
-    auto* item = new ColorUndo(this, std::move(saved));
-    if (coloring()) {
-        QTextCursor c(d);
-        beginEdit(c);
-        d->appendUndoItem(item);
-        c.endEditBlock();
-    } else {
-        d->appendUndoItem(item);
-    }
+    QTextCursor c(d);
+    beginEdit(c, true);
+    d->appendUndoItem(new ColorUndo(this, std::move(saved)));
+    endEdit(c);
 }
 
 void RichTextBox::exchangeColors(std::vector<ColorStore::Saved>& saved) {
     m_colors.exchange(saved);
-    showColors();
+    // Within an undo or redo that also changes the text, marking lines dirty would hand the
+    // change to the layout before the document reports it: the lines are shown after it.
+    if (!m_historyMove) showColors();
 }
 
-void RichTextBox::beginEdit(QTextCursor& cursor) {
-    if (coloring() && m_passEdited) {
+void RichTextBox::beginEdit(QTextCursor& cursor, bool colours) {
+    // Only a step of the control's own can be taken further: the toolkit's single edits cannot.
+    const bool open = (coloring() && m_passEdited) ||
+                      (m_actionOpen && document()->availableUndoSteps() == m_actionTop);
+    m_editColours = colours;
+    if (open && m_topColours == colours) {
+        m_joining = true;
         cursor.joinPreviousEditBlock();
-        return;
+    } else if (open) {
+        // Colours and the text they colour are steps of their own, linked: within one step the
+        // document reports its text changes only at the end, after the colours were put back.
+        QTextCursor below(document());
+        m_joining = true;
+        below.joinPreviousEditBlock();
+        document()->appendUndoItem(new StepLink(this, false));
+        below.endEditBlock();
+        m_joining = false;
+        cursor.beginEditBlock();
+        document()->appendUndoItem(new StepLink(this, true));
+    } else {
+        cursor.beginEditBlock();
     }
-    cursor.beginEditBlock();
+    m_topColours = colours;
     if (coloring()) m_passEdited = true;
+}
+
+void RichTextBox::endEdit(QTextCursor& cursor) {
+    cursor.endEditBlock();
+    m_joining = false;
+    if (!m_editColours || m_actionOpen) openAction();
+}
+
+void RichTextBox::openAction() {
+    m_actionOpen = true;
+    m_actionTop = document()->availableUndoSteps();
+    if (m_actionEndQueued) return;
+    m_actionEndQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_actionEndQueued = false;
+            endAction();
+        },
+        Qt::QueuedConnection);
+}
+
+void RichTextBox::endAction() {
+    m_actionOpen = false;
+    m_mendFrom = m_mendTo = -1;
 }
 
 void RichTextBox::showColors() {
