@@ -375,17 +375,41 @@ void RichTextBox::keyReleaseEvent(QKeyEvent* e) {
 }
 
 void RichTextBox::inputMethodEvent(QInputMethodEvent* e) {
-    // A U+2028 an input method commits is a character of the text, as a typed one is; put in
-    // by the toolkit, it would read as a line break.
-    const QString commit = e->commitString();
-    if (isReadOnly() || !commit.contains(QChar(PackedBreak))) {
+    endAction();
+    if (isReadOnly()) {
         QPlainTextEdit::inputMethodEvent(e);
         return;
     }
+    // What an input method commits goes in as a typed key does, in the typing colour (a U+2028
+    // among it a character of the text); the toolkit is left only the preedit, which it shows
+    // in the line's layout and which changes no character.
+    const QString commit = e->commitString();
+    QTextCursor c = textCursor();
+    if (e->replacementLength() > 0 && !c.hasSelection()) {
+        const int from = std::max(0, c.position() + e->replacementStart());
+        c.setPosition(from);
+        c.setPosition(std::min(from + e->replacementLength(), document()->characterCount() - 1),
+                      QTextCursor::KeepAnchor);
+        setTextCursor(c);
+    }
+    if (!commit.isEmpty()) {
+        QString chars = commit;
+        if (chars.size() == 1 && onKeyPress) {
+            int ascii = chars.at(0).unicode();
+            onKeyPress(ascii);
+            chars = ascii ? QString(QChar(char16_t(ascii))) : QString();
+        }
+        if (!chars.isEmpty()) insertTyped(chars);
+    } else if (c.hasSelection() && (e->replacementLength() > 0 || !e->preeditString().isEmpty())) {
+        setSelText(QString());
+    }
     QInputMethodEvent rest(e->preeditString(), e->attributes());
-    rest.setCommitString(QString(), e->replacementStart(), e->replacementLength());
+    m_preediting = true;
     QPlainTextEdit::inputMethodEvent(&rest);
-    insertTyped(commit);
+    m_preediting = false;
+    // The preedit's formats took the place of the line's colours in its layout.
+    m_colors.forgetShown();
+    viewport()->update();
     e->accept();
 }
 

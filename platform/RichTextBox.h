@@ -345,6 +345,7 @@ private:
     PaintLayers m_paint;       // a pass's paints, CR LF offsets
     bool m_passEdited = false; // the pass has opened its undo step
     bool m_applyingFormats = false;
+    bool m_preediting = false; // the toolkit shows a preedit, which changes no text
     bool m_resetting = false;
 
     ColorStore m_colors;

@@ -125,7 +125,7 @@ void RichTextBox::invalidateCaches() {
 }
 
 void RichTextBox::onContentsChange(int position, int removed, int added) {
-    if (m_applyingFormats) return;
+    if (m_applyingFormats || (m_preediting && removed == added)) return;
     // Before the layout lays the changed lines out, which it does next.
     if (!m_resetting) checkLongLines(position, added);
     invalidateCaches();

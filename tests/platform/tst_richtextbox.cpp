@@ -21,6 +21,8 @@ class TestRichTextBox : public QObject {
     Q_OBJECT
 
 private slots:
+    void inputMethodTouchesOnlyItsOwnText_data();
+    void inputMethodTouchesOnlyItsOwnText();
     void loneCrAndLfBroughtTogetherAreOneBreak_data();
     void loneCrAndLfBroughtTogetherAreOneBreak();
     void textRoundTrip_data();
@@ -1019,6 +1021,59 @@ void TestRichTextBox::loneCrAndLfBroughtTogetherAreOneBreak() {
     QTest::keyClick(&rtf, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(rtf.text(), original);
     QCOMPARE(rtf.lineCount(), 3);
+}
+
+void TestRichTextBox::inputMethodTouchesOnlyItsOwnText_data() {
+    QTest::addColumn<QString>("preedit");
+    QTest::addColumn<QString>("commit");
+    QTest::newRow("a preedit alone") << "e"
+                                     << "";
+    QTest::newRow("a commit") << "" << QString::fromUtf8("é");
+    QTest::newRow("a commit with the next preedit") << "x" << QString::fromUtf8("é");
+}
+
+// An input method's preedit changes no colour, and its commit goes in as a typed key does, in
+// the typing colour; one Undo takes the commit back and leaves every colour as it was.
+void TestRichTextBox::inputMethodTouchesOnlyItsOwnText() {
+    QFETCH(QString, preedit);
+    QFETCH(QString, commit);
+    RichTextBox rtf;
+    rtf.show();
+    const QString page = QStringLiteral("<p>one\ntwo\nthree</p>");
+    rtf.setText(page);
+    paintOffsets(rtf, 0, 3, Blue);
+    paintOffsets(rtf, 3, 6, Red);
+    paintOffsets(rtf, 16, 20, Blue);
+    const QList<int> before = [&] {
+        QList<int> out;
+        for (int i = 0; i < rtf.textLength(); ++i)
+            out << rtf.colorAt(i);
+        return out;
+    }();
+    const int at = 5;
+    rtf.setSelStart(at);
+    rtf.setSelColor(Purple);
+    QInputMethodEvent e(preedit, {});
+    e.setCommitString(commit);
+    QApplication::sendEvent(&rtf, &e);
+    QCOMPARE(rtf.text(), page.left(at) + commit + page.mid(at));
+    QList<int> expected = before;
+    for (qsizetype i = 0; i < commit.size(); ++i)
+        expected.insert(at + i, Purple);
+    QList<int> now;
+    for (int i = 0; i < rtf.textLength(); ++i)
+        now << rtf.colorAt(i);
+    QCOMPARE(now, expected);
+    QVERIFY(rtf.colorsInStep());
+    if (commit.isEmpty()) return;
+    QInputMethodEvent end;
+    QApplication::sendEvent(&rtf, &end);
+    rtf.undo();
+    QCOMPARE(rtf.text(), page);
+    now.clear();
+    for (int i = 0; i < rtf.textLength(); ++i)
+        now << rtf.colorAt(i);
+    QCOMPARE(now, before);
 }
 
 NORDIG_TEST_MAIN(TestRichTextBox)
