@@ -63,10 +63,22 @@ int RichTextBox::selLength() const {
     return toOffset(c.selectionEnd()) - toOffset(c.selectionStart());
 }
 
+int RichTextBox::wholeCharacter(int docPosition, bool forward) const {
+    // A position between the halves of a surrogate pair moves to the pair's end or start, so
+    // that no edit splits the character.
+    const QTextDocument* d = document();
+    if (docPosition <= 0 || docPosition >= d->characterCount() - 1) return docPosition;
+    if (!d->characterAt(docPosition).isLowSurrogate() ||
+        !d->characterAt(docPosition - 1).isHighSurrogate())
+        return docPosition;
+    return forward ? docPosition + 1 : docPosition - 1;
+}
+
 void RichTextBox::applySelection(int start, int length) {
     QTextCursor c(document());
-    c.setPosition(toDocPosition(start));
-    if (length > 0) c.setPosition(toDocPosition(start + length), QTextCursor::KeepAnchor);
+    c.setPosition(wholeCharacter(toDocPosition(start), false));
+    if (length > 0)
+        c.setPosition(wholeCharacter(toDocPosition(start + length), true), QTextCursor::KeepAnchor);
     const QTextCursor cur = textCursor();
     if (cur.anchor() == c.anchor() && cur.position() == c.position()) return;
     setTextCursor(c);
@@ -80,7 +92,7 @@ void RichTextBox::setSelStart(int offset) {
         return;
     }
     QTextCursor c(document());
-    c.setPosition(toDocPosition(offset));
+    c.setPosition(wholeCharacter(toDocPosition(offset), false));
     setTextCursor(c);
     m_typingColor.reset();
 }
@@ -93,8 +105,8 @@ void RichTextBox::setSelLength(int length) {
         return;
     }
     QTextCursor c(document());
-    c.setPosition(toDocPosition(start));
-    c.setPosition(toDocPosition(start + length), QTextCursor::KeepAnchor);
+    c.setPosition(wholeCharacter(toDocPosition(start), false));
+    c.setPosition(wholeCharacter(toDocPosition(start + length), true), QTextCursor::KeepAnchor);
     setTextCursor(c);
     m_typingColor.reset();
 }

@@ -268,6 +268,7 @@ private:
     void applyWrapMargin();
     void flushPaint();
     void applySelection(int start, int length);
+    int wholeCharacter(int docPosition, bool forward) const;
 
     // Colours (RichTextBox_color.cpp).
     friend class ColorUndo;
@@ -363,7 +364,9 @@ private:
         int position;
         int length;
         ColorStore::Spans spans;
+        int direction; // removed by an edit (0), an undo (-1) or a redo (1)
     };
+    int m_historyDirection = 0; // of the undo (-1) or redo (1) running
     std::vector<Removed> m_removed;
 
     // History (RichTextBox_history.cpp). Each step of the document's undo stack, and whether it

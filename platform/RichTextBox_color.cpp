@@ -117,7 +117,9 @@ void RichTextBox::updateColors(int pos, int removed, int added) {
     std::optional<ColorStore::Spans> restore;
     if (!m_insertColor && a > 0)
         for (auto it = m_removed.rbegin(); it != m_removed.rend(); ++it)
-            if (it->position == pos && it->length == a) {
+            // Undo puts back what an edit or a redo removed; redo what an undo removed.
+            if (it->position == pos && it->length == a &&
+                (m_historyDirection == 0 || (m_historyDirection < 0) == (it->direction >= 0))) {
                 restore = std::move(it->spans);
                 m_removed.erase(std::next(it).base());
                 break;
@@ -125,8 +127,9 @@ void RichTextBox::updateColors(int pos, int removed, int added) {
     constexpr int KeptRemovals = 64, LargestKept = 1 << 20;
     if (r > 0 && r <= LargestKept) {
         if (int(m_removed.size()) >= KeptRemovals) m_removed.erase(m_removed.begin());
-        m_removed.push_back(
-            {pos, r, m_colors.slice(first.blockNumber(), first.position(), pos, pos + r)});
+        m_removed.push_back({pos, r,
+                             m_colors.slice(first.blockNumber(), first.position(), pos, pos + r),
+                             m_historyMove ? m_historyDirection : 0});
     }
     if (!m_colors.replace(first.blockNumber(), first.position(), pos, r, a, color, lengths)) {
         qWarning("RichTextBox: colours out of step with the text; colours cleared");

@@ -164,6 +164,7 @@ void RichTextBox::undo() {
     endAction();
     m_historyMove = true;
     if (document()->isUndoAvailable()) {
+        m_historyDirection = -1;
         do {
             m_linked = false;
             QPlainTextEdit::undo();
@@ -176,6 +177,7 @@ void RichTextBox::undo() {
         emit textEdited();
     }
     m_historyMove = false;
+    m_historyDirection = 0;
     showColors();
     updateModified();
 }
@@ -185,6 +187,7 @@ void RichTextBox::redo() {
     endAction();
     m_historyMove = true;
     if (document()->isRedoAvailable()) {
+        m_historyDirection = 1;
         do {
             m_linked = false;
             QPlainTextEdit::redo();
@@ -197,6 +200,7 @@ void RichTextBox::redo() {
         emit textEdited();
     }
     m_historyMove = false;
+    m_historyDirection = 0;
     showColors();
     updateModified();
 }
