@@ -63,10 +63,22 @@ int RichTextBox::selLength() const {
     return toOffset(c.selectionEnd()) - toOffset(c.selectionStart());
 }
 
+int RichTextBox::wholeCharacter(int docPosition, bool forward) const {
+    // A position between the halves of a surrogate pair moves to the pair's end or start, so
+    // that no edit splits the character.
+    const QTextDocument* d = document();
+    if (docPosition <= 0 || docPosition >= d->characterCount() - 1) return docPosition;
+    if (!d->characterAt(docPosition).isLowSurrogate() ||
+        !d->characterAt(docPosition - 1).isHighSurrogate())
+        return docPosition;
+    return forward ? docPosition + 1 : docPosition - 1;
+}
+
 void RichTextBox::applySelection(int start, int length) {
     QTextCursor c(document());
-    c.setPosition(toDocPosition(start));
-    if (length > 0) c.setPosition(toDocPosition(start + length), QTextCursor::KeepAnchor);
+    c.setPosition(wholeCharacter(toDocPosition(start), false));
+    if (length > 0)
+        c.setPosition(wholeCharacter(toDocPosition(start + length), true), QTextCursor::KeepAnchor);
     const QTextCursor cur = textCursor();
     if (cur.anchor() == c.anchor() && cur.position() == c.position()) return;
     setTextCursor(c);
@@ -80,7 +92,7 @@ void RichTextBox::setSelStart(int offset) {
         return;
     }
     QTextCursor c(document());
-    c.setPosition(toDocPosition(offset));
+    c.setPosition(wholeCharacter(toDocPosition(offset), false));
     setTextCursor(c);
     m_typingColor.reset();
 }
@@ -93,8 +105,8 @@ void RichTextBox::setSelLength(int length) {
         return;
     }
     QTextCursor c(document());
-    c.setPosition(toDocPosition(start));
-    c.setPosition(toDocPosition(start + length), QTextCursor::KeepAnchor);
+    c.setPosition(wholeCharacter(toDocPosition(start), false));
+    c.setPosition(wholeCharacter(toDocPosition(start + length), true), QTextCursor::KeepAnchor);
     setTextCursor(c);
     m_typingColor.reset();
 }
@@ -112,16 +124,16 @@ void RichTextBox::setSelText(const QString& text) {
     }
     QTextCursor c = textCursor();
     m_insertColor = c.hasSelection() ? firstSelectedColor() : typingColor();
-    // Inside a pass the edit joins the pass's one undo step.
-    const bool join = coloring() && (c.hasSelection() || !text.isEmpty());
-    if (join) beginEdit(c);
+    const bool edit = c.hasSelection() || !text.isEmpty();
+    if (edit) beginEdit(c);
     insertConverted(c, text, QTextCharFormat());
-    if (join) c.endEditBlock();
+    if (edit) endEdit(c);
     m_insertColor.reset();
     setTextCursor(c);
     m_typingColor.reset();
+    mendBreakPairs();
     if (coloring()) {
-        m_vStart = toOffset(c.position());
+        m_vStart = toOffset(textCursor().position());
         m_vLength = 0;
     }
 }
@@ -261,6 +273,10 @@ void RichTextBox::insertTyped(const QString& chars) {
     QTextCursor c = textCursor();
     m_insertColor = c.hasSelection() ? firstSelectedColor() : typingColor();
     const int at = c.position();
+    // A key whose own handler edited first (Shift+Enter's tag before its break) is one step
+    // with that edit; any other key is an action of its own, which mending its breaks joins.
+    const bool join = m_actionOpen;
+    if (join) beginEdit(c);
     const std::optional<Split> split = splitPackedBlock(c);
     if (chars == u"\r") {
         // A typed break is of the kind the lines around it use, whatever the format it
@@ -276,12 +292,18 @@ void RichTextBox::insertTyped(const QString& chars) {
         c.insertText(chars);
     }
     if (split) endSplit(c, *split, at, c.position() - at);
+    if (join)
+        endEdit(c);
+    else
+        openAction();
     m_insertColor.reset();
     setTextCursor(c);
+    mendBreakPairs();
     ensureCursorVisible();
 }
 
 void RichTextBox::keyPressEvent(QKeyEvent* e) {
+    endAction();
     int code = keyCodeOf(e);
     int shift = shiftStateOf(e->modifiers());
     // A modifier key going down counts as held in its own key-down.
@@ -318,11 +340,16 @@ void RichTextBox::keyPressEvent(QKeyEvent* e) {
                 e->accept();
                 return;
             }
+            if (removalJoinsBreaks(e)) {
+                e->accept();
+                return;
+            }
             QKeyEvent bare(e->type(), e->key(), e->modifiers(), e->nativeScanCode(),
                            e->nativeVirtualKey(), e->nativeModifiers(), QString(),
                            e->isAutoRepeat(), e->count());
             QPlainTextEdit::keyPressEvent(&bare);
             e->setAccepted(bare.isAccepted());
+            mendBreakPairs();
             return;
         }
     } else if (!alt && printable) {
@@ -343,9 +370,15 @@ void RichTextBox::keyPressEvent(QKeyEvent* e) {
     }
     if (code == 0) {
         e->accept();
+        mendBreakPairs();
+        return;
+    }
+    if (removalJoinsBreaks(e)) {
+        e->accept();
         return;
     }
     QPlainTextEdit::keyPressEvent(e);
+    mendBreakPairs();
 }
 
 void RichTextBox::keyReleaseEvent(QKeyEvent* e) {
@@ -354,17 +387,41 @@ void RichTextBox::keyReleaseEvent(QKeyEvent* e) {
 }
 
 void RichTextBox::inputMethodEvent(QInputMethodEvent* e) {
-    // A U+2028 an input method commits is a character of the text, as a typed one is; put in
-    // by the toolkit, it would read as a line break.
-    const QString commit = e->commitString();
-    if (isReadOnly() || !commit.contains(QChar(PackedBreak))) {
+    endAction();
+    if (isReadOnly()) {
         QPlainTextEdit::inputMethodEvent(e);
         return;
     }
+    // What an input method commits goes in as a typed key does, in the typing colour (a U+2028
+    // among it a character of the text); the toolkit is left only the preedit, which it shows
+    // in the line's layout and which changes no character.
+    const QString commit = e->commitString();
+    QTextCursor c = textCursor();
+    if (e->replacementLength() > 0 && !c.hasSelection()) {
+        const int from = std::max(0, c.position() + e->replacementStart());
+        c.setPosition(from);
+        c.setPosition(std::min(from + e->replacementLength(), document()->characterCount() - 1),
+                      QTextCursor::KeepAnchor);
+        setTextCursor(c);
+    }
+    if (!commit.isEmpty()) {
+        QString chars = commit;
+        if (chars.size() == 1 && onKeyPress) {
+            int ascii = chars.at(0).unicode();
+            onKeyPress(ascii);
+            chars = ascii ? QString(QChar(char16_t(ascii))) : QString();
+        }
+        if (!chars.isEmpty()) insertTyped(chars);
+    } else if (c.hasSelection() && (e->replacementLength() > 0 || !e->preeditString().isEmpty())) {
+        setSelText(QString());
+    }
     QInputMethodEvent rest(e->preeditString(), e->attributes());
-    rest.setCommitString(QString(), e->replacementStart(), e->replacementLength());
+    m_preediting = true;
     QPlainTextEdit::inputMethodEvent(&rest);
-    insertTyped(commit);
+    m_preediting = false;
+    // The preedit's formats took the place of the line's colours in its layout.
+    m_colors.forgetShown();
+    viewport()->update();
     e->accept();
 }
 

@@ -271,6 +271,7 @@ private:
     void applyWrapMargin();
     void flushPaint();
     void applySelection(int start, int length);
+    int wholeCharacter(int docPosition, bool forward) const;
 
     // Colours (RichTextBox_color.cpp).
     friend class ColorUndo;
@@ -288,8 +289,33 @@ private:
     int inheritedColor(int docPosition) const;
     int typingColor() const;
     int firstSelectedColor() const;
-    // Groups a pass's edits and colour changes into one undo step.
-    void beginEdit(QTextCursor& cursor);
+    // An action (all the control is asked to do between two events of the user's, a key or a
+    // command) is one undo step: the step its first edit opens takes in the edits and colouring
+    // that follow it, and a pass's edits and colour changes are one step too.
+    void beginEdit(QTextCursor& cursor, bool colours = false);
+    // Ends what beginEdit began; an edit of the text lets the rest of the action join its step.
+    void endEdit(QTextCursor& cursor);
+    friend class StepLink;
+    bool m_editColours = false; // the step begun holds colours, not text
+    bool m_topColours = false;  // the open action's step on top holds colours
+    bool m_linked = false;      // an undo or redo reached a step linked to the next one
+    void openAction();
+    void endAction();
+    bool m_actionOpen = false;      // the step on top is the open action's
+    int m_actionTop = 0;            // the undo stack's depth when the action last added to it
+    bool m_actionEndQueued = false; // the action ends when the event loop next runs
+    bool m_joining = false;         // a step is being added to, not begun
+    // A lone CR that an edit brings right before a lone LF becomes one CR LF break with it, in
+    // the edit's step: a CR and an LF side by side read back, and are saved, as one break.
+    void mendBreakPairs();
+    bool mendBreakPair(int docPosition);
+    std::optional<char16_t> breakAtPosition(int docPosition) const;
+    // Backspace, Delete or Cut that would bring a CR and an LF together: the control removes
+    // the text itself, in a step of its own that the mending joins (the toolkit's single edits
+    // take no more in). True when it did.
+    bool removalJoinsBreaks(QKeyEvent* e);
+    int m_mendFrom = -1, m_mendTo = -1; // the span the action's edits touched
+    bool m_mending = false;
 
     // Breaks other than CR LF: while there are none, CR LF breaks before block n are simply n.
     bool m_mayHaveOther = false;
@@ -323,6 +349,7 @@ private:
     PaintLayers m_paint;       // a pass's paints, CR LF offsets
     bool m_passEdited = false; // the pass has opened its undo step
     bool m_applyingFormats = false;
+    bool m_preediting = false; // the toolkit shows a preedit, which changes no text
     bool m_resetting = false;
 
     ColorStore m_colors;
@@ -340,7 +367,9 @@ private:
         int position;
         int length;
         ColorStore::Spans spans;
+        int direction; // removed by an edit (0), an undo (-1) or a redo (1)
     };
+    int m_historyDirection = 0; // of the undo (-1) or redo (1) running
     std::vector<Removed> m_removed;
 
     // History (RichTextBox_history.cpp). Each step of the document's undo stack, and whether it

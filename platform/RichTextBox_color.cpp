@@ -46,6 +46,23 @@ private:
     std::vector<ColorStore::Saved> m_saved;
 };
 
+// The end of a step that goes on in a linked one (redo takes that one too), or the start of
+// one that goes on below (undo takes that one too).
+class StepLink : public QAbstractUndoItem {
+public:
+    StepLink(RichTextBox* box, bool below) : m_box(box), m_below(below) {}
+    void undo() override {
+        if (m_box && m_below) m_box->m_linked = true;
+    }
+    void redo() override {
+        if (m_box && !m_below) m_box->m_linked = true;
+    }
+
+private:
+    QPointer<RichTextBox> m_box;
+    bool m_below;
+};
+
 void RichTextBox::resetColors() {
     m_removed.clear();
     std::vector<int> lengths;
@@ -100,7 +117,9 @@ void RichTextBox::updateColors(int pos, int removed, int added) {
     std::optional<ColorStore::Spans> restore;
     if (!m_insertColor && a > 0)
         for (auto it = m_removed.rbegin(); it != m_removed.rend(); ++it)
-            if (it->position == pos && it->length == a) {
+            // Undo puts back what an edit or a redo removed; redo what an undo removed.
+            if (it->position == pos && it->length == a &&
+                (m_historyDirection == 0 || (m_historyDirection < 0) == (it->direction >= 0))) {
                 restore = std::move(it->spans);
                 m_removed.erase(std::next(it).base());
                 break;
@@ -108,8 +127,9 @@ void RichTextBox::updateColors(int pos, int removed, int added) {
     constexpr int KeptRemovals = 64, LargestKept = 1 << 20;
     if (r > 0 && r <= LargestKept) {
         if (int(m_removed.size()) >= KeptRemovals) m_removed.erase(m_removed.begin());
-        m_removed.push_back(
-            {pos, r, m_colors.slice(first.blockNumber(), first.position(), pos, pos + r)});
+        m_removed.push_back({pos, r,
+                             m_colors.slice(first.blockNumber(), first.position(), pos, pos + r),
+                             m_historyMove ? m_historyDirection : 0});
     }
     if (!m_colors.replace(first.blockNumber(), first.position(), pos, r, a, color, lengths)) {
         qWarning("RichTextBox: colours out of step with the text; colours cleared");
@@ -255,29 +275,68 @@ void RichTextBox::paintRuns(const std::vector<ColorStore::Run>& runs, int line, 
     showColors();
     QTextDocument* d = document();
     if (!d->isUndoRedoEnabled()) return;
-    auto* item = new ColorUndo(this, std::move(saved));
-    if (coloring()) {
-        QTextCursor c(d);
-        beginEdit(c);
-        d->appendUndoItem(item);
-        c.endEditBlock();
-    } else {
-        d->appendUndoItem(item);
-    }
+    QTextCursor c(d);
+    beginEdit(c, true);
+    d->appendUndoItem(new ColorUndo(this, std::move(saved)));
+    endEdit(c);
 }
 
 void RichTextBox::exchangeColors(std::vector<ColorStore::Saved>& saved) {
     m_colors.exchange(saved);
-    showColors();
+    // Within an undo or redo that also changes the text, marking lines dirty would hand the
+    // change to the layout before the document reports it: the lines are shown after it.
+    if (!m_historyMove) showColors();
 }
 
-void RichTextBox::beginEdit(QTextCursor& cursor) {
-    if (coloring() && m_passEdited) {
+void RichTextBox::beginEdit(QTextCursor& cursor, bool colours) {
+    // Only a step of the control's own can be taken further: the toolkit's single edits cannot.
+    const bool open = (coloring() && m_passEdited) ||
+                      (m_actionOpen && document()->availableUndoSteps() == m_actionTop);
+    m_editColours = colours;
+    if (open && m_topColours == colours) {
+        m_joining = true;
         cursor.joinPreviousEditBlock();
-        return;
+    } else if (open) {
+        // Colours and the text they colour are steps of their own, linked: within one step the
+        // document reports its text changes only at the end, after the colours were put back.
+        QTextCursor below(document());
+        m_joining = true;
+        below.joinPreviousEditBlock();
+        document()->appendUndoItem(new StepLink(this, false));
+        below.endEditBlock();
+        m_joining = false;
+        cursor.beginEditBlock();
+        document()->appendUndoItem(new StepLink(this, true));
+    } else {
+        cursor.beginEditBlock();
     }
-    cursor.beginEditBlock();
+    m_topColours = colours;
     if (coloring()) m_passEdited = true;
+}
+
+void RichTextBox::endEdit(QTextCursor& cursor) {
+    cursor.endEditBlock();
+    m_joining = false;
+    if (!m_editColours || m_actionOpen) openAction();
+}
+
+void RichTextBox::openAction() {
+    m_actionOpen = true;
+    m_actionTop = document()->availableUndoSteps();
+    if (m_actionEndQueued) return;
+    m_actionEndQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_actionEndQueued = false;
+            endAction();
+        },
+        Qt::QueuedConnection);
+}
+
+void RichTextBox::endAction() {
+    m_actionOpen = false;
+    m_mendFrom = m_mendTo = -1;
 }
 
 void RichTextBox::showColors() {

@@ -74,6 +74,7 @@ void RichTextBox::exchangeContent(Content& c) {
     std::swap(m_base, c.base);
     m_colors.forgetShown();
     invalidateCaches();
+    endAction();
     m_typingColor.reset();
     m_paint.clear();
 
@@ -147,6 +148,7 @@ void RichTextBox::endReplace() {
 }
 
 void RichTextBox::resetHistory(bool unmodified) {
+    endAction();
     m_steps.clear();
     m_base = m_nextId++;
     if (unmodified) {
@@ -159,9 +161,14 @@ void RichTextBox::resetHistory(bool unmodified) {
 
 void RichTextBox::undo() {
     if (coloring()) return;
+    endAction();
     m_historyMove = true;
     if (document()->isUndoAvailable()) {
-        QPlainTextEdit::undo();
+        m_historyDirection = -1;
+        do {
+            m_linked = false;
+            QPlainTextEdit::undo();
+        } while (m_linked && document()->isUndoAvailable());
     } else if (!m_before.empty()) {
         std::unique_ptr<Content> c = std::move(m_before.back());
         m_before.pop_back();
@@ -170,14 +177,21 @@ void RichTextBox::undo() {
         emit textEdited();
     }
     m_historyMove = false;
+    m_historyDirection = 0;
+    showColors();
     updateModified();
 }
 
 void RichTextBox::redo() {
     if (coloring()) return;
+    endAction();
     m_historyMove = true;
     if (document()->isRedoAvailable()) {
-        QPlainTextEdit::redo();
+        m_historyDirection = 1;
+        do {
+            m_linked = false;
+            QPlainTextEdit::redo();
+        } while (m_linked && document()->isRedoAvailable());
     } else if (!m_after.empty()) {
         std::unique_ptr<Content> c = std::move(m_after.back());
         m_after.pop_back();
@@ -186,6 +200,8 @@ void RichTextBox::redo() {
         emit textEdited();
     }
     m_historyMove = false;
+    m_historyDirection = 0;
+    showColors();
     updateModified();
 }
 
@@ -198,6 +214,8 @@ bool RichTextBox::isRedoAvailable() const {
 }
 
 void RichTextBox::onUndoCommandAdded() {
+    // A step taken further is announced again; it stays the step it was.
+    if (m_joining) return;
     // A new step on top of the stack: Qt dropped the steps above it.
     const int top = document()->availableUndoSteps();
     m_steps.resize(std::clamp(top - 1, 0, int(m_steps.size())), Step{0, false});

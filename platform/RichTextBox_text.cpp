@@ -125,13 +125,23 @@ void RichTextBox::invalidateCaches() {
 }
 
 void RichTextBox::onContentsChange(int position, int removed, int added) {
-    if (m_applyingFormats) return;
+    if (m_applyingFormats || (m_preediting && removed == added)) return;
     // Before the layout lays the changed lines out, which it does next.
     if (!m_resetting) checkLongLines(position, added);
     invalidateCaches();
     if (!m_resetting) updateColors(position, removed, added);
     if (m_prefixValid) patchBreakTable(position, added);
     if (m_packedValid && !m_resetting) patchPackedTable(position, added);
+    if (!m_resetting && !m_historyMove && !m_mending) {
+        // Where the action's edits began and ended, for mendBreakPairs.
+        if (m_mendFrom < 0) {
+            m_mendFrom = position;
+            m_mendTo = position + added;
+        } else {
+            m_mendFrom = std::min(m_mendFrom, position);
+            m_mendTo = std::max(m_mendTo + added - removed, position + added);
+        }
+    }
     if (!m_resetting) noteTextChange();
 }
 

@@ -404,6 +404,8 @@ void TestColorCode::passIsOneUndoStep() {
     // An edit of the user's own comes before the pass.
     rtf.setSelStart(rtf.textLength());
     rtf.setSelText(QStringLiteral("z"));
+    // The edit is an action of its own, over before the pass begins.
+    QCoreApplication::processEvents();
     const QString typed = rtf.text();
     CC::ColorDocument(rtf, nullptr);
     const QString coloured = colours(rtf);

@@ -64,6 +64,8 @@ private slots:
     void colourCases_data();
     void colourCases();
     void emptyReplacementKeepsTheTypingColour();
+    void oneUndoTakesBackTheActionAndItsColours_data();
+    void oneUndoTakesBackTheActionAndItsColours();
 };
 
 void TestKeys::init() {
@@ -396,6 +398,57 @@ void TestKeys::emptyReplacementKeepsTheTypingColour() {
     QCOMPARE(rtf->selColor(), std::optional<int>(Value));
     rtf->setSelText("x");
     QCOMPARE(rtf->colorAt(1), Value);
+}
+
+void TestKeys::oneUndoTakesBackTheActionAndItsColours_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("ctrl+v") << "ctrl+v"
+                            << "a<B>xb";
+    QTest::newRow("paste of rich text") << "rich paste"
+                                        << "a<B>b";
+    QTest::newRow("ctrl+2") << "ctrl+2"
+                            << "a<H2></H2>b";
+    QTest::newRow("shift+enter") << "shift+enter"
+                                 << "a<BR>\r\nb";
+    QTest::newRow("ctrl+enter") << "ctrl+enter"
+                                << "a<P>\r\nb";
+}
+
+// The colouring an action causes is part of its undo step: one Ctrl+Z takes back the text and
+// its colours, one Ctrl+Y puts both back.
+void TestKeys::oneUndoTakesBackTheActionAndItsColours() {
+    QFETCH(QString, action);
+    QFETCH(QString, text);
+    rtf->setText("ab");
+    rtf->setSelStart(1);
+    if (action == u"ctrl+v") {
+        QApplication::clipboard()->setText("<B>x");
+        QTest::keyClick(rtf, Qt::Key_V, Qt::ControlModifier);
+    } else if (action == u"rich paste") {
+        platform::RichTextBox source;
+        source.setText("<B>");
+        source.setSelStart(0);
+        source.setSelLength(3);
+        source.setSelColor(Tag);
+        QApplication::clipboard()->setMimeData(source.selectionMimeData());
+        main->findChild<QAction*>("mnuEditPaste")->trigger();
+    } else if (action == u"ctrl+2") {
+        QTest::keyClick(rtf, Qt::Key_2, Qt::ControlModifier);
+    } else if (action == u"shift+enter") {
+        QTest::keyClick(rtf, Qt::Key_Return, Qt::ShiftModifier);
+    } else {
+        QTest::keyClick(rtf, Qt::Key_Return, Qt::ControlModifier);
+    }
+    QCOMPARE(rtf->text(), text);
+    const QList<int> done = colours(*rtf);
+    QCOMPARE(done.at(1), Tag);
+    QTest::keyClick(rtf, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(rtf->text(), QString("ab"));
+    QCOMPARE(colours(*rtf), run({{2, Black}}));
+    QTest::keyClick(rtf, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(rtf->text(), text);
+    QCOMPARE(colours(*rtf), done);
 }
 
 NORDIG_TEST_MAIN(TestKeys)

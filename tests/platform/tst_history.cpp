@@ -59,6 +59,9 @@ private slots:
     void markedModifiedStaysSoUntilSaved();
     void signals_();
     void replacementKeepsTheCaretOfTheText();
+    void undoGivesRemovedTextItsOwnColours();
+    void noEditSplitsASurrogatePair_data();
+    void noEditSplitsASurrogatePair();
 };
 
 void TestHistory::replacementIsOneStep() {
@@ -381,6 +384,58 @@ void TestHistory::replacementKeepsTheCaretOfTheText() {
     QCOMPARE(rtf.selLength(), 3);
     rtf.redo();
     QCOMPARE(rtf.selStart(), 2);
+}
+
+// Undo puts back what an edit removed in that text's colours, not in those of other text an
+// undo removed at the same place just before.
+void TestHistory::undoGivesRemovedTextItsOwnColours() {
+    RichTextBox rtf;
+    rtf.show();
+    rtf.setText("a\r\nb");
+    paint(rtf, 0, 4, Red);
+    rtf.setSelStart(3);
+    QTest::keyClick(&rtf, Qt::Key_Backspace);
+    rtf.setSelColor(Blue);
+    QTest::keyClicks(&rtf, "\"");
+    QCOMPARE(rtf.text(), QString("a\"b"));
+    rtf.undo();
+    rtf.undo();
+    QCOMPARE(rtf.text(), QString("a\r\nb"));
+    QCOMPARE(colours(rtf), QList<int>({Red, Red, Red, Red}));
+}
+
+void TestHistory::noEditSplitsASurrogatePair_data() {
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("cut"); // what a cut of the selection takes
+    QTest::newRow("ending inside the pair") << 0 << 2 << QString::fromUtf8("a\U0001F600");
+    QTest::newRow("starting inside the pair") << 2 << 2 << QString::fromUtf8("\U0001F600");
+    QTest::newRow("a caret inside the pair") << 2 << 0 << QString();
+}
+
+// A selection set by offsets takes in or leaves out a character beyond U+FFFF whole; Cut, Undo
+// and Backspace after it never leave half of one behind.
+void TestHistory::noEditSplitsASurrogatePair() {
+    QFETCH(int, start);
+    QFETCH(int, length);
+    QFETCH(QString, cut);
+    RichTextBox rtf;
+    rtf.show();
+    const QString text = QString::fromUtf8("a\U0001F600b");
+    rtf.setText(text);
+    rtf.setSelStart(start);
+    rtf.setSelLength(length);
+    QCOMPARE(rtf.selText(), cut);
+    rtf.setSelText(QString());
+    rtf.undo();
+    QCOMPARE(rtf.text(), text);
+    QTest::keyClick(&rtf, Qt::Key_Backspace);
+    const QString left = rtf.text();
+    for (qsizetype i = 0; i < left.size(); ++i) {
+        QVERIFY(!left.at(i).isHighSurrogate() ||
+                (i + 1 < left.size() && left.at(i + 1).isLowSurrogate()));
+        QVERIFY(!left.at(i).isLowSurrogate() || (i > 0 && left.at(i - 1).isHighSurrogate()));
+    }
 }
 
 NORDIG_TEST_MAIN(TestHistory)

@@ -21,6 +21,10 @@ class TestRichTextBox : public QObject {
     Q_OBJECT
 
 private slots:
+    void inputMethodTouchesOnlyItsOwnText_data();
+    void inputMethodTouchesOnlyItsOwnText();
+    void loneCrAndLfBroughtTogetherAreOneBreak_data();
+    void loneCrAndLfBroughtTogetherAreOneBreak();
     void textRoundTrip_data();
     void textRoundTrip();
     void offsets_data();
@@ -699,13 +703,18 @@ void TestRichTextBox::randomBreaksMatchAModel() {
                 break;
             }
             units = units.mid(0, keep) + put + units.mid(end);
+            // A lone CR that comes to stand before a lone LF makes one CR LF with it; a caret
+            // between them goes after it.
+            int caret = offsetOfUnit(units, keep + int(put.size()));
+            const QString joined = units.join(QString());
+            if (caret > 0 && joined.mid(caret - 1, 2) == u"\r\n") ++caret;
+            units = unitsOf(joined);
             int breaks = 0;
             for (const QString& u : units)
                 breaks += isLineBreak(u);
             QCOMPARE(rtf.lineCount(), breaks + 1);
             checkReads(units.join(QString()));
-            if (caretAfterPut)
-                QCOMPARE(rtf.selStart(), offsetOfUnit(units, keep + int(put.size())));
+            if (caretAfterPut) QCOMPARE(rtf.selStart(), caret);
             QVERIFY(rtf.colorsInStep());
         }
         const QString edited = rtf.text();
@@ -882,7 +891,11 @@ void TestRichTextBox::undoAndRedoGiveColoursBack() {
     paintOffsets(rtf, 14, 18, Blue);
     paintOffsets(rtf, 20, 23, Purple);
     QList<QPair<QString, QString>> states = {{rtf.text(), colourLetters(rtf)}};
-    auto keep = [&] { states << qMakePair(rtf.text(), colourLetters(rtf)); };
+    // Each state ends an action: the next edit is a step of its own.
+    auto keep = [&] {
+        QCoreApplication::processEvents();
+        states << qMakePair(rtf.text(), colourLetters(rtf));
+    };
     // Delete over a line break, Backspace, a typed character in a colour of its own, a
     // replacement by the control's own operation, and a paste of two lines.
     rtf.setSelStart(12);
@@ -956,6 +969,111 @@ void TestRichTextBox::coloursReachTheScreen() {
     // Taking the pass back takes its colour off the screen.
     rtf.undo();
     QCOMPARE(count(qRgb(0, 0, 255)), 0);
+}
+
+void TestRichTextBox::loneCrAndLfBroughtTogetherAreOneBreak_data() {
+    QTest::addColumn<QString>("edit"); // B Backspace, D Delete, X Cut, R Return, P paste "d\n"
+    QTest::addColumn<int>("from");     // the selection the edit starts from
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("caret");
+    QTest::newRow("backspace") << "B" << 3 << 0 << "a\r\nc" << 3;
+    QTest::newRow("delete") << "D" << 2 << 0 << "a\r\nc" << 3;
+    QTest::newRow("cut") << "X" << 2 << 1 << "a\r\nc" << 3;
+    QTest::newRow("enter typed over it") << "R" << 2 << 1 << "a\r\r\nc" << 4;
+    QTest::newRow("paste over it") << "P" << 2 << 1 << "a\rd\r\nc" << 5;
+}
+
+// "a\rb\nc" with "b" gone reads back as "a\r\nc", which a file keeps as two lines: the
+// control shows two as well, with no place for the caret between CR and LF, and one Undo
+// brings "b" back.
+void TestRichTextBox::loneCrAndLfBroughtTogetherAreOneBreak() {
+    QFETCH(QString, edit);
+    QFETCH(int, from);
+    QFETCH(int, length);
+    QFETCH(QString, expected);
+    QFETCH(int, caret);
+    RichTextBox rtf;
+    rtf.show();
+    const QString original = QStringLiteral("a\rb\nc");
+    rtf.setText(original);
+    rtf.setSelStart(from);
+    rtf.setSelLength(length);
+    if (edit == u"X")
+        QTest::keyClick(&rtf, Qt::Key_X, Qt::ControlModifier);
+    else if (edit == u"P")
+        rtf.pasteText(QStringLiteral("d\n"));
+    else
+        typeKeys(rtf, edit);
+    QCOMPARE(rtf.text(), expected);
+    const int lines = int(expected.count(u'\r') + expected.count(u'\n') -
+                          expected.count(QStringLiteral("\r\n")) + 1);
+    QCOMPARE(rtf.lineCount(), lines);
+    QCOMPARE(rtf.document()->blockCount() + int(rtf.text().count(QChar(0x2028))), lines);
+    QCOMPARE(rtf.selStart(), caret);
+    QVERIFY(rtf.colorsInStep());
+    // The caret steps over each CR LF at once.
+    rtf.setSelStart(0);
+    int steps = 0;
+    for (; rtf.selStart() < rtf.textLength() && steps <= rtf.textLength(); ++steps)
+        QTest::keyClick(&rtf, Qt::Key_Right);
+    QCOMPARE(steps, rtf.textLength() - int(expected.count(QStringLiteral("\r\n"))));
+    QTest::keyClick(&rtf, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(rtf.text(), original);
+    QCOMPARE(rtf.lineCount(), 3);
+}
+
+void TestRichTextBox::inputMethodTouchesOnlyItsOwnText_data() {
+    QTest::addColumn<QString>("preedit");
+    QTest::addColumn<QString>("commit");
+    QTest::newRow("a preedit alone") << "e"
+                                     << "";
+    QTest::newRow("a commit") << "" << QString::fromUtf8("é");
+    QTest::newRow("a commit with the next preedit") << "x" << QString::fromUtf8("é");
+}
+
+// An input method's preedit changes no colour, and its commit goes in as a typed key does, in
+// the typing colour; one Undo takes the commit back and leaves every colour as it was.
+void TestRichTextBox::inputMethodTouchesOnlyItsOwnText() {
+    QFETCH(QString, preedit);
+    QFETCH(QString, commit);
+    RichTextBox rtf;
+    rtf.show();
+    const QString page = QStringLiteral("<p>one\ntwo\nthree</p>");
+    rtf.setText(page);
+    paintOffsets(rtf, 0, 3, Blue);
+    paintOffsets(rtf, 3, 6, Red);
+    paintOffsets(rtf, 16, 20, Blue);
+    const QList<int> before = [&] {
+        QList<int> out;
+        for (int i = 0; i < rtf.textLength(); ++i)
+            out << rtf.colorAt(i);
+        return out;
+    }();
+    const int at = 5;
+    rtf.setSelStart(at);
+    rtf.setSelColor(Purple);
+    QInputMethodEvent e(preedit, {});
+    e.setCommitString(commit);
+    QApplication::sendEvent(&rtf, &e);
+    QCOMPARE(rtf.text(), page.left(at) + commit + page.mid(at));
+    QList<int> expected = before;
+    for (qsizetype i = 0; i < commit.size(); ++i)
+        expected.insert(at + i, Purple);
+    QList<int> now;
+    for (int i = 0; i < rtf.textLength(); ++i)
+        now << rtf.colorAt(i);
+    QCOMPARE(now, expected);
+    QVERIFY(rtf.colorsInStep());
+    if (commit.isEmpty()) return;
+    QInputMethodEvent end;
+    QApplication::sendEvent(&rtf, &end);
+    rtf.undo();
+    QCOMPARE(rtf.text(), page);
+    now.clear();
+    for (int i = 0; i < rtf.textLength(); ++i)
+        now << rtf.colorAt(i);
+    QCOMPARE(now, before);
 }
 
 NORDIG_TEST_MAIN(TestRichTextBox)
