@@ -1,8 +1,8 @@
 #include "commands/DocumentFile.h"
 
-#include "app/frmMain.h"
 #include "commands/RecentFiles.h"
 #include "commands/frmSaveAs.h"
+#include "editor/MainWindowHost.h"
 #include "editor/frmDocument.h"
 #include "platform/Dialogs.h"
 #include "platform/RichTextBox.h"
@@ -40,7 +40,7 @@ bool WriteDocument(frmDocument& doc, const QString& path, QString* error) {
     return true;
 }
 
-bool SaveDocument(frmMain& main, frmDocument& doc) {
+bool SaveDocument(MainWindowHost& main, frmDocument& doc) {
     if (doc.FilePath.isEmpty()) {
         frmSaveAs::ShowSaveAs(&main);
         return false;
@@ -49,28 +49,29 @@ bool SaveDocument(frmMain& main, frmDocument& doc) {
     if (WriteDocument(doc, doc.FilePath, &error)) return true;
     platform::MsgBox(QStringLiteral("Cannot save the file \"%1\": %2")
                          .arg(QDir::toNativeSeparators(doc.FilePath), error),
-                     platform::vbExclamation, QString::fromLatin1(frmMain::AppTitle), &main);
+                     platform::vbExclamation, QString::fromLatin1(MainWindowHost::AppTitle),
+                     main.dialogOwner());
     return false;
 }
 
-void SaveCommand(frmMain& main) {
+void SaveCommand(MainWindowHost& main) {
     if (frmDocument* doc = main.activeDocument()) SaveDocument(main, *doc);
 }
 
-void SaveAllCommand(frmMain& main) {
+void SaveAllCommand(MainWindowHost& main) {
     frmDocument* active = main.activeDocument();
     for (frmDocument* doc : main.documents())
         if (doc->IsModified() && !doc->FilePath.isEmpty()) SaveDocument(main, *doc);
     if (active && active->FilePath.isEmpty()) frmSaveAs::ShowSaveAs(&main);
 }
 
-bool MayClose(frmMain& main, frmDocument& doc) {
+bool MayClose(MainWindowHost& main, frmDocument& doc) {
     if (!doc.IsModified()) return true;
     using platform::Answer;
     const Answer a = platform::Ask(QStringLiteral("Save changes to %1?").arg(doc.windowTitle()),
-                                   QString::fromLatin1(frmMain::AppTitle),
+                                   QString::fromLatin1(MainWindowHost::AppTitle),
                                    {Answer::Save, Answer::Discard, Answer::Cancel}, Answer::Save,
-                                   platform::vbQuestion, &main);
+                                   platform::vbQuestion, main.dialogOwner());
     if (a == Answer::Discard) return true;
     if (a == Answer::Save) return SaveDocument(main, doc);
     return false;

@@ -7,7 +7,7 @@
 #include <QString>
 
 class frmDocument;
-class frmMain;
+class MainWindowHost;
 
 namespace commands {
 
@@ -26,17 +26,17 @@ bool WriteDocument(frmDocument& doc, const QString& path, QString* error);
 
 // Saves the document to its file, with a message naming the path and the reason when that
 // fails; a document without a file gets the Save As dialog. True when it was written now.
-bool SaveDocument(frmMain& main, frmDocument& doc);
+bool SaveDocument(MainWindowHost& main, frmDocument& doc);
 // File > Save and the toolbar's Save: the active document.
-void SaveCommand(frmMain& main);
+void SaveCommand(MainWindowHost& main);
 // File > Save All: every document with unsaved changes and a file; the Save As dialog for
 // the active document when it has no file.
-void SaveAllCommand(frmMain& main);
+void SaveAllCommand(MainWindowHost& main);
 
 // Before a document with unsaved changes goes: "Save changes to <caption>?" with Save, Discard
 // and Cancel. Save writes it (a document without a file gets the Save As dialog and stays open);
 // Discard lets it go; Cancel keeps it. True when the document may go now; a document without
 // unsaved changes may always go.
-bool MayClose(frmMain& main, frmDocument& doc);
+bool MayClose(MainWindowHost& main, frmDocument& doc);
 
 } // namespace commands

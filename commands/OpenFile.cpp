@@ -1,9 +1,8 @@
 #include "commands/OpenFile.h"
 
-#include "app/frmFrontEdit.h"
-#include "app/frmMain.h"
 #include "colour/ColorCode.h"
 #include "commands/DocumentFile.h"
+#include "editor/MainWindowHost.h"
 #include "editor/frmDocument.h"
 #include "platform/Dialogs.h"
 #include "platform/Environment.h"
@@ -27,9 +26,10 @@ namespace commands {
 namespace {
 
 // A file that cannot be read leaves the document as it was and says why.
-void reportUnreadable(frmMain& main, const QString& path, const QString& error) {
+void reportUnreadable(MainWindowHost& main, const QString& path, const QString& error) {
     platform::MsgBox(QStringLiteral("Cannot open the file \"%1\": %2").arg(path, error),
-                     platform::vbExclamation, QString::fromLatin1(frmMain::AppTitle), &main);
+                     platform::vbExclamation, QString::fromLatin1(MainWindowHost::AppTitle),
+                     main.dialogOwner());
 }
 
 } // namespace
@@ -103,13 +103,13 @@ bool ReadTextFile(const QString& path, QString* text, QString* error,
     return true;
 }
 
-frmDocument* WindowToOpenInto(frmMain& main, bool* made) {
+frmDocument* WindowToOpenInto(MainWindowHost& main, bool* made) {
     frmDocument* doc = main.activeDocument();
     const bool make = !doc || doc->IsModified();
     if (made) *made = make;
     if (!make) return doc;
     // The window is the file's: no template is offered for it.
-    const frmFrontEdit::Hold noChooser;
+    const MainWindowHost::ChooserHold noChooser(main);
     main.NewDocument();
     return main.activeDocument();
 }
@@ -125,7 +125,7 @@ OpeningStep::~OpeningStep() {
     if (first()) m_doc.rtfText->startHistory();
 }
 
-bool OpenFileInto(frmMain& main, frmDocument& doc, const QString& path) {
+bool OpenFileInto(MainWindowHost& main, frmDocument& doc, const QString& path) {
     QString error;
     bool loaded = false;
     {
@@ -147,7 +147,7 @@ bool OpenFileInto(frmMain& main, frmDocument& doc, const QString& path) {
     return false;
 }
 
-bool OpenFileInWindow(frmMain& main, const QString& path) {
+bool OpenFileInWindow(MainWindowHost& main, const QString& path) {
     bool made = false;
     QPointer<frmDocument> doc = WindowToOpenInto(main, &made);
     if (!doc) return false;
@@ -157,80 +157,21 @@ bool OpenFileInWindow(frmMain& main, const QString& path) {
     return false;
 }
 
-namespace {
-
-// A name that nothing has yet (as opposed to one that cannot be looked at).
-bool nothingThere(const QString& path) {
-    struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) != 0 && errno == ENOENT;
-}
-
-} // namespace
-
-int OpenFiles(frmMain& main, const QStringList& paths) {
-    if (paths.isEmpty()) return 0;
-    const frmFrontEdit::Hold noChooser;
-    int opened = 0;
-    for (const QString& path : paths) {
-        QPointer<frmDocument> doc = main.untouchedStartDocument();
-        const bool fresh = !doc;
-        if (fresh) {
-            main.NewDocument();
-            doc = main.activeDocument();
-        } else {
-            main.activateDocument(*doc);
-        }
-        if (!doc) continue;
-        if (nothingThere(path)) {
-            // A file to be: the window's new text is saved under its name.
-            doc->FilePath = path;
-            doc->setWindowTitle(path);
-            ++opened;
-        } else if (OpenFileInto(main, *doc, path)) {
-            ++opened;
-        } else if (fresh && doc) {
-            // The window made for it would stay empty.
-            doc->CloseWithoutAsking();
-        }
-    }
-    if (frmDocument* doc = main.activeDocument()) doc->FocusShown();
-    return opened;
-}
-
-QStringList AbsolutePaths(const QStringList& files, const QString& base, QStringList* refused) {
-    QString why;
-    const QString folder = base.isEmpty() ? platform::workingFolder(&why) : base;
-    QStringList out;
-    for (const QString& f : files) {
-        if (f.isEmpty()) continue;
-        if (QDir::isAbsolutePath(f)) {
-            out << QDir::cleanPath(f);
-        } else if (!folder.isEmpty()) {
-            out << QDir::cleanPath(folder + u'/' + f);
-        } else if (refused) {
-            *refused << QStringLiteral("Cannot open the file \"%1\": %2").arg(f, why);
-        }
-    }
-    return out;
-}
-
-void OpenCommand(frmMain& main) {
+void OpenCommand(MainWindowHost& main) {
     if (!main.activeDocument()) main.NewDocument();
-    platform::CommonDialog& dlg = main.dlgCommonDialog;
+    platform::CommonDialog& dlg = main.commonDialog();
     dlg.DialogTitle = QStringLiteral("Open");
     dlg.CancelError = false;
     dlg.Filter = QStringLiteral("All Files (*.*)|*.*");
-    dlg.ShowOpen(&main);
+    dlg.ShowOpen(main.dialogOwner());
     const QString path = dlg.FileName;
     if (path.isEmpty()) return;
     OpenFileInWindow(main, path);
 }
 
-void OpenFromFileList(frmMain& main) {
-    const platform::FileListBox* files = main.filFileName();
-    const QString name = files->fileName();
-    if (name.isEmpty() || !main.activeDocument()) return;
-    const QString path = platform::pathIn(*main.DirDirectory(), *files, name);
+void OpenFromFileList(MainWindowHost& main) {
+    const QString path = main.chosenFile();
+    if (path.isEmpty() || !main.activeDocument()) return;
     if (IsImageFile(path)) {
         frmDocument* doc = main.activeDocument();
         doc->rtfText->setSelText(ImageTag(path, doc->FilePath));

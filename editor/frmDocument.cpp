@@ -1,7 +1,6 @@
 #include "editor/frmDocument.h"
 
-#include "app/frmFrontEdit.h"
-#include "app/frmMain.h"
+#include "editor/MainWindowHost.h"
 #include "editor/Preview.h"
 #include "platform/Dialogs.h"
 #include "platform/FileLists.h"
@@ -180,19 +179,8 @@ void frmDocument::Form_Resize() {
     // 4. The tab strip fills the window.
     place(TabV_E, 0, 0, W, H);
 
-    // 5-8. The main window's panel controls follow the document window's size.
-    frmMain* main = qobject_cast<frmMain*>(window());
-    if (!main) main = frmMain::instance();
-    if (!main) return;
-    platform::twips::setHeightTwips(main->filFileName(),
-                                    OH - 4300 - platform::twips::heightTwips(main->Bottom()));
-    platform::twips::setLeftTwips(main->cmdClose(),
-                                  platform::twips::widthTwips(main->Bottom()) - 300);
-    platform::twips::setWidthTwips(main->txtClib(), OW - 2000);
-    platform::twips::setLeftTwips(main->cmdSave(),
-                                  platform::twips::leftTwips(main->cmdClose()) - 1300);
-    platform::twips::setLeftTwips(main->cmdClear(),
-                                  platform::twips::leftTwips(main->cmdClose()) - 1300);
+    // 5-8. The panels around the documents follow the window's outer size.
+    emit outerSizeChanged(OW, OH);
 }
 
 void frmDocument::Syntax() {
@@ -206,7 +194,7 @@ void frmDocument::Syntax() {
         CoSyn->addItem(QString::fromLatin1(t));
     // Nothing is picked until the user picks it.
     CoSyn->setCurrentIndex(-1);
-    frmFrontEdit::ShowChooser();
+    emit chooserWanted();
 }
 
 void frmDocument::watchForSecondClick() {
@@ -232,7 +220,8 @@ void frmDocument::TabV_E_Click() {
         // Without the file there is nothing to preview; the window stays as it is.
         platform::MsgBox(QStringLiteral("The preview file could not be written:\n%1\n\n%2")
                              .arg(QDir::toNativeSeparators(editor::PreviewFilePath()), reason),
-                         platform::vbExclamation, QString::fromLatin1(frmMain::AppTitle), this);
+                         platform::vbExclamation, QString::fromLatin1(MainWindowHost::AppTitle),
+                         this);
         return;
     }
     if (!View->isHidden()) {

@@ -82,6 +82,13 @@ public:
     void PlaceCursor(const QString& text, int count);
 
 signals:
+    // The resize step's outer size of the window (its frame), in twips: the panels around the
+    // documents follow it.
+    void outerSizeChanged(int OW, int OH);
+    // The selection or the caret has moved: the toolbar's format buttons follow it.
+    void selectionChanged();
+    // The load step offers the template chooser.
+    void chooserWanted();
     void modifiedChanged(bool modified);
     void encodingChanged();
     // The window has accepted its close: it is going.
