@@ -40,8 +40,7 @@ int OpenFiles(frmMain& main, const QStringList& paths) {
         if (!doc) continue;
         if (nothingThere(path)) {
             // A file to be: the window's new text is saved under its name.
-            doc->FilePath = path;
-            doc->setWindowTitle(path);
+            doc->SetCurrentFile(path, doc->Encoding, path);
             ++opened;
         } else if (commands::OpenFileInto(main, *doc, path)) {
             ++opened;

@@ -195,12 +195,14 @@ void frmMain::changeEvent(QEvent* event) {
 void frmMain::OpenExistingHandOver(const QString& path, const platform::DecodedText& text) {
     frmDocument* doc = commands::WindowToOpenInto(*this);
     if (!doc) return;
-    {
-        const commands::OpeningStep step(*doc);
-        doc->rtfText->setText(text.text);
-        ColorCode::ColorDocument(*doc->rtfText, doc->PrgBar);
-    }
-    commands::AdoptFile(*doc, path, text.encoding);
+    commands::NewText in;
+    in.fill = [&text](platform::RichTextBox& rtf) {
+        rtf.setText(text.text);
+        return true;
+    };
+    in.path = path;
+    in.encoding = text.encoding;
+    commands::LoadIntoDocument(*doc, in);
     // The chooser that asked for the file goes; the keys go to the text it brought.
     activateWindow();
     doc->FocusShown();

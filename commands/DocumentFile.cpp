@@ -1,15 +1,19 @@
 #include "commands/DocumentFile.h"
 
+#include "colour/ColorCode.h"
+#include "commands/OpenFile.h"
 #include "commands/RecentFiles.h"
 #include "commands/frmSaveAs.h"
 #include "editor/MainWindowHost.h"
 #include "editor/frmDocument.h"
 #include "platform/Dialogs.h"
+#include "platform/ProgressBar.h"
 #include "platform/RichTextBox.h"
 #include "platform/TextCodec.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <optional>
 
 namespace commands {
 
@@ -26,12 +30,42 @@ void RememberFolder(const QString& filePath) {
 }
 
 void AdoptFile(frmDocument& doc, const QString& path, const platform::TextEncoding& encoding) {
-    doc.FilePath = path;
-    doc.SetEncoding(encoding);
-    doc.setWindowTitle(path);
+    doc.SetCurrentFile(path, encoding, path);
     doc.SetUnmodified();
     RememberFolder(path);
     RecentFiles::add(path);
+}
+
+bool LoadIntoDocument(frmDocument& doc, const NewText& text) {
+    bool first = false;
+    {
+        std::optional<OpeningStep> opening;
+        std::optional<platform::WholeTextReplacement> step;
+        if (text.alwaysUndoStep) {
+            step.emplace(*doc.rtfText);
+        } else {
+            opening.emplace(doc);
+            first = opening->first();
+        }
+        if (!text.fill(*doc.rtfText)) return false;
+        if (text.colouring == NewText::Colouring::Pass)
+            ColorCode::ColorDocument(*doc.rtfText, doc.PrgBar);
+        else if (text.colouring == NewText::Colouring::FreshPalette)
+            ColorCode::ReColor(*doc.rtfText, doc.PrgBar);
+    }
+    switch (text.belongs) {
+    case NewText::Belongs::ToFile:
+        AdoptFile(doc, text.path, text.encoding);
+        break;
+    case NewText::Belongs::ToUnsaved:
+        doc.SetCurrentFile(text.path, text.encoding, text.caption);
+        // Over a text the undo step itself is the unsaved change.
+        if (first) doc.rtfText->setTextModified();
+        break;
+    case NewText::Belongs::Unchanged:
+        break;
+    }
+    return true;
 }
 
 bool WriteDocument(frmDocument& doc, const QString& path, QString* error) {

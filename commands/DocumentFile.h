@@ -5,8 +5,13 @@
 #include "platform/Encoding.h"
 
 #include <QString>
+#include <functional>
 
 class frmDocument;
+
+namespace platform {
+class RichTextBox;
+}
 class MainWindowHost;
 
 namespace commands {
@@ -18,6 +23,34 @@ void RememberFolder(const QString& filePath);
 // The window's text is now the file's: it takes the path, its caption the path, and the encoding
 // the file was read in, and it has no unsaved changes.
 void AdoptFile(frmDocument& doc, const QString& path, const platform::TextEncoding& encoding);
+
+// A whole new text entering a document window: how it goes in and what it is to the window.
+struct NewText {
+    // Puts the text into the control; false leaves the window as it was.
+    std::function<bool(platform::RichTextBox&)> fill;
+    enum class Colouring {
+        Pass,         // one whole-document colouring pass
+        FreshPalette, // the same with the palette as it starts (ColorCode::ReColor)
+        ByFill,       // fill colours it itself
+    } colouring = Colouring::Pass;
+    // One undo step even over a window with no text and no history yet; otherwise such a
+    // window takes the text as its first (OpeningStep).
+    bool alwaysUndoStep = false;
+    enum class Belongs {
+        ToFile,    // the file's text as it stands: the window edits that file (AdoptFile)
+        ToUnsaved, // work saved nowhere yet: the window takes path, encoding and caption, and
+                   // as its first text too it has unsaved changes
+        Unchanged, // the window's own text rewritten: its file stays
+    } belongs = Belongs::ToFile;
+    QString path;
+    platform::TextEncoding encoding;
+    QString caption; // ToUnsaved only: a file's text is captioned with its path
+};
+
+// The one way a whole new text enters a document window (opening, Open Existing, the file list,
+// Open from Web, reopening in another encoding, restoring a recovery copy, Replace All): in one
+// undo step, put in, coloured once, then the window takes the text's file. False when fill fails.
+bool LoadIntoDocument(frmDocument& doc, const NewText& text);
 
 // Writes the document's text to the path in its encoding. On success the document's file is
 // the path, its caption the path, and it has no unsaved changes; false with the reason in

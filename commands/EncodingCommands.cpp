@@ -86,12 +86,15 @@ void ReopenWithEncoding(MainWindowHost& main, const QString& encodingName) {
                       title(), {platform::Answer::Yes, platform::Answer::No}, platform::Answer::No,
                       platform::vbQuestion, main.dialogOwner()) != platform::Answer::Yes)
         return;
-    {
-        platform::WholeTextReplacement step(*doc->rtfText);
-        doc->rtfText->setText(decoded.text);
-        ColorCode::ColorDocument(*doc->rtfText, doc->PrgBar);
-    }
-    AdoptFile(*doc, path, decoded.encoding);
+    NewText in;
+    in.fill = [&decoded](platform::RichTextBox& rtf) {
+        rtf.setText(decoded.text);
+        return true;
+    };
+    in.alwaysUndoStep = true;
+    in.path = path;
+    in.encoding = decoded.encoding;
+    LoadIntoDocument(*doc, in);
 }
 
 void SaveWithEncoding(MainWindowHost& main, const platform::TextEncoding& encoding) {

@@ -127,17 +127,12 @@ OpeningStep::~OpeningStep() {
 
 bool OpenFileInto(MainWindowHost& main, frmDocument& doc, const QString& path) {
     QString error;
-    bool loaded = false;
-    {
-        platform::TextEncoding encoding;
-        const OpeningStep step(doc);
-        if (doc.rtfText->loadFile(path, &error, &encoding)) {
-            ColorCode::ColorDocument(*doc.rtfText, doc.PrgBar);
-            AdoptFile(doc, path, encoding);
-            loaded = true;
-        }
-    }
-    if (loaded) {
+    NewText text;
+    text.path = path;
+    text.fill = [&](platform::RichTextBox& rtf) {
+        return rtf.loadFile(path, &error, &text.encoding);
+    };
+    if (LoadIntoDocument(doc, text)) {
         // The file's bytes and the copies of its text made on the way are freed by now.
         platform::releaseFreeMemory();
         return true;
@@ -186,11 +181,16 @@ void OpenFromFileList(MainWindowHost& main) {
     }
     frmDocument* doc = WindowToOpenInto(main);
     if (!doc) return;
-    const OpeningStep step(*doc);
-    doc->rtfText->setText(text);
-    ColorCode::ReColor(*doc->rtfText, doc->PrgBar);
     // The window now edits that file: Save writes it back.
-    AdoptFile(*doc, path, encoding);
+    NewText in;
+    in.fill = [&text](platform::RichTextBox& rtf) {
+        rtf.setText(text);
+        return true;
+    };
+    in.colouring = NewText::Colouring::FreshPalette;
+    in.path = path;
+    in.encoding = encoding;
+    LoadIntoDocument(*doc, in);
 }
 
 } // namespace commands

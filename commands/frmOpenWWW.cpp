@@ -1,6 +1,7 @@
 #include "commands/frmOpenWWW.h"
 
 #include "colour/ColorCode.h"
+#include "commands/DocumentFile.h"
 #include "commands/OpenFile.h"
 #include "editor/MainWindowHost.h"
 #include "editor/frmDocument.h"
@@ -200,18 +201,19 @@ void frmOpenWWW::Command1_Click() {
     // unsaved changes: then, or with none open, the page gets a window of its own.
     frmDocument* doc = commands::WindowToOpenInto(*main);
     if (!doc) return;
-    bool first = false;
-    {
-        const commands::OpeningStep step(*doc);
-        first = step.first();
-        commands::ReadPageLines(*doc->rtfText, doc->PrgBar, lines);
-    }
-    // Nobody's file: as a window's first text too it is unsaved, and Close asks about it.
-    if (first) doc->rtfText->setTextModified();
-    // The page is no file's text: Save asks where it goes rather than overwrite the file the
-    // window held before (which Undo brings back, with its text).
-    doc->FilePath.clear();
-    doc->SetEncoding(encoding);
+    // Nobody's file: as a window's first text too it is unsaved, and Close asks about it. The
+    // page is no file's text: Save asks where it goes rather than overwrite the file the window
+    // held before (which Undo brings back, with its text).
+    commands::NewText in;
+    in.fill = [&lines, doc](platform::RichTextBox& rtf) {
+        commands::ReadPageLines(rtf, doc->PrgBar, lines);
+        return true;
+    };
+    in.colouring = commands::NewText::Colouring::ByFill;
+    in.belongs = commands::NewText::Belongs::ToUnsaved;
+    in.encoding = encoding;
+    in.caption = doc->windowTitle();
+    commands::LoadIntoDocument(*doc, in);
 }
 
 void frmOpenWWW::cmdCancel_Click() {

@@ -1,6 +1,6 @@
 #include "commands/frmReplace.h"
 
-#include "colour/ColorCode.h"
+#include "commands/DocumentFile.h"
 #include "editor/MainWindowHost.h"
 #include "editor/frmDocument.h"
 #include "platform/ProgressBar.h"
@@ -135,9 +135,14 @@ void frmReplace::replace_Click() {
     // Nothing matched: the document keeps its text, colours and undo history.
     if (!matched) return;
     // One step of the undo history, coloured afresh (the pass leaves the caret at the start).
-    platform::WholeTextReplacement step(*rtf);
-    rtf->setText(result);
-    ColorCode::ColorDocument(*rtf, doc->PrgBar);
+    commands::NewText in;
+    in.fill = [&result](platform::RichTextBox& r) {
+        r.setText(result);
+        return true;
+    };
+    in.alwaysUndoStep = true;
+    in.belongs = commands::NewText::Belongs::Unchanged;
+    commands::LoadIntoDocument(*doc, in);
 }
 
 void frmReplace::Command1_Click() {

@@ -70,9 +70,8 @@ frmDocument::frmDocument(QWidget* parent) : QWidget(parent) {
     rtfText->restoreContentData = [this](const QVariant& data) {
         const QVariantList d = data.toList();
         if (d.size() != 4) return;
-        FilePath = d.at(0).toString();
-        SetEncoding({d.at(1).toString(), d.at(2).toBool()});
-        setWindowTitle(d.at(3).toString());
+        SetCurrentFile(d.at(0).toString(), {d.at(1).toString(), d.at(2).toBool()},
+                       d.at(3).toString());
         emit modifiedChanged(IsModified());
     };
 
@@ -136,6 +135,13 @@ void frmDocument::SetEncoding(const platform::TextEncoding& encoding) {
     if (encoding == Encoding) return;
     Encoding = encoding;
     emit encodingChanged();
+}
+
+void frmDocument::SetCurrentFile(const QString& path, const platform::TextEncoding& encoding,
+                                 const QString& caption) {
+    FilePath = path;
+    SetEncoding(encoding);
+    setWindowTitle(caption);
 }
 
 QString frmDocument::DisplayCaption() const {

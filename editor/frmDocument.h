@@ -44,6 +44,10 @@ public:
     // in, UTF-8 for a new document. Set it with SetEncoding, so that what shows it follows.
     platform::TextEncoding Encoding;
     void SetEncoding(const platform::TextEncoding& encoding);
+    // The file the text is (empty: none), the encoding it is written in and the window's
+    // caption, set together: every open, save, reopen, restore and undo of a whole text comes here.
+    void SetCurrentFile(const QString& path, const platform::TextEncoding& encoding,
+                        const QString& caption);
 
     // Asked before the window closes; false keeps it open. Whoever makes the window sets it.
     std::function<bool(frmDocument&)> onCloseRequest;
