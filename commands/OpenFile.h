@@ -1,7 +1,7 @@
 #pragma once
-// Opening files: File > Open through the open dialog, the command line's files and those a
-// second start hands over, and a double-click in the file manager's file list, where a
-// picture becomes an image tag at the caret.
+// Opening files: File > Open through the open dialog, one file into a given window (which the
+// shell's command-line opening uses, app/CommandLineFiles.h), and a double-click in the file
+// manager's file list, where a picture becomes an image tag at the caret.
 
 #include "platform/Encoding.h"
 #include "platform/TextControl.h"

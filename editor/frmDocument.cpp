@@ -3,7 +3,6 @@
 #include "editor/MainWindowHost.h"
 #include "editor/Preview.h"
 #include "platform/Dialogs.h"
-#include "platform/FileLists.h"
 #include "platform/LineNumberArea.h"
 #include "platform/ProgressBar.h"
 #include "platform/RichTextBox.h"
@@ -16,10 +15,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
-#include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
-#include <QPushButton>
 #include <QStringList>
 #include <QTabBar>
 #include <QTabWidget>

@@ -63,7 +63,8 @@ public:
 
     // Load: the resize layout, then Syntax. Run once, by whoever creates the window.
     void Form_Load();
-    // The resize layout; runs on every change of the window's size.
+    // The resize layout; runs on every change of the window's size. The panels around the
+    // documents follow through outerSizeChanged.
     void Form_Resize();
     // Fills the tag list, then shows the template chooser.
     void Syntax();
