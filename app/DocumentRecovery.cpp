@@ -3,7 +3,6 @@
 #include "commands/DocumentFile.h"
 #include "editor/frmDocument.h"
 #include "platform/Dialogs.h"
-#include "platform/ProgressBar.h"
 #include "platform/RecoveryStore.h"
 #include "platform/RichTextBox.h"
 

@@ -1,11 +1,9 @@
 #include "commands/EncodingCommands.h"
 
-#include "colour/ColorCode.h"
 #include "commands/DocumentFile.h"
 #include "editor/MainWindowHost.h"
 #include "editor/frmDocument.h"
 #include "platform/Dialogs.h"
-#include "platform/ProgressBar.h"
 #include "platform/RichTextBox.h"
 #include "platform/TextCodec.h"
 

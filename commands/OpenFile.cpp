@@ -5,8 +5,6 @@
 #include "editor/MainWindowHost.h"
 #include "editor/frmDocument.h"
 #include "platform/Dialogs.h"
-#include "platform/Environment.h"
-#include "platform/FileLists.h"
 #include "platform/Memory.h"
 #include "platform/ProgressBar.h"
 #include "platform/RichTextBox.h"
@@ -18,8 +16,6 @@
 #include <QPointer>
 #include <QStringList>
 #include <algorithm>
-#include <cerrno>
-#include <sys/stat.h>
 
 namespace commands {
 

@@ -3,7 +3,6 @@
 #include "commands/DocumentFile.h"
 #include "editor/MainWindowHost.h"
 #include "editor/frmDocument.h"
-#include "platform/ProgressBar.h"
 #include "platform/RichTextBox.h"
 #include "platform/Twips.h"
 #include "platform/Widgets.h"
