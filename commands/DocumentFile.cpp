@@ -1,7 +1,6 @@
 #include "commands/DocumentFile.h"
 
 #include "colour/ColorCode.h"
-#include "commands/OpenFile.h"
 #include "commands/RecentFiles.h"
 #include "commands/frmSaveAs.h"
 #include "editor/MainWindowHost.h"
@@ -34,6 +33,17 @@ void AdoptFile(frmDocument& doc, const QString& path, const platform::TextEncodi
     doc.SetUnmodified();
     RememberFolder(path);
     RecentFiles::add(path);
+}
+
+OpeningStep::OpeningStep(frmDocument& doc) : m_doc(doc) {
+    const platform::RichTextBox& rtf = *doc.rtfText;
+    const bool blank = rtf.textLength() == 0 && !rtf.isUndoAvailable() && !rtf.isRedoAvailable() &&
+                       !rtf.isTextModified();
+    if (!blank) m_step.emplace(*doc.rtfText);
+}
+
+OpeningStep::~OpeningStep() {
+    if (first()) m_doc.rtfText->startHistory();
 }
 
 bool LoadIntoDocument(frmDocument& doc, const NewText& text) {

@@ -1,11 +1,13 @@
 #pragma once
-// A document's file: writing it, Save and Save All, and the folder a new document's Save As
-// starts in.
+// A document's life cycle: a whole new text entering its window, the file it is, writing it,
+// Save and Save All, closing, and the folder a new document's Save As starts in.
 
 #include "platform/Encoding.h"
+#include "platform/TextControl.h"
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 class frmDocument;
 
@@ -23,6 +25,24 @@ void RememberFolder(const QString& filePath);
 // The window's text is now the file's: it takes the path, its caption the path, and the encoding
 // the file was read in, and it has no unsaved changes.
 void AdoptFile(frmDocument& doc, const QString& path, const platform::TextEncoding& encoding);
+
+// The scope in which an opened text goes into a window. Over a text, it is one step that Undo
+// takes back, bringing back what was there. A window with no text and no history yet (one just
+// made) takes it as its first text, where its history starts: nothing to undo into, not even
+// its colouring, and nothing unsaved when the scope ends.
+class OpeningStep {
+public:
+    explicit OpeningStep(frmDocument& doc);
+    ~OpeningStep();
+    OpeningStep(const OpeningStep&) = delete;
+    OpeningStep& operator=(const OpeningStep&) = delete;
+    // Whether the text goes in as the window's first.
+    bool first() const { return !m_step; }
+
+private:
+    frmDocument& m_doc;
+    std::optional<platform::WholeTextReplacement> m_step;
+};
 
 // A whole new text entering a document window: how it goes in and what it is to the window.
 struct NewText {

@@ -110,17 +110,6 @@ frmDocument* WindowToOpenInto(MainWindowHost& main, bool* made) {
     return main.activeDocument();
 }
 
-OpeningStep::OpeningStep(frmDocument& doc) : m_doc(doc) {
-    const platform::RichTextBox& rtf = *doc.rtfText;
-    const bool blank = rtf.textLength() == 0 && !rtf.isUndoAvailable() && !rtf.isRedoAvailable() &&
-                       !rtf.isTextModified();
-    if (!blank) m_step.emplace(*doc.rtfText);
-}
-
-OpeningStep::~OpeningStep() {
-    if (first()) m_doc.rtfText->startHistory();
-}
-
 bool OpenFileInto(MainWindowHost& main, frmDocument& doc, const QString& path) {
     QString error;
     NewText text;

@@ -4,11 +4,9 @@
 // manager's file list, where a picture becomes an image tag at the caret.
 
 #include "platform/Encoding.h"
-#include "platform/TextControl.h"
 
 #include <QString>
 #include <QStringList>
-#include <optional>
 
 class frmDocument;
 class MainWindowHost;
@@ -37,24 +35,6 @@ bool ReadTextFile(const QString& path, QString* text, QString* error,
 // template chooser. Opening never takes the place of unsaved work. *made says whether the
 // window was made for it.
 frmDocument* WindowToOpenInto(MainWindowHost& main, bool* made = nullptr);
-
-// The scope in which an opened text goes into a window. Over a text, it is one step that Undo
-// takes back, bringing back what was there. A window with no text and no history yet (one just
-// made) takes it as its first text, where its history starts: nothing to undo into, not even
-// its colouring, and nothing unsaved when the scope ends.
-class OpeningStep {
-public:
-    explicit OpeningStep(frmDocument& doc);
-    ~OpeningStep();
-    OpeningStep(const OpeningStep&) = delete;
-    OpeningStep& operator=(const OpeningStep&) = delete;
-    // Whether the text goes in as the window's first.
-    bool first() const { return !m_step; }
-
-private:
-    frmDocument& m_doc;
-    std::optional<platform::WholeTextReplacement> m_step;
-};
 
 // The one way a file is opened into a given document window: File > Open, a recent file, the
 // command line and a second start's hand-over. Reads the file in its encoding in place of the
