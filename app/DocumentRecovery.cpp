@@ -1,9 +1,8 @@
 #include "app/DocumentRecovery.h"
 
-#include "colour/ColorCode.h"
+#include "commands/DocumentFile.h"
 #include "editor/frmDocument.h"
 #include "platform/Dialogs.h"
-#include "platform/ProgressBar.h"
 #include "platform/RecoveryStore.h"
 #include "platform/RichTextBox.h"
 
@@ -139,12 +138,17 @@ void DocumentRecovery::waitForWrites() {
 frmDocument* DocumentRecovery::restore(const platform::RecoveryContent& content) {
     frmDocument* doc = m_host.newDocument();
     if (!doc) return nullptr;
-    doc->rtfText->setText(content.text);
-    ColorCode::ColorDocument(*doc->rtfText, doc->PrgBar);
-    doc->FilePath = content.path;
-    doc->SetEncoding(content.encoding);
-    doc->setWindowTitle(content.caption);
-    doc->rtfText->setTextModified();
+    // The copy is unsaved work, whatever file it belongs to.
+    commands::NewText in;
+    in.fill = [&content](platform::RichTextBox& rtf) {
+        rtf.setText(content.text);
+        return true;
+    };
+    in.belongs = commands::NewText::Belongs::ToUnsaved;
+    in.path = content.path;
+    in.encoding = content.encoding;
+    in.caption = content.caption;
+    commands::LoadIntoDocument(*doc, in);
     return doc;
 }
 

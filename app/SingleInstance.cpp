@@ -1,6 +1,7 @@
 #include "app/SingleInstance.h"
 
 #include "app/frmMain.h"
+#include "app/CommandLineFiles.h"
 #include "commands/OpenFile.h"
 #include "platform/Dialogs.h"
 #include "platform/PrivateFiles.h"
@@ -335,7 +336,7 @@ void OpenFilesWithOneMessage(frmMain& main, const QStringList& paths, const QStr
             platform::MsgBox(text, platform::vbExclamation, QString::fromLatin1(frmMain::AppTitle),
                              &main);
         if (toFront) bringToFront(main);
-        commands::OpenFiles(main, paths);
+        app::OpenFiles(main, paths);
         if (toFront) bringToFront(main);
     }
     while (window && !s_waiting.isEmpty()) {
@@ -346,7 +347,7 @@ void OpenFilesWithOneMessage(frmMain& main, const QStringList& paths, const QStr
         }
         platform::GatheredMessages oneMessage;
         if (next.toFront) bringToFront(*window);
-        commands::OpenFiles(*window, next.paths);
+        app::OpenFiles(*window, next.paths);
         if (next.toFront && window) bringToFront(*window);
     }
     s_waiting.clear();

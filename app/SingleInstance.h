@@ -76,7 +76,7 @@ private:
 // (OpenFilesWithOneMessage).
 void OpenHandedOverFiles(frmMain& main, const QStringList& paths);
 
-// The command line's files and those of a hand-over open with commands::OpenFiles, and what
+// The command line's files and those of a hand-over open with app::OpenFiles, and what
 // fails is told in one message, after the messages given (refused). Files that come while that
 // message is up open once it is answered, together and with one message of their own, so that
 // no message ever opens inside another's.

@@ -22,7 +22,7 @@ public:
 
     // While a hold lasts no chooser is shown: ShowChooser does nothing, and the chooser on
     // screen closes when the first hold begins. The program entry holds it through a start-up
-    // that opens files from the command line, and opening files (commands::OpenFiles,
+    // that opens files from the command line, and opening files (app::OpenFiles,
     // commands::WindowToOpenInto) holds it while the files get their windows. Holds nest.
     class Hold {
     public:

@@ -7,6 +7,7 @@
 #include "colour/ColorCode.h"
 #include "commands/DocumentFile.h"
 #include "commands/OpenFile.h"
+#include "editor/FormatDisplay.h"
 #include "editor/Preview.h"
 #include "editor/frmDocument.h"
 #include "platform/Dialogs.h"
@@ -194,12 +195,14 @@ void frmMain::changeEvent(QEvent* event) {
 void frmMain::OpenExistingHandOver(const QString& path, const platform::DecodedText& text) {
     frmDocument* doc = commands::WindowToOpenInto(*this);
     if (!doc) return;
-    {
-        const commands::OpeningStep step(*doc);
-        doc->rtfText->setText(text.text);
-        ColorCode::ColorDocument(*doc->rtfText, doc->PrgBar);
-    }
-    commands::AdoptFile(*doc, path, text.encoding);
+    commands::NewText in;
+    in.fill = [&text](platform::RichTextBox& rtf) {
+        rtf.setText(text.text);
+        return true;
+    };
+    in.path = path;
+    in.encoding = text.encoding;
+    commands::LoadIntoDocument(*doc, in);
     // The chooser that asked for the file goes; the keys go to the text it brought.
     activateWindow();
     doc->FocusShown();
@@ -319,6 +322,12 @@ void frmMain::NewDocument() {
     ++m_DocumentCount;
 
     auto* doc = new frmDocument;
+    // Wired before the window first lays itself out: its load step resizes and shows the
+    // chooser.
+    connect(doc, &frmDocument::outerSizeChanged, this, &frmMain::followDocumentSize);
+    connect(doc, &frmDocument::selectionChanged, this,
+            [this, doc] { editor::UpdateFormatButtons(*this, *doc->rtfText); });
+    connect(doc, &frmDocument::chooserWanted, this, &frmMain::showChooser);
     auto* sub = new QMdiSubWindow;
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWidget(doc);
@@ -357,6 +366,42 @@ void frmMain::NewDocument() {
     updateCaption();
     // Typing goes into the new document at once (the chooser it shows takes no focus).
     doc->FocusShown();
+}
+
+void frmMain::followDocumentSize(int OW, int OH) {
+    using namespace platform::twips;
+    setHeightTwips(m_filFileName, OH - 4300 - heightTwips(m_Bottom));
+    setLeftTwips(m_cmdClose, widthTwips(m_Bottom) - 300);
+    setWidthTwips(m_txtClib, OW - 2000);
+    setLeftTwips(m_cmdSave, leftTwips(m_cmdClose) - 1300);
+    setLeftTwips(m_cmdClear, leftTwips(m_cmdClose) - 1300);
+}
+
+QWidget* frmMain::documentArea() const {
+    return m_mdi;
+}
+
+void frmMain::showStatusMessage(const QString& text, int ms) {
+    if (text.isEmpty())
+        m_sbStatusBar->clearMessage();
+    else
+        m_sbStatusBar->showMessage(text, ms);
+}
+
+QString frmMain::chosenFile() const {
+    const QString name = m_filFileName->fileName();
+    return name.isEmpty() ? QString() : platform::pathIn(*m_DirDirectory, *m_filFileName, name);
+}
+
+void frmMain::showChooser() {
+    frmFrontEdit::ShowChooser();
+}
+
+void frmMain::holdChooser(bool on) {
+    if (on)
+        m_chooserHolds.push_back(std::make_unique<frmFrontEdit::Hold>());
+    else if (!m_chooserHolds.empty())
+        m_chooserHolds.pop_back();
 }
 
 QList<QMdiSubWindow*> frmMain::documentSubWindows() const {

@@ -2,6 +2,8 @@
 // The main window: menus, toolbar, status bar, the side, bottom and right-hand panels around
 // the document area, the document windows and the stored window geometry.
 
+#include "app/frmFrontEdit.h"
+#include "editor/MainWindowHost.h"
 #include "platform/Dialogs.h"
 #include "platform/Encoding.h"
 
@@ -11,6 +13,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -34,7 +37,7 @@ class FileListBox;
 class RichTextBox;
 } // namespace platform
 
-class frmMain : public QMainWindow {
+class frmMain : public QMainWindow, public MainWindowHost {
     Q_OBJECT
 public:
     explicit frmMain(QWidget* parent = nullptr);
@@ -54,20 +57,20 @@ public:
     DocumentRecovery& recovery() const { return *m_recovery; }
 
     // ---- document windows ----
-    void NewDocument();
+    void NewDocument() override;
     int DocumentCount() const { return m_DocumentCount; }
     // The document window every document operation acts on; it stays the same while a dialog
     // or another program has the focus. nullptr while no document window is open.
-    frmDocument* activeDocument() const;
+    frmDocument* activeDocument() const override;
     QMdiSubWindow* activeSubWindow() const;
     // Open document windows in creation order.
-    QList<frmDocument*> documents() const;
+    QList<frmDocument*> documents() const override;
     // Document 1 while it is still as the start-up left it: open, without a file, without
     // unsaved changes and holding the skeleton. nullptr once it is anything else or has closed.
     // Files opened from the command line or handed over by a second start go into it first.
-    frmDocument* untouchedStartDocument() const;
+    frmDocument* untouchedStartDocument() const override;
     // Makes the document's window the active one, as a click on it does.
-    void activateDocument(frmDocument& doc);
+    void activateDocument(frmDocument& doc) override;
     // Writes the new-document skeleton into the active document window.
     void HTMLTemplate();
     // Whole-document colouring of the active document window.
@@ -132,7 +135,7 @@ public:
 
     // ---- controls ----
     QToolBar* tbToolBar() const { return m_tbToolBar; }
-    QAction* toolbarButton(const QString& key) const;
+    QAction* toolbarButton(const QString& key) const override;
     QStatusBar* sbStatusBar() const { return m_sbStatusBar; }
     QMdiArea* mdiArea() const { return m_mdi; }
     QWidget* picB() const { return m_picB; }
@@ -164,9 +167,16 @@ public:
     // The common dialog shared by Open, Print and the code clipboard's Save.
     platform::CommonDialog dlgCommonDialog;
 
-    // The settings store's application name and section.
-    static constexpr const char* AppTitle = "NordigHTML";
+    // The settings store's section (its application name is AppTitle).
     static constexpr const char* SettingsSection = "Settings";
+
+    // ---- what the commands and document windows see (editor/MainWindowHost.h) ----
+    QWidget* dialogOwner() override { return this; }
+    QWidget* documentArea() const override;
+    void showStatusMessage(const QString& text, int ms) override;
+    platform::CommonDialog& commonDialog() override { return dlgCommonDialog; }
+    QString chosenFile() const override;
+    void showChooser() override;
 
 signals:
     // Emitted at the end of the shut-down; the program entry quits on it.
@@ -181,7 +191,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     QMenu* createPopupMenu() override { return nullptr; }
 
+    void holdChooser(bool on) override;
+
 private:
+    // The main window's side of a document window's resize: the file list's height and the
+    // code clipboard's width and buttons follow the document window's outer size (twips).
+    void followDocumentSize(int OW, int OH);
+    std::vector<std::unique_ptr<frmFrontEdit::Hold>> m_chooserHolds;
     void setCaption(const QString& caption);
     // "Nordig HTML: " and the active document's file (or "Untitled"), marked "*" while it has
     // unsaved changes; the application title while no document window is open.

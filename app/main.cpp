@@ -6,6 +6,7 @@
 #include "app/Version.h"
 #include "app/frmFrontEdit.h"
 #include "app/frmMain.h"
+#include "app/CommandLineFiles.h"
 #include "commands/OpenFile.h"
 #include "platform/Environment.h"
 
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
     parser.process(*app); // --help, --version and a wrong option end here
     if (!qobject_cast<QApplication*>(app.get())) return 0;
     QStringList refused;
-    const QStringList files = commands::AbsolutePaths(parser.positionalArguments(), {}, &refused);
+    const QStringList files = app::AbsolutePaths(parser.positionalArguments(), {}, &refused);
 
     // A running instance takes the files and comes to the front; this start is then done, and
     // says here what it could not hand over.

@@ -1,7 +1,7 @@
 #include "commands/EditCommands.h"
 
-#include "app/frmMain.h"
 #include "colour/ColorCode.h"
+#include "editor/MainWindowHost.h"
 #include "editor/frmDocument.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgressBar.h"
@@ -15,28 +15,28 @@ namespace commands {
 
 namespace {
 
-platform::RichTextBox* activeText(frmMain& main) {
+platform::RichTextBox* activeText(MainWindowHost& main) {
     frmDocument* doc = main.activeDocument();
     return doc ? doc->rtfText : nullptr;
 }
 
 } // namespace
 
-void EditCopy(frmMain& main) {
+void EditCopy(MainWindowHost& main) {
     platform::RichTextBox* rtf = activeText(main);
     if (!rtf) return;
     if (QClipboard* clip = QGuiApplication::clipboard())
         clip->setMimeData(rtf->selectionMimeData());
 }
 
-void EditCut(frmMain& main) {
+void EditCut(MainWindowHost& main) {
     platform::RichTextBox* rtf = activeText(main);
     if (!rtf) return;
     EditCopy(main);
     rtf->setSelText(QString());
 }
 
-void EditPaste(frmMain& main) {
+void EditPaste(MainWindowHost& main) {
     platform::RichTextBox* rtf = activeText(main);
     if (!rtf) return;
     const QClipboard* clip = QGuiApplication::clipboard();
@@ -59,15 +59,15 @@ void EditPaste(frmMain& main) {
         ColorCode::PasteColored(*rtf, main.activeDocument()->PrgBar, text);
 }
 
-void PrintCommand(frmMain& main) {
+void PrintCommand(MainWindowHost& main) {
     platform::RichTextBox* rtf = activeText(main);
     if (!rtf) return;
-    platform::CommonDialog& dlg = main.dlgCommonDialog;
+    platform::CommonDialog& dlg = main.commonDialog();
     dlg.DialogTitle = QStringLiteral("Print");
     dlg.CancelError = true;
     dlg.Flags = platform::CommonDialog::cdlPDReturnDC + platform::CommonDialog::cdlPDNoPageNums;
     if (rtf->selLength() != 0) dlg.Flags += platform::CommonDialog::cdlPDSelection;
-    if (dlg.ShowPrinter(&main) == platform::CommonDialog::cdlCancel) return;
+    if (dlg.ShowPrinter(main.dialogOwner()) == platform::CommonDialog::cdlCancel) return;
     // The range picked in the dialog does not change what is printed.
     rtf->selPrint(dlg.printer());
 }
@@ -84,7 +84,7 @@ QString ToolbarTag(const QString& key) {
     return tags.value(key);
 }
 
-bool InsertToolbarTag(frmMain& main, const QString& key) {
+bool InsertToolbarTag(MainWindowHost& main, const QString& key) {
     const QString tag = ToolbarTag(key);
     platform::RichTextBox* rtf = activeText(main);
     if (tag.isEmpty() || !rtf) return false;

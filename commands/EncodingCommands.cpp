@@ -1,11 +1,9 @@
 #include "commands/EncodingCommands.h"
 
-#include "app/frmMain.h"
-#include "colour/ColorCode.h"
 #include "commands/DocumentFile.h"
+#include "editor/MainWindowHost.h"
 #include "editor/frmDocument.h"
 #include "platform/Dialogs.h"
-#include "platform/ProgressBar.h"
 #include "platform/RichTextBox.h"
 #include "platform/TextCodec.h"
 
@@ -18,7 +16,7 @@ namespace commands {
 namespace {
 
 QString title() {
-    return QString::fromLatin1(frmMain::AppTitle);
+    return QString::fromLatin1(MainWindowHost::AppTitle);
 }
 
 // Whether the document's text is what its file holds, as saving would write it.
@@ -59,7 +57,7 @@ void DeclareCharset(platform::RichTextBox& rtf, const platform::TextEncoding& en
 
 } // namespace
 
-void ReopenWithEncoding(frmMain& main, const QString& encodingName) {
+void ReopenWithEncoding(MainWindowHost& main, const QString& encodingName) {
     frmDocument* doc = main.activeDocument();
     if (!doc || doc->FilePath.isEmpty()) return;
     const QString path = doc->FilePath;
@@ -68,7 +66,7 @@ void ReopenWithEncoding(frmMain& main, const QString& encodingName) {
     QString error;
     if (!platform::readFileBytes(path, &bytes, &error)) {
         platform::MsgBox(QStringLiteral("Cannot open the file \"%1\": %2").arg(shown, error),
-                         platform::vbExclamation, title(), &main);
+                         platform::vbExclamation, title(), main.dialogOwner());
         return;
     }
     platform::DecodedText decoded;
@@ -76,7 +74,7 @@ void ReopenWithEncoding(frmMain& main, const QString& encodingName) {
         platform::MsgBox(QStringLiteral("The file \"%1\" cannot be read as %2: its bytes are not "
                                         "in that encoding. The document is unchanged.")
                              .arg(shown, platform::TextEncoding{encodingName, false}.label()),
-                         platform::vbExclamation, title(), &main);
+                         platform::vbExclamation, title(), main.dialogOwner());
         return;
     }
     if (!matchesFile(*doc, bytes) &&
@@ -84,25 +82,28 @@ void ReopenWithEncoding(frmMain& main, const QString& encodingName) {
                                      "and lose them?")
                           .arg(doc->windowTitle(), decoded.encoding.label()),
                       title(), {platform::Answer::Yes, platform::Answer::No}, platform::Answer::No,
-                      platform::vbQuestion, &main) != platform::Answer::Yes)
+                      platform::vbQuestion, main.dialogOwner()) != platform::Answer::Yes)
         return;
-    {
-        platform::WholeTextReplacement step(*doc->rtfText);
-        doc->rtfText->setText(decoded.text);
-        ColorCode::ColorDocument(*doc->rtfText, doc->PrgBar);
-    }
-    AdoptFile(*doc, path, decoded.encoding);
+    NewText in;
+    in.fill = [&decoded](platform::RichTextBox& rtf) {
+        rtf.setText(decoded.text);
+        return true;
+    };
+    in.alwaysUndoStep = true;
+    in.path = path;
+    in.encoding = decoded.encoding;
+    LoadIntoDocument(*doc, in);
 }
 
-void SaveWithEncoding(frmMain& main, const platform::TextEncoding& encoding) {
+void SaveWithEncoding(MainWindowHost& main, const platform::TextEncoding& encoding) {
     frmDocument* doc = main.activeDocument();
     if (!doc) return;
     DeclareCharset(*doc->rtfText, encoding);
     doc->SetEncoding(encoding);
-    main.mnuFileSave_Click();
+    SaveCommand(main);
 }
 
-void FillEncodingMenus(frmMain& main, QMenu* reopen, QMenu* save) {
+void FillEncodingMenus(MainWindowHost& main, QMenu* reopen, QMenu* save) {
     const frmDocument* doc = main.activeDocument();
     const platform::TextEncoding current = doc ? doc->Encoding : platform::TextEncoding();
     for (QMenu* menu : {reopen, save}) {
@@ -122,10 +123,10 @@ void FillEncodingMenus(frmMain& main, QMenu* reopen, QMenu* save) {
             a->setActionGroup(group);
             if (menu == reopen) {
                 a->setEnabled(doc && !doc->FilePath.isEmpty());
-                QObject::connect(a, &QAction::triggered, &main,
+                QObject::connect(a, &QAction::triggered, main.dialogOwner(),
                                  [&main, name = e.name] { ReopenWithEncoding(main, name); });
             } else {
-                QObject::connect(a, &QAction::triggered, &main,
+                QObject::connect(a, &QAction::triggered, main.dialogOwner(),
                                  [&main, e] { SaveWithEncoding(main, e); });
             }
         }

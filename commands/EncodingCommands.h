@@ -5,17 +5,17 @@
 #include "platform/Encoding.h"
 
 class QMenu;
-class frmMain;
+class MainWindowHost;
 
 namespace commands {
 
 // Reads the active document's file again in the encoding named, in place of its text. Asks
 // first when the text is not what the file holds; refuses, with a message, an encoding the
 // file's bytes are not in. Nothing happens for a document without a file.
-void ReopenWithEncoding(frmMain& main, const QString& encodingName);
+void ReopenWithEncoding(MainWindowHost& main, const QString& encodingName);
 // The active document is written in the encoding from now on, and saved.
-void SaveWithEncoding(frmMain& main, const platform::TextEncoding& encoding);
+void SaveWithEncoding(MainWindowHost& main, const platform::TextEncoding& encoding);
 // Fills the two submenus with the encodings offered, the active document's checked.
-void FillEncodingMenus(frmMain& main, QMenu* reopen, QMenu* save);
+void FillEncodingMenus(MainWindowHost& main, QMenu* reopen, QMenu* save);
 
 } // namespace commands

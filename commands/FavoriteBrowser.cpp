@@ -1,6 +1,6 @@
 #include "commands/FavoriteBrowser.h"
 
-#include "app/frmMain.h"
+#include "editor/MainWindowHost.h"
 #include "editor/Preview.h"
 #include "editor/frmDocument.h"
 #include "platform/DesktopServices.h"
@@ -19,8 +19,9 @@ namespace {
 
 const char kCopyName[] = "Nordig~browser.html";
 
-void report(frmMain& main, const QString& text) {
-    platform::MsgBox(text, platform::vbExclamation, QString::fromLatin1(frmMain::AppTitle), &main);
+void report(MainWindowHost& main, const QString& text) {
+    platform::MsgBox(text, platform::vbExclamation, QString::fromLatin1(MainWindowHost::AppTitle),
+                     main.dialogOwner());
 }
 
 } // namespace
@@ -48,7 +49,7 @@ QString BrowserCopyPath() {
     return platform::privateCacheFile(QLatin1String(kCopyName));
 }
 
-void TestWithFavoriteBrowser(frmMain& main) {
+void TestWithFavoriteBrowser(MainWindowHost& main) {
     frmDocument* doc = main.activeDocument();
     if (!doc) return;
     QString path = doc->FilePath;

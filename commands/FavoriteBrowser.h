@@ -3,7 +3,7 @@
 
 #include <QString>
 
-class frmMain;
+class MainWindowHost;
 
 namespace commands {
 
@@ -20,6 +20,6 @@ QString WithBaseOf(const QString& text, const QString& folder);
 // the base of its file's folder (WithBaseOf) when it has one. A copy that cannot be written,
 // or a browser that cannot be started, is reported. Nothing happens with no document window
 // open.
-void TestWithFavoriteBrowser(frmMain& main);
+void TestWithFavoriteBrowser(MainWindowHost& main);
 
 } // namespace commands

@@ -1,13 +1,10 @@
 #include "commands/OpenFile.h"
 
-#include "app/frmFrontEdit.h"
-#include "app/frmMain.h"
 #include "colour/ColorCode.h"
 #include "commands/DocumentFile.h"
+#include "editor/MainWindowHost.h"
 #include "editor/frmDocument.h"
 #include "platform/Dialogs.h"
-#include "platform/Environment.h"
-#include "platform/FileLists.h"
 #include "platform/Memory.h"
 #include "platform/ProgressBar.h"
 #include "platform/RichTextBox.h"
@@ -19,17 +16,16 @@
 #include <QPointer>
 #include <QStringList>
 #include <algorithm>
-#include <cerrno>
-#include <sys/stat.h>
 
 namespace commands {
 
 namespace {
 
 // A file that cannot be read leaves the document as it was and says why.
-void reportUnreadable(frmMain& main, const QString& path, const QString& error) {
+void reportUnreadable(MainWindowHost& main, const QString& path, const QString& error) {
     platform::MsgBox(QStringLiteral("Cannot open the file \"%1\": %2").arg(path, error),
-                     platform::vbExclamation, QString::fromLatin1(frmMain::AppTitle), &main);
+                     platform::vbExclamation, QString::fromLatin1(MainWindowHost::AppTitle),
+                     main.dialogOwner());
 }
 
 } // namespace
@@ -103,41 +99,25 @@ bool ReadTextFile(const QString& path, QString* text, QString* error,
     return true;
 }
 
-frmDocument* WindowToOpenInto(frmMain& main, bool* made) {
+frmDocument* WindowToOpenInto(MainWindowHost& main, bool* made) {
     frmDocument* doc = main.activeDocument();
     const bool make = !doc || doc->IsModified();
     if (made) *made = make;
     if (!make) return doc;
     // The window is the file's: no template is offered for it.
-    const frmFrontEdit::Hold noChooser;
+    const MainWindowHost::ChooserHold noChooser(main);
     main.NewDocument();
     return main.activeDocument();
 }
 
-OpeningStep::OpeningStep(frmDocument& doc) : m_doc(doc) {
-    const platform::RichTextBox& rtf = *doc.rtfText;
-    const bool blank = rtf.textLength() == 0 && !rtf.isUndoAvailable() && !rtf.isRedoAvailable() &&
-                       !rtf.isTextModified();
-    if (!blank) m_step.emplace(*doc.rtfText);
-}
-
-OpeningStep::~OpeningStep() {
-    if (first()) m_doc.rtfText->startHistory();
-}
-
-bool OpenFileInto(frmMain& main, frmDocument& doc, const QString& path) {
+bool OpenFileInto(MainWindowHost& main, frmDocument& doc, const QString& path) {
     QString error;
-    bool loaded = false;
-    {
-        platform::TextEncoding encoding;
-        const OpeningStep step(doc);
-        if (doc.rtfText->loadFile(path, &error, &encoding)) {
-            ColorCode::ColorDocument(*doc.rtfText, doc.PrgBar);
-            AdoptFile(doc, path, encoding);
-            loaded = true;
-        }
-    }
-    if (loaded) {
+    NewText text;
+    text.path = path;
+    text.fill = [&](platform::RichTextBox& rtf) {
+        return rtf.loadFile(path, &error, &text.encoding);
+    };
+    if (LoadIntoDocument(doc, text)) {
         // The file's bytes and the copies of its text made on the way are freed by now.
         platform::releaseFreeMemory();
         return true;
@@ -147,7 +127,7 @@ bool OpenFileInto(frmMain& main, frmDocument& doc, const QString& path) {
     return false;
 }
 
-bool OpenFileInWindow(frmMain& main, const QString& path) {
+bool OpenFileInWindow(MainWindowHost& main, const QString& path) {
     bool made = false;
     QPointer<frmDocument> doc = WindowToOpenInto(main, &made);
     if (!doc) return false;
@@ -157,80 +137,21 @@ bool OpenFileInWindow(frmMain& main, const QString& path) {
     return false;
 }
 
-namespace {
-
-// A name that nothing has yet (as opposed to one that cannot be looked at).
-bool nothingThere(const QString& path) {
-    struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) != 0 && errno == ENOENT;
-}
-
-} // namespace
-
-int OpenFiles(frmMain& main, const QStringList& paths) {
-    if (paths.isEmpty()) return 0;
-    const frmFrontEdit::Hold noChooser;
-    int opened = 0;
-    for (const QString& path : paths) {
-        QPointer<frmDocument> doc = main.untouchedStartDocument();
-        const bool fresh = !doc;
-        if (fresh) {
-            main.NewDocument();
-            doc = main.activeDocument();
-        } else {
-            main.activateDocument(*doc);
-        }
-        if (!doc) continue;
-        if (nothingThere(path)) {
-            // A file to be: the window's new text is saved under its name.
-            doc->FilePath = path;
-            doc->setWindowTitle(path);
-            ++opened;
-        } else if (OpenFileInto(main, *doc, path)) {
-            ++opened;
-        } else if (fresh && doc) {
-            // The window made for it would stay empty.
-            doc->CloseWithoutAsking();
-        }
-    }
-    if (frmDocument* doc = main.activeDocument()) doc->FocusShown();
-    return opened;
-}
-
-QStringList AbsolutePaths(const QStringList& files, const QString& base, QStringList* refused) {
-    QString why;
-    const QString folder = base.isEmpty() ? platform::workingFolder(&why) : base;
-    QStringList out;
-    for (const QString& f : files) {
-        if (f.isEmpty()) continue;
-        if (QDir::isAbsolutePath(f)) {
-            out << QDir::cleanPath(f);
-        } else if (!folder.isEmpty()) {
-            out << QDir::cleanPath(folder + u'/' + f);
-        } else if (refused) {
-            *refused << QStringLiteral("Cannot open the file \"%1\": %2").arg(f, why);
-        }
-    }
-    return out;
-}
-
-void OpenCommand(frmMain& main) {
+void OpenCommand(MainWindowHost& main) {
     if (!main.activeDocument()) main.NewDocument();
-    platform::CommonDialog& dlg = main.dlgCommonDialog;
+    platform::CommonDialog& dlg = main.commonDialog();
     dlg.DialogTitle = QStringLiteral("Open");
     dlg.CancelError = false;
     dlg.Filter = QStringLiteral("All Files (*.*)|*.*");
-    dlg.ShowOpen(&main);
+    dlg.ShowOpen(main.dialogOwner());
     const QString path = dlg.FileName;
     if (path.isEmpty()) return;
     OpenFileInWindow(main, path);
 }
 
-void OpenFromFileList(frmMain& main) {
-    const platform::FileListBox* files = main.filFileName();
-    const QString name = files->fileName();
-    if (name.isEmpty() || !main.activeDocument()) return;
-    const QString path = platform::pathIn(*main.DirDirectory(), *files, name);
+void OpenFromFileList(MainWindowHost& main) {
+    const QString path = main.chosenFile();
+    if (path.isEmpty() || !main.activeDocument()) return;
     if (IsImageFile(path)) {
         frmDocument* doc = main.activeDocument();
         doc->rtfText->setSelText(ImageTag(path, doc->FilePath));
@@ -245,11 +166,16 @@ void OpenFromFileList(frmMain& main) {
     }
     frmDocument* doc = WindowToOpenInto(main);
     if (!doc) return;
-    const OpeningStep step(*doc);
-    doc->rtfText->setText(text);
-    ColorCode::ReColor(*doc->rtfText, doc->PrgBar);
     // The window now edits that file: Save writes it back.
-    AdoptFile(*doc, path, encoding);
+    NewText in;
+    in.fill = [&text](platform::RichTextBox& rtf) {
+        rtf.setText(text);
+        return true;
+    };
+    in.colouring = NewText::Colouring::FreshPalette;
+    in.path = path;
+    in.encoding = encoding;
+    LoadIntoDocument(*doc, in);
 }
 
 } // namespace commands

@@ -1,17 +1,15 @@
 #pragma once
-// Opening files: File > Open through the open dialog, the command line's files and those a
-// second start hands over, and a double-click in the file manager's file list, where a
-// picture becomes an image tag at the caret.
+// Opening files: File > Open through the open dialog, one file into a given window (which the
+// shell's command-line opening uses, app/CommandLineFiles.h), and a double-click in the file
+// manager's file list, where a picture becomes an image tag at the caret.
 
 #include "platform/Encoding.h"
-#include "platform/TextControl.h"
 
 #include <QString>
 #include <QStringList>
-#include <optional>
 
 class frmDocument;
-class frmMain;
+class MainWindowHost;
 
 namespace commands {
 
@@ -36,58 +34,23 @@ bool ReadTextFile(const QString& path, QString* text, QString* error,
 // when it has no unsaved changes; otherwise, or with none open, a new one, made without a
 // template chooser. Opening never takes the place of unsaved work. *made says whether the
 // window was made for it.
-frmDocument* WindowToOpenInto(frmMain& main, bool* made = nullptr);
-
-// The scope in which an opened text goes into a window. Over a text, it is one step that Undo
-// takes back, bringing back what was there. A window with no text and no history yet (one just
-// made) takes it as its first text, where its history starts: nothing to undo into, not even
-// its colouring, and nothing unsaved when the scope ends.
-class OpeningStep {
-public:
-    explicit OpeningStep(frmDocument& doc);
-    ~OpeningStep();
-    OpeningStep(const OpeningStep&) = delete;
-    OpeningStep& operator=(const OpeningStep&) = delete;
-    // Whether the text goes in as the window's first.
-    bool first() const { return !m_step; }
-
-private:
-    frmDocument& m_doc;
-    std::optional<platform::WholeTextReplacement> m_step;
-};
+frmDocument* WindowToOpenInto(MainWindowHost& main, bool* made = nullptr);
 
 // The one way a file is opened into a given document window: File > Open, a recent file, the
 // command line and a second start's hand-over. Reads the file in its encoding in place of the
 // window's text (OpeningStep), colours it and makes it the window's file, captioned with the
 // path. A file that cannot be read gets "Cannot open the file ..." and leaves the window as it
 // was; false then.
-bool OpenFileInto(frmMain& main, frmDocument& doc, const QString& path);
+bool OpenFileInto(MainWindowHost& main, frmDocument& doc, const QString& path);
 // Opens the file into the window for it (WindowToOpenInto); a window made for it goes again
 // when the file cannot be read.
-bool OpenFileInWindow(frmMain& main, const QString& path);
-// Files named on the command line or handed over by a second start: each opens in its own
-// document window, Document 1 taking the first while it is still the untouched start-up
-// skeleton (frmMain::untouchedStartDocument), new windows the others. A file that does not
-// exist yet is a new document that Save writes under that name: the window keeps its new text
-// and takes the path and its caption. A file that cannot be read gets the message, its new
-// window goes again and the others still open. No template
-// chooser is shown meanwhile, and one on screen closes. The last window opened is active.
-// Returns how many files opened.
-int OpenFiles(frmMain& main, const QStringList& paths);
-
-// The command line's files as absolute, clean paths, relative ones resolved against the
-// folder given (the process's working directory by default, however deep); empty arguments are
-// left out. When the working directory cannot be had (it was deleted), relative ones are left
-// out too, each with a message in *refused.
-QStringList AbsolutePaths(const QStringList& files, const QString& base = QString(),
-                          QStringList* refused = nullptr);
-
+bool OpenFileInWindow(MainWindowHost& main, const QString& path);
 // File > Open: makes a document window when none is open, asks for a file and opens it
 // (OpenFileInWindow).
-void OpenCommand(frmMain& main);
+void OpenCommand(MainWindowHost& main);
 // A double-click on the file list, with a document window open: inserts an image tag for a
 // picture into the active one, otherwise reads the file as text into the window for it
 // (WindowToOpenInto); either way the document is coloured.
-void OpenFromFileList(frmMain& main);
+void OpenFromFileList(MainWindowHost& main);
 
 } // namespace commands

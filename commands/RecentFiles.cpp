@@ -1,7 +1,7 @@
 #include "commands/RecentFiles.h"
 
-#include "app/frmMain.h"
 #include "commands/OpenFile.h"
+#include "editor/MainWindowHost.h"
 #include "platform/Dialogs.h"
 #include "platform/Settings.h"
 
@@ -19,7 +19,7 @@ QString key(int n) {
 }
 
 void store(const QStringList& files) {
-    const QString app = QString::fromLatin1(frmMain::AppTitle);
+    const QString app = QString::fromLatin1(MainWindowHost::AppTitle);
     const QString section = QString::fromLatin1(RecentFiles::Section);
     for (int i = 0; i < RecentFiles::Max; ++i)
         platform::SaveSetting(app, section, key(i + 1), files.value(i));
@@ -33,7 +33,7 @@ bool samePath(const QString& a, const QString& b) {
 } // namespace
 
 QStringList RecentFiles::list() {
-    const QString app = QString::fromLatin1(frmMain::AppTitle);
+    const QString app = QString::fromLatin1(MainWindowHost::AppTitle);
     const QString section = QString::fromLatin1(Section);
     QStringList files;
     for (int i = 1; i <= Max; ++i) {
@@ -58,7 +58,7 @@ void RecentFiles::remove(const QString& path) {
     store(files);
 }
 
-void FillRecentFilesMenu(frmMain& main, QMenu* file, QAction* slot, QAction* separator) {
+void FillRecentFilesMenu(MainWindowHost& main, QMenu* file, QAction* slot, QAction* separator) {
     for (QAction* a : file->actions())
         if (a != slot && a->objectName() == slot->objectName()) {
             file->removeAction(a);
@@ -76,19 +76,20 @@ void FillRecentFilesMenu(frmMain& main, QMenu* file, QAction* slot, QAction* sep
         a->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(shown));
         a->setObjectName(slot->objectName());
         if (a != slot) file->insertAction(before, a);
-        QObject::connect(a, &QAction::triggered, &main,
+        QObject::connect(a, &QAction::triggered, main.dialogOwner(),
                          [&main, path = files.at(i)] { OpenRecentFile(main, path); });
     }
 }
 
-void OpenRecentFile(frmMain& main, const QString& path) {
+void OpenRecentFile(MainWindowHost& main, const QString& path) {
     if (!QFileInfo::exists(path)) {
         RecentFiles::remove(path);
         platform::MsgBox(
             QStringLiteral("The file \"%1\" is not there any more; it is taken off the "
                            "list of recent files.")
                 .arg(QDir::toNativeSeparators(path)),
-            platform::vbExclamation, QString::fromLatin1(frmMain::AppTitle), &main);
+            platform::vbExclamation, QString::fromLatin1(MainWindowHost::AppTitle),
+            main.dialogOwner());
         return;
     }
     OpenFileInWindow(main, path);

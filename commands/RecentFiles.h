@@ -6,7 +6,7 @@
 
 class QAction;
 class QMenu;
-class frmMain;
+class MainWindowHost;
 
 namespace commands {
 
@@ -25,9 +25,9 @@ public:
 // Lays the list out in the File menu: the first entry in the slot action, the others after it,
 // each with its number as access key; the slot and the separator after it show only with
 // entries.
-void FillRecentFilesMenu(frmMain& main, QMenu* file, QAction* slot, QAction* separator);
+void FillRecentFilesMenu(MainWindowHost& main, QMenu* file, QAction* slot, QAction* separator);
 // Opens a listed file as File > Open does; one that is gone is taken off the list, with a
 // message naming it.
-void OpenRecentFile(frmMain& main, const QString& path);
+void OpenRecentFile(MainWindowHost& main, const QString& path);
 
 } // namespace commands

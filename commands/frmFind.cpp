@@ -1,6 +1,6 @@
 #include "commands/frmFind.h"
 
-#include "app/frmMain.h"
+#include "editor/MainWindowHost.h"
 #include "editor/frmDocument.h"
 #include "platform/RichTextBox.h"
 #include "platform/Widgets.h"
@@ -32,25 +32,24 @@ constexpr int NoteMs = 4000;
 
 namespace commands {
 
-bool FindInActiveDocument(frmMain& main, const QString& text, const FindOptions& options) {
+bool FindInActiveDocument(MainWindowHost& main, const QString& text, const FindOptions& options) {
     frmDocument* doc = main.activeDocument();
     if (!doc || text.isEmpty()) return false;
     s_last = {text, options};
     platform::RichTextBox* rtf = doc->rtfText;
     const FindResult r = FindAndSelect(*rtf, text, options);
-    QStatusBar* bar = main.sbStatusBar();
     if (r.start < 0) {
-        bar->showMessage(QStringLiteral("\"%1\" was not found").arg(text), NoteMs);
+        main.showStatusMessage(QStringLiteral("\"%1\" was not found").arg(text), NoteMs);
         return false;
     }
     rtf->ensureCursorVisible();
     if (r.wrapped)
-        bar->showMessage(options.backwards
-                             ? QStringLiteral("Search went on from the end of the document")
-                             : QStringLiteral("Search went on from the start of the document"),
-                         NoteMs);
+        main.showStatusMessage(
+            options.backwards ? QStringLiteral("Search went on from the end of the document")
+                              : QStringLiteral("Search went on from the start of the document"),
+            NoteMs);
     else
-        bar->clearMessage();
+        main.showStatusMessage(QString(), 0);
     return true;
 }
 
@@ -58,12 +57,13 @@ bool FindInActiveDocument(frmMain& main, const QString& text, const FindOptions&
 
 QPointer<frmFind> frmFind::s_current;
 
-void frmFind::ShowFind(frmMain* owner) {
+void frmFind::ShowFind(MainWindowHost* owner) {
     if (!s_current) {
         s_current = new frmFind(owner);
         // Beside the document, at the top right of the main window's document area.
         if (owner) {
-            const QRect area(owner->mdiArea()->mapToGlobal(QPoint(0, 0)), owner->mdiArea()->size());
+            const QRect area(owner->documentArea()->mapToGlobal(QPoint(0, 0)),
+                             owner->documentArea()->size());
             s_current->adjustSize();
             s_current->move(area.right() - s_current->width() - 24, area.top() + 8);
         }
@@ -87,7 +87,7 @@ frmFind* frmFind::current() {
     return s_current.data();
 }
 
-void frmFind::FindAgain(frmMain* owner, bool backwards) {
+void frmFind::FindAgain(MainWindowHost* owner, bool backwards) {
     if (!owner) return;
     if (s_last.text.isEmpty()) {
         ShowFind(owner);
@@ -98,8 +98,8 @@ void frmFind::FindAgain(frmMain* owner, bool backwards) {
     commands::FindInActiveDocument(*owner, s_last.text, options);
 }
 
-frmFind::frmFind(frmMain* owner)
-    : QDialog(owner,
+frmFind::frmFind(MainWindowHost* owner)
+    : QDialog(owner ? owner->dialogOwner() : nullptr,
               Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_main(owner) {
     setObjectName(QStringLiteral("frmFind"));

@@ -12,20 +12,20 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class frmMain;
+class MainWindowHost;
 
 class frmFind : public QDialog {
     Q_OBJECT
 public:
     // Shows the dialog (or brings the open one to the front) with its box ready for typing,
     // filled with the selected text when it is short and on one line.
-    static void ShowFind(frmMain* owner);
+    static void ShowFind(MainWindowHost* owner);
     static frmFind* current();
     // F3 (forwards) and Shift+F3 (backwards): the last search again from the caret; the dialog
     // when nothing was searched for yet.
-    static void FindAgain(frmMain* owner, bool backwards);
+    static void FindAgain(MainWindowHost* owner, bool backwards);
 
-    explicit frmFind(frmMain* owner);
+    explicit frmFind(MainWindowHost* owner);
     ~frmFind() override;
 
     void cmdFindNext_Click();
@@ -37,7 +37,7 @@ protected:
 private:
     void find(bool backwards);
 
-    frmMain* m_main;
+    MainWindowHost* m_main;
     QLabel* lblFind = nullptr;
     QLineEdit* txtFind = nullptr;
     QCheckBox* chkMatchCase = nullptr;
@@ -52,5 +52,5 @@ private:
 namespace commands {
 // Finds in the active document and tells in the main window's status bar when the search went
 // round an end of the text or found nothing. False when nothing was found.
-bool FindInActiveDocument(frmMain& main, const QString& text, const FindOptions& options);
+bool FindInActiveDocument(MainWindowHost& main, const QString& text, const FindOptions& options);
 } // namespace commands

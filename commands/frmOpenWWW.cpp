@@ -1,8 +1,9 @@
 #include "commands/frmOpenWWW.h"
 
-#include "app/frmMain.h"
 #include "colour/ColorCode.h"
+#include "commands/DocumentFile.h"
 #include "commands/OpenFile.h"
+#include "editor/MainWindowHost.h"
 #include "editor/frmDocument.h"
 #include "platform/Dialogs.h"
 #include "platform/InternetTransfer.h"
@@ -70,7 +71,7 @@ using platform::make;
 
 QPointer<frmOpenWWW> frmOpenWWW::s_current;
 
-void frmOpenWWW::ShowOpenWWW(frmMain* owner) {
+void frmOpenWWW::ShowOpenWWW(MainWindowHost* owner) {
     if (!s_current) {
         s_current = new frmOpenWWW(owner);
         s_current->show();
@@ -84,8 +85,8 @@ frmOpenWWW* frmOpenWWW::current() {
     return s_current.data();
 }
 
-frmOpenWWW::frmOpenWWW(frmMain* owner)
-    : QDialog(owner,
+frmOpenWWW::frmOpenWWW(MainWindowHost* owner)
+    : QDialog(owner ? owner->dialogOwner() : nullptr,
               Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_main(owner) {
     using platform::twips::place;
@@ -138,7 +139,7 @@ frmOpenWWW::frmOpenWWW(frmMain* owner)
         if (s_current == this) s_current = nullptr;
     });
 
-    const QScreen* s = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    const QScreen* s = owner ? owner->dialogOwner()->screen() : QGuiApplication::primaryScreen();
     if (s) move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
 }
 
@@ -153,7 +154,7 @@ void frmOpenWWW::closeEvent(QCloseEvent* event) {
 }
 
 void frmOpenWWW::Command1_Click() {
-    const QString title = QString::fromLatin1(frmMain::AppTitle);
+    const QString title = QString::fromLatin1(MainWindowHost::AppTitle);
     const QString typed = txtURL->text();
     if (typed.isEmpty()) {
         platform::MsgBox(QStringLiteral(" Please Enter URL ! "), platform::vbNoIcon, title, this);
@@ -193,25 +194,26 @@ void frmOpenWWW::Command1_Click() {
         return;
     }
 
-    frmMain* main = m_main ? m_main : frmMain::instance();
+    MainWindowHost* main = m_main;
     close();
     if (!main) return;
     // The window active now, after the dialog has gone, receives the page, unless it has
     // unsaved changes: then, or with none open, the page gets a window of its own.
     frmDocument* doc = commands::WindowToOpenInto(*main);
     if (!doc) return;
-    bool first = false;
-    {
-        const commands::OpeningStep step(*doc);
-        first = step.first();
-        commands::ReadPageLines(*doc->rtfText, doc->PrgBar, lines);
-    }
-    // Nobody's file: as a window's first text too it is unsaved, and Close asks about it.
-    if (first) doc->rtfText->setTextModified();
-    // The page is no file's text: Save asks where it goes rather than overwrite the file the
-    // window held before (which Undo brings back, with its text).
-    doc->FilePath.clear();
-    doc->SetEncoding(encoding);
+    // Nobody's file: as a window's first text too it is unsaved, and Close asks about it. The
+    // page is no file's text: Save asks where it goes rather than overwrite the file the window
+    // held before (which Undo brings back, with its text).
+    commands::NewText in;
+    in.fill = [&lines, doc](platform::RichTextBox& rtf) {
+        commands::ReadPageLines(rtf, doc->PrgBar, lines);
+        return true;
+    };
+    in.colouring = commands::NewText::Colouring::ByFill;
+    in.belongs = commands::NewText::Belongs::ToUnsaved;
+    in.encoding = encoding;
+    in.caption = doc->windowTitle();
+    commands::LoadIntoDocument(*doc, in);
 }
 
 void frmOpenWWW::cmdCancel_Click() {

@@ -12,7 +12,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class frmMain;
+class MainWindowHost;
 
 namespace platform {
 class IProgressBar;
@@ -39,11 +39,11 @@ class frmOpenWWW : public QDialog {
     Q_OBJECT
 public:
     // Shows the dialog modeless, or brings the open one to the front.
-    static void ShowOpenWWW(frmMain* owner);
+    static void ShowOpenWWW(MainWindowHost* owner);
     // The dialog on screen, or nullptr.
     static frmOpenWWW* current();
 
-    explicit frmOpenWWW(frmMain* owner);
+    explicit frmOpenWWW(MainWindowHost* owner);
     ~frmOpenWWW() override;
 
     void Command1_Click();
@@ -53,7 +53,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    frmMain* m_main;
+    MainWindowHost* m_main;
     QLabel* Picture1 = nullptr;
     QFrame* Frame1 = nullptr;
     QLabel* Label1 = nullptr;

@@ -1,9 +1,8 @@
 #include "commands/frmReplace.h"
 
-#include "app/frmMain.h"
-#include "colour/ColorCode.h"
+#include "commands/DocumentFile.h"
+#include "editor/MainWindowHost.h"
 #include "editor/frmDocument.h"
-#include "platform/ProgressBar.h"
 #include "platform/RichTextBox.h"
 #include "platform/Twips.h"
 #include "platform/Widgets.h"
@@ -26,7 +25,7 @@ constexpr int ClientWidth = 4515, ClientHeight = 1440; // twips
 
 QPointer<frmReplace> frmReplace::s_current;
 
-void frmReplace::ShowReplace(frmMain* owner) {
+void frmReplace::ShowReplace(MainWindowHost* owner) {
     if (s_current) {
         s_current->raise();
         s_current->activateWindow();
@@ -34,7 +33,7 @@ void frmReplace::ShowReplace(frmMain* owner) {
     }
     auto* f = new frmReplace(owner);
     s_current = f;
-    QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    QScreen* screen = owner ? owner->dialogOwner()->screen() : QGuiApplication::primaryScreen();
     if (screen) {
         QRect r = f->geometry();
         r.moveCenter(screen->availableGeometry().center());
@@ -50,9 +49,10 @@ frmReplace* frmReplace::current() {
     return s_current.data();
 }
 
-frmReplace::frmReplace(QWidget* owner)
-    : QDialog(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                         Qt::WindowCloseButtonHint) {
+frmReplace::frmReplace(MainWindowHost* owner)
+    : QDialog(owner ? owner->dialogOwner() : nullptr,
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_main(owner) {
     setObjectName(QStringLiteral("frmReplace"));
     setWindowTitle(QStringLiteral("Find And Replace"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -126,8 +126,7 @@ QString frmReplace::ReplaceAll(const QString& text, const QString& find, const Q
 }
 
 void frmReplace::replace_Click() {
-    frmMain* main = frmMain::instance();
-    frmDocument* doc = main ? main->activeDocument() : nullptr;
+    frmDocument* doc = m_main ? m_main->activeDocument() : nullptr;
     if (!doc || !doc->rtfText) return;
     platform::RichTextBox* rtf = doc->rtfText;
     bool matched = false;
@@ -135,9 +134,14 @@ void frmReplace::replace_Click() {
     // Nothing matched: the document keeps its text, colours and undo history.
     if (!matched) return;
     // One step of the undo history, coloured afresh (the pass leaves the caret at the start).
-    platform::WholeTextReplacement step(*rtf);
-    rtf->setText(result);
-    ColorCode::ColorDocument(*rtf, doc->PrgBar);
+    commands::NewText in;
+    in.fill = [&result](platform::RichTextBox& r) {
+        r.setText(result);
+        return true;
+    };
+    in.alwaysUndoStep = true;
+    in.belongs = commands::NewText::Belongs::Unchanged;
+    commands::LoadIntoDocument(*doc, in);
 }
 
 void frmReplace::Command1_Click() {

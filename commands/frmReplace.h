@@ -9,13 +9,13 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class frmMain;
+class MainWindowHost;
 
 class frmReplace : public QDialog {
     Q_OBJECT
 public:
     // Shows the dialog modeless, or brings the open one to the front.
-    static void ShowReplace(frmMain* owner);
+    static void ShowReplace(MainWindowHost* owner);
     // The dialog on screen, or nullptr.
     static frmReplace* current();
 
@@ -25,7 +25,7 @@ public:
     static QString ReplaceAll(const QString& text, const QString& find, const QString& with,
                               bool* matched = nullptr);
 
-    explicit frmReplace(QWidget* owner = nullptr);
+    explicit frmReplace(MainWindowHost* owner = nullptr);
     ~frmReplace() override;
 
 protected:
@@ -41,6 +41,8 @@ private:
     QLineEdit* txtReplace = nullptr;
     QPushButton* replace = nullptr;
     QPushButton* Command1 = nullptr;
+    // Whose active document Replace All works on.
+    MainWindowHost* m_main = nullptr;
 
     static QPointer<frmReplace> s_current;
 };

@@ -1,7 +1,7 @@
 #include "commands/frmSaveAs.h"
 
-#include "app/frmMain.h"
 #include "commands/DocumentFile.h"
+#include "editor/MainWindowHost.h"
 #include "editor/frmDocument.h"
 #include "platform/Dialogs.h"
 #include "platform/FileLists.h"
@@ -23,7 +23,7 @@ QPointer<frmSaveAs> frmSaveAs::s_current;
 using platform::labelFont;
 using platform::make;
 
-void frmSaveAs::ShowSaveAs(frmMain* owner) {
+void frmSaveAs::ShowSaveAs(MainWindowHost* owner) {
     if (!s_current) {
         s_current = new frmSaveAs(owner);
         s_current->Form_Load();
@@ -37,8 +37,8 @@ frmSaveAs* frmSaveAs::current() {
     return s_current;
 }
 
-frmSaveAs::frmSaveAs(frmMain* owner)
-    : QDialog(owner,
+frmSaveAs::frmSaveAs(MainWindowHost* owner)
+    : QDialog(owner ? owner->dialogOwner() : nullptr,
               Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_main(owner) {
     using platform::twips::place;
@@ -79,7 +79,7 @@ frmSaveAs::frmSaveAs(frmMain* owner)
     connect(cmdOK, &QPushButton::clicked, this, &frmSaveAs::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmSaveAs::cmdCancel_Click);
 
-    if (const QScreen* s = owner ? owner->screen() : screen())
+    if (const QScreen* s = owner ? owner->dialogOwner()->screen() : screen())
         move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
 }
 
@@ -158,7 +158,7 @@ bool sameFile(const QString& a, const QString& b) {
 } // namespace
 
 void frmSaveAs::cmdOK_Click() {
-    const QString title = QString::fromLatin1(frmMain::AppTitle);
+    const QString title = QString::fromLatin1(MainWindowHost::AppTitle);
     if (txtSaveAS->text().isEmpty()) {
         platform::MsgBox(QStringLiteral("Please Enter The Name of The File"), platform::vbNoIcon,
                          title, this);

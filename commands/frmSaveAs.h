@@ -9,7 +9,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class frmMain;
+class MainWindowHost;
 
 namespace platform {
 class DirListBox;
@@ -21,11 +21,11 @@ class frmSaveAs : public QDialog {
     Q_OBJECT
 public:
     // Shows the dialog modeless, or brings the open one to the front.
-    static void ShowSaveAs(frmMain* owner);
+    static void ShowSaveAs(MainWindowHost* owner);
     // The dialog on screen, or nullptr.
     static frmSaveAs* current();
 
-    explicit frmSaveAs(frmMain* owner);
+    explicit frmSaveAs(MainWindowHost* owner);
     ~frmSaveAs() override;
 
     // The path OK writes to: a full path typed as it is; otherwise the file list's directory, a
@@ -44,7 +44,7 @@ public:
     void cmdCancel_Click();
 
 private:
-    frmMain* m_main;
+    MainWindowHost* m_main;
     platform::DriveListBox* drvDrive = nullptr;
     platform::DirListBox* DirDirectory = nullptr;
     platform::FileListBox* filFileName = nullptr;

@@ -3,9 +3,6 @@
 
 #include "editor/frmDocument.h"
 
-#include "app/frmMain.h"
-#include "editor/FormatDisplay.h"
-
 #include "colour/ColorCode.h"
 #include "platform/KeyCodes.h"
 #include "platform/ProgressBar.h"
@@ -64,7 +61,7 @@ void frmDocument::rtfText_MouseDown(int /*Button*/, int /*Shift*/, int /*x*/, in
 
 // The toolbar's format buttons follow the selection.
 void frmDocument::rtfText_SelChange() {
-    if (frmMain* main = frmMain::instance()) editor::UpdateFormatButtons(*main, *rtfText);
+    emit selectionChanged();
 }
 
 void frmDocument::PlaceCursor(const QString& /*text*/, int count) {

@@ -1,6 +1,6 @@
 #include "editor/FormatDisplay.h"
 
-#include "app/frmMain.h"
+#include "editor/MainWindowHost.h"
 #include "platform/RichTextBox.h"
 
 #include <QAction>
@@ -9,13 +9,13 @@ namespace editor {
 
 namespace {
 
-void setPressed(frmMain& main, const char* key, bool pressed) {
+void setPressed(MainWindowHost& main, const char* key, bool pressed) {
     if (QAction* button = main.toolbarButton(QString::fromLatin1(key))) button->setChecked(pressed);
 }
 
 } // namespace
 
-void UpdateFormatButtons(frmMain& main, const platform::RichTextBox& rtf) {
+void UpdateFormatButtons(MainWindowHost& main, const platform::RichTextBox& rtf) {
     // A reading without one value (a partly formatted selection) shows not pressed.
     setPressed(main, "Bold", rtf.selBold().value_or(false));
     setPressed(main, "Italic", rtf.selItalic().value_or(false));

@@ -2,7 +2,7 @@
 // The toolbar's Bold, Italic, Underline and alignment buttons mirror the formatting of the
 // selection in the document.
 
-class frmMain;
+class MainWindowHost;
 
 namespace platform {
 class RichTextBox;
@@ -11,6 +11,6 @@ class RichTextBox;
 namespace editor {
 
 // Sets the six buttons from the control's selection.
-void UpdateFormatButtons(frmMain& main, const platform::RichTextBox& rtf);
+void UpdateFormatButtons(MainWindowHost& main, const platform::RichTextBox& rtf);
 
 } // namespace editor

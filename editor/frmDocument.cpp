@@ -1,10 +1,8 @@
 #include "editor/frmDocument.h"
 
-#include "app/frmFrontEdit.h"
-#include "app/frmMain.h"
+#include "editor/MainWindowHost.h"
 #include "editor/Preview.h"
 #include "platform/Dialogs.h"
-#include "platform/FileLists.h"
 #include "platform/LineNumberArea.h"
 #include "platform/ProgressBar.h"
 #include "platform/RichTextBox.h"
@@ -17,10 +15,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
-#include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
-#include <QPushButton>
 #include <QStringList>
 #include <QTabBar>
 #include <QTabWidget>
@@ -71,9 +67,8 @@ frmDocument::frmDocument(QWidget* parent) : QWidget(parent) {
     rtfText->restoreContentData = [this](const QVariant& data) {
         const QVariantList d = data.toList();
         if (d.size() != 4) return;
-        FilePath = d.at(0).toString();
-        SetEncoding({d.at(1).toString(), d.at(2).toBool()});
-        setWindowTitle(d.at(3).toString());
+        SetCurrentFile(d.at(0).toString(), {d.at(1).toString(), d.at(2).toBool()},
+                       d.at(3).toString());
         emit modifiedChanged(IsModified());
     };
 
@@ -139,6 +134,13 @@ void frmDocument::SetEncoding(const platform::TextEncoding& encoding) {
     emit encodingChanged();
 }
 
+void frmDocument::SetCurrentFile(const QString& path, const platform::TextEncoding& encoding,
+                                 const QString& caption) {
+    FilePath = path;
+    SetEncoding(encoding);
+    setWindowTitle(caption);
+}
+
 QString frmDocument::DisplayCaption() const {
     return IsModified() ? windowTitle() + u'*' : windowTitle();
 }
@@ -180,19 +182,8 @@ void frmDocument::Form_Resize() {
     // 4. The tab strip fills the window.
     place(TabV_E, 0, 0, W, H);
 
-    // 5-8. The main window's panel controls follow the document window's size.
-    frmMain* main = qobject_cast<frmMain*>(window());
-    if (!main) main = frmMain::instance();
-    if (!main) return;
-    platform::twips::setHeightTwips(main->filFileName(),
-                                    OH - 4300 - platform::twips::heightTwips(main->Bottom()));
-    platform::twips::setLeftTwips(main->cmdClose(),
-                                  platform::twips::widthTwips(main->Bottom()) - 300);
-    platform::twips::setWidthTwips(main->txtClib(), OW - 2000);
-    platform::twips::setLeftTwips(main->cmdSave(),
-                                  platform::twips::leftTwips(main->cmdClose()) - 1300);
-    platform::twips::setLeftTwips(main->cmdClear(),
-                                  platform::twips::leftTwips(main->cmdClose()) - 1300);
+    // 5-8. The panels around the documents follow the window's outer size.
+    emit outerSizeChanged(OW, OH);
 }
 
 void frmDocument::Syntax() {
@@ -206,7 +197,7 @@ void frmDocument::Syntax() {
         CoSyn->addItem(QString::fromLatin1(t));
     // Nothing is picked until the user picks it.
     CoSyn->setCurrentIndex(-1);
-    frmFrontEdit::ShowChooser();
+    emit chooserWanted();
 }
 
 void frmDocument::watchForSecondClick() {
@@ -232,7 +223,8 @@ void frmDocument::TabV_E_Click() {
         // Without the file there is nothing to preview; the window stays as it is.
         platform::MsgBox(QStringLiteral("The preview file could not be written:\n%1\n\n%2")
                              .arg(QDir::toNativeSeparators(editor::PreviewFilePath()), reason),
-                         platform::vbExclamation, QString::fromLatin1(frmMain::AppTitle), this);
+                         platform::vbExclamation, QString::fromLatin1(MainWindowHost::AppTitle),
+                         this);
         return;
     }
     if (!View->isHidden()) {

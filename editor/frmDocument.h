@@ -44,6 +44,10 @@ public:
     // in, UTF-8 for a new document. Set it with SetEncoding, so that what shows it follows.
     platform::TextEncoding Encoding;
     void SetEncoding(const platform::TextEncoding& encoding);
+    // The file the text is (empty: none), the encoding it is written in and the window's
+    // caption, set together: every open, save, reopen, restore and undo of a whole text comes here.
+    void SetCurrentFile(const QString& path, const platform::TextEncoding& encoding,
+                        const QString& caption);
 
     // Asked before the window closes; false keeps it open. Whoever makes the window sets it.
     std::function<bool(frmDocument&)> onCloseRequest;
@@ -59,7 +63,8 @@ public:
 
     // Load: the resize layout, then Syntax. Run once, by whoever creates the window.
     void Form_Load();
-    // The resize layout; runs on every change of the window's size.
+    // The resize layout; runs on every change of the window's size. The panels around the
+    // documents follow through outerSizeChanged.
     void Form_Resize();
     // Fills the tag list, then shows the template chooser.
     void Syntax();
@@ -82,6 +87,13 @@ public:
     void PlaceCursor(const QString& text, int count);
 
 signals:
+    // The resize step's outer size of the window (its frame), in twips: the panels around the
+    // documents follow it.
+    void outerSizeChanged(int OW, int OH);
+    // The selection or the caret has moved: the toolbar's format buttons follow it.
+    void selectionChanged();
+    // The load step offers the template chooser.
+    void chooserWanted();
     void modifiedChanged(bool modified);
     void encodingChanged();
     // The window has accepted its close: it is going.

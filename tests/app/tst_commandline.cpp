@@ -1,7 +1,7 @@
 // The command line: files named on it open as File > Open opens a file, each in its own document
 // window, Document 1 taking the first; no template chooser comes up; --help and --version print
 // and end. The start-up is run here as the program entry runs it (app/main.cpp): the chooser
-// held from before the load step when there are files, then commands::OpenFiles.
+// held from before the load step when there are files, then app::OpenFiles.
 
 #include "DeepFolder.h"
 #include "TestMain.h"
@@ -9,6 +9,7 @@
 #include "app/SingleInstance.h"
 #include "app/Skeleton.h"
 #include "app/Version.h"
+#include "app/CommandLineFiles.h"
 #include "commands/OpenFile.h"
 
 #include <QAction>
@@ -88,7 +89,7 @@ class TestCommandLine : public QObject {
         std::optional<frmFrontEdit::Hold> noChooser;
         if (!files.isEmpty()) noChooser.emplace();
         auto w = startMain();
-        commands::OpenFiles(*w, files);
+        app::OpenFiles(*w, files);
         return w;
     }
     // What File > Open makes of the file, in a window of a main window of its own.
@@ -163,7 +164,7 @@ void TestCommandLine::eachFileInItsOwnWindow() {
     auto w = startMain();
     frmDocument* document1 = w->activeDocument();
     QCOMPARE(w->untouchedStartDocument(), document1);
-    commands::OpenFiles(*w, m_files);
+    app::OpenFiles(*w, m_files);
     noChooser.reset();
     QVERIFY(dialogs.requests.isEmpty());
     const QList<frmDocument*> docs = w->documents();
@@ -202,7 +203,7 @@ void TestCommandLine::aChooserOnScreenCloses() {
     auto w = startMain();
     QPointer<frmFrontEdit> chooser = frmFrontEdit::current();
     QVERIFY(chooser && chooser->isVisible());
-    commands::OpenFiles(*w, {m_files.first()});
+    app::OpenFiles(*w, {m_files.first()});
     QVERIFY(!frmFrontEdit::current());
     QVERIFY(!chooserShown());
     QCOMPARE(w->documents().size(), 1);
@@ -232,7 +233,7 @@ void TestCommandLine::unreadableFirstFileLeavesDocument1ToTheNext() {
     noChooser.emplace();
     auto w = startMain();
     frmDocument* document1 = w->activeDocument();
-    commands::OpenFiles(*w, {m_unreadable, m_files[2]});
+    app::OpenFiles(*w, {m_unreadable, m_files[2]});
     QCOMPARE(answers.messages.size(), 1);
     QCOMPARE(w->documents(), QList<frmDocument*>({document1}));
     QCOMPARE(document1->FilePath, m_files[2]);
@@ -296,7 +297,7 @@ void TestCommandLine::document1TakesAFileOnlyWhileUntouched() {
     closeChooser();
     QCOMPARE(w->untouchedStartDocument(), untouched ? document1.data() : nullptr);
     const int before = int(w->documents().size());
-    commands::OpenFiles(*w, {m_files[0], m_files[1]});
+    app::OpenFiles(*w, {m_files[0], m_files[1]});
     QVERIFY(answers.messages.isEmpty());
     const QList<frmDocument*> docs = w->documents();
     QCOMPARE(docs.size(), before + (untouched ? 1 : 2));
@@ -355,9 +356,9 @@ void TestCommandLine::fileToBeIsANewDocument() {
 }
 
 void TestCommandLine::relativePathsBecomeAbsolute() {
-    QCOMPARE(commands::AbsolutePaths({"page.html", "sub/../wide.htm", "/abs/x.html", ""}, m_root),
+    QCOMPARE(app::AbsolutePaths({"page.html", "sub/../wide.htm", "/abs/x.html", ""}, m_root),
              QStringList({m_root + "/page.html", m_root + "/wide.htm", "/abs/x.html"}));
-    QCOMPARE(commands::AbsolutePaths({"a.html"}),
+    QCOMPARE(app::AbsolutePaths({"a.html"}),
              QStringList({QDir::current().filePath("a.html")}));
 }
 
@@ -372,7 +373,7 @@ void TestCommandLine::relativePathsFromAFolderTooDeepOrGone() {
         QStringList paths;
         {
             InFolder in(fd);
-            paths = commands::AbsolutePaths({"deep.html"}, {}, &refused);
+            paths = app::AbsolutePaths({"deep.html"}, {}, &refused);
         }
         ::close(fd);
         QCOMPARE(paths, QStringList({deep.path + "/deep.html"}));
@@ -393,7 +394,7 @@ void TestCommandLine::relativePathsFromAFolderTooDeepOrGone() {
     {
         InFolder in(fd);
         QVERIFY(QDir(m_root).rmdir("gone"));
-        paths = commands::AbsolutePaths({"gone.html", "/abs/x.html"}, {}, &refused);
+        paths = app::AbsolutePaths({"gone.html", "/abs/x.html"}, {}, &refused);
     }
     ::close(fd);
     QCOMPARE(paths, QStringList({"/abs/x.html"}));

@@ -114,9 +114,7 @@ int runChild(const QByteArray& role) {
     }
     frmDocument* doc = w->activeDocument();
     doc->rtfText->setText(c.text.chopped(int(qstrlen(Typed))));
-    doc->FilePath = c.path;
-    doc->Encoding = c.encoding;
-    doc->setWindowTitle(c.caption);
+    doc->SetCurrentFile(c.path, c.encoding, c.caption);
     type(doc, QString::fromLatin1(Typed));
     if (doc->rtfText->text() != c.text) return 2;
     const QString copy = w->recovery().copyPathOf(*doc);
@@ -225,6 +223,7 @@ private slots:
     void copiesOfAnEarlierVersionAreOfferedOnce_data();
     void copiesOfAnEarlierVersionAreOfferedOnce();
     void folderLostWhileRunningIsToldOnce();
+    void restoredTextIsWhereItsHistoryStarts();
 };
 
 void TestRecovery::initTestCase() {
@@ -662,6 +661,25 @@ void TestRecovery::folderLostWhileRunningIsToldOnce() {
     const auto* off = w->findChild<QLabel*>(QStringLiteral("sbRecoveryOff"));
     QVERIFY(off && off->isVisible());
     QVERIFY(QDir(elsewhere.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
+}
+
+void TestRecovery::restoredTextIsWhereItsHistoryStarts() {
+    const QString copy = folder() + QStringLiteral("/%1-1.copy").arg(NoSuchPid);
+    QFile f(copy);
+    const QByteArray bytes = platform::encodeRecovery(childDocument());
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+    f.close();
+    auto w = startMain();
+    closeChooser();
+    Answers answers;
+    answers.next = {Answer::Restore};
+    w->OfferRecovery();
+    QCOMPARE(answers.questions.size(), 1);
+    frmDocument* doc = w->activeDocument();
+    QCOMPARE(doc->rtfText->text(), childDocument().text);
+    // Unsaved, but with nothing to undo into: not even its colouring.
+    QVERIFY(doc->IsModified());
+    QVERIFY(!doc->rtfText->isUndoAvailable());
 }
 
 NORDIG_TEST_MAIN(TestRecovery)

@@ -3,6 +3,7 @@
 // status bar's notes.
 
 #include "../app/ShellSupport.h"
+#include "TestHost.h"
 #include "TestMain.h"
 #include "commands/FindText.h"
 #include "commands/frmFind.h"
@@ -20,8 +21,12 @@ using commands::FindResult;
 class TestFind : public QObject {
     Q_OBJECT
 
+    // Only the tests of the main window's menus, keys and caret panel build one; the others
+    // work on a host of their own.
     std::unique_ptr<frmMain> m_main;
-    platform::RichTextBox* rtf() { return m_main->activeDocument()->rtfText; }
+    std::unique_ptr<TestHost> m_host;
+    MainWindowHost& host() { return m_main ? static_cast<MainWindowHost&>(*m_main) : *m_host; }
+    platform::RichTextBox* rtf() { return host().activeDocument()->rtfText; }
 
 private slots:
     void init();
@@ -39,6 +44,12 @@ private slots:
 
 void TestFind::init() {
     shell::clearSettings();
+    static const QStringList ownHost = {"cases", "notesInTheStatusBar", "selectionFillsTheBox"};
+    if (ownHost.contains(QString::fromLatin1(QTest::currentTestFunction()))) {
+        m_host = std::make_unique<TestHost>();
+        m_host->NewDocument();
+        return;
+    }
     m_main = shell::startMain();
     shell::closeChooser();
 }
@@ -46,6 +57,7 @@ void TestFind::init() {
 void TestFind::cleanup() {
     if (frmFind* f = frmFind::current()) f->close();
     m_main.reset();
+    m_host.reset();
     shell::closeChooser();
 }
 
@@ -180,24 +192,24 @@ void TestFind::againKeysRepeatTheLastSearch() {
 void TestFind::notesInTheStatusBar() {
     rtf()->setText("one two one");
     rtf()->setSelStart(5);
-    QVERIFY(commands::FindInActiveDocument(*m_main, "one", {}));
+    QVERIFY(commands::FindInActiveDocument(*m_host, "one", {}));
     QCOMPARE(rtf()->selStart(), 8);
-    QVERIFY(m_main->sbStatusBar()->currentMessage().isEmpty());
-    QVERIFY(commands::FindInActiveDocument(*m_main, "one", {}));
+    QVERIFY(m_host->bar->currentMessage().isEmpty());
+    QVERIFY(commands::FindInActiveDocument(*m_host, "one", {}));
     QCOMPARE(rtf()->selStart(), 0);
-    QVERIFY(m_main->sbStatusBar()->currentMessage().contains("start"));
+    QVERIFY(m_host->bar->currentMessage().contains("start"));
     FindOptions back;
     back.backwards = true;
-    QVERIFY(commands::FindInActiveDocument(*m_main, "one", back));
+    QVERIFY(commands::FindInActiveDocument(*m_host, "one", back));
     QCOMPARE(rtf()->selStart(), 8);
-    QVERIFY(m_main->sbStatusBar()->currentMessage().contains("end"));
-    QVERIFY(!commands::FindInActiveDocument(*m_main, "three", {}));
+    QVERIFY(m_host->bar->currentMessage().contains("end"));
+    QVERIFY(!commands::FindInActiveDocument(*m_host, "three", {}));
     QCOMPARE(rtf()->selStart(), 8); // the selection stays
-    QVERIFY(m_main->sbStatusBar()->currentMessage().contains("\"three\" was not found"));
+    QVERIFY(m_host->bar->currentMessage().contains("\"three\" was not found"));
     // With no document open nothing happens.
-    m_main->activeDocument()->CloseWithoutAsking();
+    m_host->activeDocument()->CloseWithoutAsking();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!commands::FindInActiveDocument(*m_main, "one", {}));
+    QVERIFY(!commands::FindInActiveDocument(*m_host, "one", {}));
 }
 
 void TestFind::notesGiveWayToTheCaret_data() {
@@ -236,14 +248,14 @@ void TestFind::selectionFillsTheBox() {
     rtf()->setText("pick <em>this</em>\r\nnot\r\nthat");
     rtf()->setSelStart(9);
     rtf()->setSelLength(4);
-    frmFind::ShowFind(m_main.get());
+    frmFind::ShowFind(m_host.get());
     auto* box = frmFind::current()->findChild<QLineEdit*>("txtFind");
     QCOMPARE(box->text(), QString("this"));
     QCOMPARE(box->selectedText(), QString("this"));
     // A selection over lines is not what anyone searches for.
     rtf()->setSelStart(14);
     rtf()->setSelLength(10);
-    frmFind::ShowFind(m_main.get());
+    frmFind::ShowFind(m_host.get());
     QCOMPARE(box->text(), QString("this"));
 }
 

@@ -6,6 +6,7 @@
 #include "app/DocumentRecovery.h"
 #include "app/SingleInstance.h"
 #include "colour/ColorCode.h"
+#include "app/CommandLineFiles.h"
 #include "commands/OpenFile.h"
 #include "commands/RecentFiles.h"
 #include "platform/RichTextBox.h"
@@ -479,7 +480,7 @@ void TestOpenFile::openBy(const QString& way, const QString& path) {
                           Qt::LeftButton);
         shell::closeChooser();
     } else if (way == "command line") {
-        commands::OpenFiles(*m_main, {path});
+        app::OpenFiles(*m_main, {path});
     } else if (way == "second start") {
         app::OpenHandedOverFiles(*m_main, {path});
     } else {
