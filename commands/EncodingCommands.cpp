@@ -67,8 +67,8 @@ void ReopenWithEncoding(frmMain& main, const QString& encodingName) {
     QByteArray bytes;
     QString error;
     if (!platform::readFileBytes(path, &bytes, &error)) {
-        platform::MsgBox(QStringLiteral("Cannot open the file \"%1\": %2").arg(shown, error),
-                         platform::vbExclamation, title(), &main);
+        platform::MsgBox(platform::cannotOpenMessage(shown, error), platform::vbExclamation,
+                         title(), &main);
         return;
     }
     platform::DecodedText decoded;

@@ -28,8 +28,8 @@ namespace {
 
 // A file that cannot be read leaves the document as it was and says why.
 void reportUnreadable(frmMain& main, const QString& path, const QString& error) {
-    platform::MsgBox(QStringLiteral("Cannot open the file \"%1\": %2").arg(path, error),
-                     platform::vbExclamation, QString::fromLatin1(frmMain::AppTitle), &main);
+    platform::MsgBox(platform::cannotOpenMessage(path, error), platform::vbExclamation,
+                     QString::fromLatin1(frmMain::AppTitle), &main);
 }
 
 } // namespace
@@ -208,7 +208,7 @@ QStringList AbsolutePaths(const QStringList& files, const QString& base, QString
         } else if (!folder.isEmpty()) {
             out << QDir::cleanPath(folder + u'/' + f);
         } else if (refused) {
-            *refused << QStringLiteral("Cannot open the file \"%1\": %2").arg(f, why);
+            *refused << platform::cannotOpenMessage(f, why);
         }
     }
     return out;
