@@ -20,6 +20,13 @@ const QString kUtf16Le = QStringLiteral("UTF-16LE");
 const QString kUtf16Be = QStringLiteral("UTF-16BE");
 const QString kWindows1252 = QStringLiteral("windows-1252");
 
+// Windows-1252's characters for the bytes 0x80 to 0x9F (0: unassigned); the others are
+// Latin-1's.
+constexpr char16_t kWindows1252High[32] = {
+    0x20ac, 0,      0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021, 0x02c6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017d, 0,      0,      0x2018, 0x2019, 0x201c, 0x201d, 0x2022,
+    0x2013, 0x2014, 0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0,      0x017e, 0x0178};
+
 // The byte-order mark of an encoding that has one, else empty.
 QByteArray markOf(const QString& name) {
     if (name == kUtf8) return QByteArrayLiteral("\xEF\xBB\xBF");
@@ -76,7 +83,11 @@ std::shared_ptr<const ByteTable> byteTableFor(const QString& name) {
     const std::lock_guard<std::mutex> guard(lock);
     if (auto it = cache.constFind(name); it != cache.constEnd()) return *it;
     std::shared_ptr<ByteTable> table;
-    if (decoderFor(name).isValid() && !name.startsWith(QLatin1String("UTF-"))) {
+    if (name == kWindows1252) {
+        table = std::make_shared<ByteTable>(0x10000, qint16(-1));
+        for (int b = 0; b < 256; ++b)
+            (*table)[windows1252Char(uchar(b))] = qint16(b);
+    } else if (decoderFor(name).isValid() && !name.startsWith(QLatin1String("UTF-"))) {
         table = std::make_shared<ByteTable>(0x10000, qint16(-1));
         for (int b = 0; b < 256; ++b) {
             QStringDecoder decoder = decoderFor(name);
@@ -338,6 +349,18 @@ QString resolveCharset(const QString& label) {
         return kWindows1252;
     if (name == QLatin1String("UTF-16")) return kUtf16Le;
     return name;
+}
+
+char16_t windows1252Char(uchar byte) {
+    const char16_t c = byte >= 0x80 && byte < 0xa0 ? kWindows1252High[byte - 0x80] : 0;
+    return c ? c : char16_t(byte);
+}
+
+int windows1252Byte(char16_t c) {
+    if (c < 0x80 || (c >= 0xa0 && c <= 0xff)) return c;
+    for (int i = 0; i < 32; ++i)
+        if (kWindows1252High[i] == c) return 0x80 + i;
+    return -1;
 }
 
 QList<TextEncoding> offeredEncodings() {

@@ -68,6 +68,13 @@ TextSpan charsetDeclarationIn(QStringView text);
 // name Windows-1252, which reads every byte those would and shows 0x80-0x9F as browsers show them.
 QString resolveCharset(const QString& label);
 
+// Windows-1252, the code page pages and copied rich text fall back on, with or without Qt's
+// converters: the character of a byte (the five bytes it leaves unassigned read as the
+// control of the same number, as browsers read them), and the byte of a character it assigns,
+// or -1.
+char16_t windows1252Char(uchar byte);
+int windows1252Byte(char16_t c);
+
 // The encodings a document can be reopened or saved in, in menu order.
 QList<TextEncoding> offeredEncodings();
 
