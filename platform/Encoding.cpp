@@ -183,6 +183,22 @@ void encodePieces(QStringView text, const QString& name, QByteArray& out) {
 // A page's own declaration, found in its first bytes as browsers look for it.
 constexpr qsizetype DeclarationScan = 4096;
 
+// Calls f(where, label) for the charset label of each <meta> tag in the text, in order, until
+// f returns true; `where` is the label's place in the whole text.
+template <class F> void forEachMetaCharset(QStringView text, F f) {
+    static const QRegularExpression meta(QStringLiteral("<meta\\b[^>]*>"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    for (auto it = meta.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch tag = it.next();
+        const QStringView tagText = tag.capturedView(0);
+        const TextSpan label = charsetLabelIn(tagText);
+        if (label.start < 0) continue;
+        if (f(TextSpan{tag.capturedStart(0) + label.start, label.length},
+              tagText.mid(label.start, label.length)))
+            return;
+    }
+}
+
 } // namespace
 
 bool TextEncoding::isUnicode() const {
@@ -296,43 +312,39 @@ QByteArray encodeText(const QString& text, const TextEncoding& encoding) {
 QString declaredCharset(const QByteArray& bytes) {
     // The declaration is ASCII in every encoding a page can declare this way.
     const QString head = QString::fromLatin1(bytes.left(DeclarationScan)).toLower();
-    static const QRegularExpression meta(QStringLiteral("<meta\\b[^>]*>"));
-    static const QRegularExpression charset(
-        QStringLiteral("charset\\s*=\\s*[\"']?\\s*([^\"'\\s;>/]+)"));
-    for (auto it = meta.globalMatch(head); it.hasNext();) {
-        const QRegularExpressionMatch tag = it.next();
-        const QRegularExpressionMatch m = charset.match(tag.captured(0));
-        if (!m.hasMatch()) continue;
-        QString label = m.captured(1);
+    QString name;
+    forEachMetaCharset(head, [&name](TextSpan, QStringView found) {
+        QString label = found.toString();
         // A page read byte by byte cannot be declaring UTF-16 or UTF-32; browsers read it as UTF-8.
         if (label.startsWith(QLatin1String("utf-16")) ||
             label.startsWith(QLatin1String("utf-32")) || label == QLatin1String("unicode"))
             label = QStringLiteral("utf-8");
         else if (label == QLatin1String("x-user-defined"))
             label = kWindows1252;
-        const QString name = resolveCharset(label);
-        if (!name.isEmpty()) return name;
-    }
-    return {};
+        name = resolveCharset(label);
+        return !name.isEmpty();
+    });
+    return name;
 }
 
-TextSpan charsetDeclarationIn(QStringView text) {
-    const QStringView head = text.left(DeclarationScan);
-    static const QRegularExpression meta(QStringLiteral("<meta\\b[^>]*>"),
-                                         QRegularExpression::CaseInsensitiveOption);
+TextSpan charsetLabelIn(QStringView text) {
     static const QRegularExpression charset(
         QStringLiteral("charset\\s*=\\s*[\"']?\\s*([^\"'\\s;>/]+)"),
         QRegularExpression::CaseInsensitiveOption);
-    TextSpan first;
-    for (auto it = meta.globalMatch(head); it.hasNext();) {
-        const QRegularExpressionMatch tag = it.next();
-        const QRegularExpressionMatch m = charset.match(tag.capturedView(0));
-        if (!m.hasMatch()) continue;
-        const TextSpan span{tag.capturedStart(0) + m.capturedStart(1), m.capturedLength(1)};
-        if (!resolveCharset(m.captured(1)).isEmpty()) return span;
+    const QRegularExpressionMatch m = charset.match(text);
+    if (!m.hasMatch()) return {};
+    return {m.capturedStart(1), m.capturedLength(1)};
+}
+
+TextSpan charsetDeclarationIn(QStringView text) {
+    TextSpan first, resolved;
+    forEachMetaCharset(text.left(DeclarationScan), [&](TextSpan span, QStringView label) {
         if (first.start < 0) first = span;
-    }
-    return first;
+        if (resolveCharset(label.toString()).isEmpty()) return false;
+        resolved = span;
+        return true;
+    });
+    return resolved.start >= 0 ? resolved : first;
 }
 
 QString resolveCharset(const QString& label) {

@@ -54,13 +54,19 @@ QByteArray encodeText(const QString& text, const TextEncoding& encoding);
 // The charset a page declares in its first bytes, resolved by resolveCharset, or empty.
 QString declaredCharset(const QByteArray& bytes);
 
-// Where a page's text names its charset: the offset and length of the label in the declaration
-// declaredCharset reads (<meta charset> or the http-equiv form), else in the first one there
-// is; {-1, 0} when the page declares none.
 struct TextSpan {
     qsizetype start = -1;
     qsizetype length = 0;
 };
+
+// Where a text names a charset, as a Content-Type and a <meta> tag both write it: the label
+// after "charset=", the word in any case, space around the sign, the label quoted or not.
+// {-1, 0} when it names none.
+TextSpan charsetLabelIn(QStringView text);
+
+// Where a page's text names its charset: the offset and length of the label in the declaration
+// declaredCharset reads (<meta charset> or the http-equiv form), else in the first one there
+// is; {-1, 0} when the page declares none.
 TextSpan charsetDeclarationIn(QStringView text);
 
 // The converter name for a charset label as pages and servers write them ("utf8", "latin1",
