@@ -3,7 +3,6 @@
 // window's text in one step ("Replace All").
 
 #include <QDialog>
-#include <QPointer>
 #include <QString>
 
 class QLabel;
@@ -26,10 +25,6 @@ public:
                               bool* matched = nullptr);
 
     explicit frmReplace(QWidget* owner = nullptr);
-    ~frmReplace() override;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void replace_Click();
@@ -41,6 +36,4 @@ private:
     QLineEdit* txtReplace = nullptr;
     QPushButton* replace = nullptr;
     QPushButton* Command1 = nullptr;
-
-    static QPointer<frmReplace> s_current;
 };
