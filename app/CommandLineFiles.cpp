@@ -5,6 +5,7 @@
 #include "commands/OpenFile.h"
 #include "editor/frmDocument.h"
 #include "platform/Environment.h"
+#include "platform/TextCodec.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,7 +65,7 @@ QStringList AbsolutePaths(const QStringList& files, const QString& base, QString
         } else if (!folder.isEmpty()) {
             out << QDir::cleanPath(folder + u'/' + f);
         } else if (refused) {
-            *refused << QStringLiteral("Cannot open the file \"%1\": %2").arg(f, why);
+            *refused << platform::cannotOpenMessage(f, why);
         }
     }
     return out;

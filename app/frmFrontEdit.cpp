@@ -183,8 +183,7 @@ void frmFrontEdit::Command2_Click() {
     QByteArray bytes;
     QString error;
     if (!platform::readFileBytes(path, &bytes, &error)) {
-        platform::MsgBox(QStringLiteral("Cannot open the file \"%1\": %2")
-                             .arg(QDir::toNativeSeparators(path), error),
+        platform::MsgBox(platform::cannotOpenMessage(QDir::toNativeSeparators(path), error),
                          platform::vbExclamation, QStringLiteral("NordigHTML"), this);
         return;
     }

@@ -65,8 +65,8 @@ void ReopenWithEncoding(MainWindowHost& main, const QString& encodingName) {
     QByteArray bytes;
     QString error;
     if (!platform::readFileBytes(path, &bytes, &error)) {
-        platform::MsgBox(QStringLiteral("Cannot open the file \"%1\": %2").arg(shown, error),
-                         platform::vbExclamation, title(), main.dialogOwner());
+        platform::MsgBox(platform::cannotOpenMessage(shown, error), platform::vbExclamation,
+                         title(), main.dialogOwner());
         return;
     }
     platform::DecodedText decoded;

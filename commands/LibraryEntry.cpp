@@ -3,7 +3,6 @@
 #include "platform/Twips.h"
 #include "platform/Widgets.h"
 
-#include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -13,10 +12,9 @@ using platform::labelFont;
 using platform::make;
 using platform::twips::place;
 
-LibraryEntry::LibraryEntry(QWidget* owner, const Layout& layout, QPointer<LibraryEntry>& slot)
-    : QDialog(owner,
-              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_slot(slot) {
+LibraryEntry::LibraryEntry(QWidget* owner, const Layout& layout)
+    : QDialog(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint) {
     setObjectName(QString::fromLatin1(layout.objectName));
     setWindowTitle(layout.caption);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -55,23 +53,6 @@ LibraryEntry::LibraryEntry(QWidget* owner, const Layout& layout, QPointer<Librar
     cmdDone->setAutoDefault(false);
     place(cmdDone, 6720, 3840, 1695, 375);
     connect(cmdDone, &QPushButton::clicked, this, &LibraryEntry::cmdDone_Click);
-
-    // Escape ends the window through reject(), which does not pass through closeEvent.
-    connect(this, &QDialog::finished, this, &LibraryEntry::release);
-}
-
-LibraryEntry::~LibraryEntry() {
-    release();
-}
-
-void LibraryEntry::release() {
-    if (m_slot == this) m_slot = nullptr;
-}
-
-void LibraryEntry::closeEvent(QCloseEvent* event) {
-    QDialog::closeEvent(event);
-    // Closed means gone, even before the deferred delete: the next show starts afresh.
-    if (event->isAccepted()) release();
 }
 
 // The libraries keep nothing: saving is closing.

@@ -3,7 +3,6 @@
 // that both close the window. Nothing typed is kept.
 
 #include <QDialog>
-#include <QPointer>
 #include <QRect>
 #include <QStyle>
 
@@ -15,8 +14,6 @@ class QPushButton;
 class LibraryEntry : public QDialog {
     Q_OBJECT
 public:
-    ~LibraryEntry() override;
-
     void cmdSave_Click();
     void cmdDone_Click();
 
@@ -30,26 +27,9 @@ protected:
         QStyle::StandardPixmap icon;
     };
 
-    // `slot` is the window's one-at-a-time pointer; it is cleared as soon as the window closes.
-    LibraryEntry(QWidget* owner, const Layout& layout, QPointer<LibraryEntry>& slot);
-
-    // Shows the open window, or a new one, in front.
-    template <class Window> static Window* showOne(QPointer<LibraryEntry>& slot, QWidget* owner) {
-        if (!slot) {
-            slot = new Window(owner);
-            slot->show();
-        }
-        slot->raise();
-        slot->activateWindow();
-        return static_cast<Window*>(slot.data());
-    }
-
-    void closeEvent(QCloseEvent* event) override;
+    LibraryEntry(QWidget* owner, const Layout& layout);
 
 private:
-    void release();
-
-    QPointer<LibraryEntry>& m_slot;
     QLabel* Picture1 = nullptr;
     QLabel* lblName = nullptr;
     QLineEdit* txtName = nullptr;

@@ -23,9 +23,8 @@ namespace {
 
 // A file that cannot be read leaves the document as it was and says why.
 void reportUnreadable(MainWindowHost& main, const QString& path, const QString& error) {
-    platform::MsgBox(QStringLiteral("Cannot open the file \"%1\": %2").arg(path, error),
-                     platform::vbExclamation, QString::fromLatin1(MainWindowHost::AppTitle),
-                     main.dialogOwner());
+    platform::MsgBox(platform::cannotOpenMessage(path, error), platform::vbExclamation,
+                     QString::fromLatin1(MainWindowHost::AppTitle), main.dialogOwner());
 }
 
 } // namespace

@@ -3,10 +3,10 @@
 #include "editor/MainWindowHost.h"
 #include "editor/frmDocument.h"
 #include "platform/RichTextBox.h"
+#include "platform/SingleWindow.h"
 #include "platform/Widgets.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -55,21 +55,22 @@ bool FindInActiveDocument(MainWindowHost& main, const QString& text, const FindO
 
 } // namespace commands
 
-QPointer<frmFind> frmFind::s_current;
+namespace {
+platform::SingleWindow<frmFind> s_open;
+} // namespace
 
 void frmFind::ShowFind(MainWindowHost* owner) {
-    if (!s_current) {
-        s_current = new frmFind(owner);
+    frmFind* f = s_open.show([owner] {
+        auto* made = new frmFind(owner);
         // Beside the document, at the top right of the main window's document area.
         if (owner) {
             const QRect area(owner->documentArea()->mapToGlobal(QPoint(0, 0)),
                              owner->documentArea()->size());
-            s_current->adjustSize();
-            s_current->move(area.right() - s_current->width() - 24, area.top() + 8);
+            made->adjustSize();
+            made->move(area.right() - made->width() - 24, area.top() + 8);
         }
-        s_current->show();
-    }
-    frmFind* f = s_current;
+        return made;
+    });
     // A short selection on one line is what the user wants to find.
     if (const frmDocument* doc = owner ? owner->activeDocument() : nullptr) {
         const QString selected = doc->rtfText->selText();
@@ -77,14 +78,12 @@ void frmFind::ShowFind(MainWindowHost* owner) {
             !selected.contains(u'\r'))
             f->txtFind->setText(selected);
     }
-    f->raise();
-    f->activateWindow();
     f->txtFind->setFocus();
     f->txtFind->selectAll();
 }
 
 frmFind* frmFind::current() {
-    return s_current.data();
+    return s_open.current();
 }
 
 void frmFind::FindAgain(MainWindowHost* owner, bool backwards) {
@@ -147,19 +146,6 @@ frmFind::frmFind(MainWindowHost* owner)
     connect(cmdFindNext, &QPushButton::clicked, this, &frmFind::cmdFindNext_Click);
     connect(cmdFindPrevious, &QPushButton::clicked, this, &frmFind::cmdFindPrevious_Click);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::close);
-    // Escape ends the dialog through reject(), which does not pass through closeEvent.
-    connect(this, &QDialog::finished, this, [this] {
-        if (s_current == this) s_current = nullptr;
-    });
-}
-
-frmFind::~frmFind() {
-    if (s_current == this) s_current = nullptr;
-}
-
-void frmFind::closeEvent(QCloseEvent* event) {
-    QDialog::closeEvent(event);
-    if (event->isAccepted() && s_current == this) s_current = nullptr;
 }
 
 void frmFind::find(bool backwards) {

@@ -6,7 +6,6 @@
 #include "commands/FindText.h"
 
 #include <QDialog>
-#include <QPointer>
 
 class QCheckBox;
 class QLabel;
@@ -26,13 +25,9 @@ public:
     static void FindAgain(MainWindowHost* owner, bool backwards);
 
     explicit frmFind(MainWindowHost* owner);
-    ~frmFind() override;
 
     void cmdFindNext_Click();
     void cmdFindPrevious_Click();
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void find(bool backwards);
@@ -45,8 +40,6 @@ private:
     QPushButton* cmdFindNext = nullptr;
     QPushButton* cmdFindPrevious = nullptr;
     QPushButton* cmdClose = nullptr;
-
-    static QPointer<frmFind> s_current;
 };
 
 namespace commands {

@@ -1,17 +1,20 @@
 #include "commands/frmJava.h"
 
-QPointer<LibraryEntry> frmJava::s_current;
+#include "platform/SingleWindow.h"
+
+namespace {
+platform::SingleWindow<frmJava> s_open;
+} // namespace
 
 frmJava* frmJava::ShowJava(QWidget* owner) {
-    return showOne<frmJava>(s_current, owner);
+    return s_open.show([owner] { return new frmJava(owner); });
 }
 
 frmJava* frmJava::current() {
-    return static_cast<frmJava*>(s_current.data());
+    return s_open.current();
 }
 
 frmJava::frmJava(QWidget* owner)
     : LibraryEntry(owner,
                    {"frmJava", QStringLiteral("Java Script Library ..."), 8535, 4335,
-                    QStringLiteral("Name The Java Script:"), 2280, 2055, QStyle::SP_FileIcon},
-                   s_current) {}
+                    QStringLiteral("Name The Java Script:"), 2280, 2055, QStyle::SP_FileIcon}) {}

@@ -12,7 +12,4 @@ public:
     static frmJava* current();
 
     explicit frmJava(QWidget* owner = nullptr);
-
-private:
-    static QPointer<LibraryEntry> s_current;
 };

@@ -10,11 +10,11 @@
 #include "platform/PrivateFiles.h"
 #include "platform/ProgressBar.h"
 #include "platform/RichTextBox.h"
+#include "platform/SingleWindow.h"
 #include "platform/TextCodec.h"
 #include "platform/Twips.h"
 #include "platform/Widgets.h"
 
-#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -69,20 +69,18 @@ void ReadPageLines(platform::ITextControl& rtf, platform::IProgressBar* bar,
 
 using platform::make;
 
-QPointer<frmOpenWWW> frmOpenWWW::s_current;
+namespace {
+platform::SingleWindow<frmOpenWWW> s_open;
+} // namespace
 
 void frmOpenWWW::ShowOpenWWW(MainWindowHost* owner) {
-    if (!s_current) {
-        s_current = new frmOpenWWW(owner);
-        s_current->show();
-        s_current->txtURL->setFocus();
-    }
-    s_current->raise();
-    s_current->activateWindow();
+    bool created = false;
+    frmOpenWWW* f = s_open.show([owner] { return new frmOpenWWW(owner); }, &created);
+    if (created) f->txtURL->setFocus();
 }
 
 frmOpenWWW* frmOpenWWW::current() {
-    return s_current.data();
+    return s_open.current();
 }
 
 frmOpenWWW::frmOpenWWW(MainWindowHost* owner)
@@ -134,23 +132,8 @@ frmOpenWWW::frmOpenWWW(MainWindowHost* owner)
     // A page that is slow to come can be given up on as the dialog itself is.
     Inet1->setCancelControls(this, cmdCancel);
 
-    // Escape ends the dialog through reject(), which does not pass through closeEvent.
-    connect(this, &QDialog::finished, this, [this] {
-        if (s_current == this) s_current = nullptr;
-    });
-
     const QScreen* s = owner ? owner->dialogOwner()->screen() : QGuiApplication::primaryScreen();
     if (s) move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
-}
-
-frmOpenWWW::~frmOpenWWW() {
-    if (s_current == this) s_current = nullptr;
-}
-
-void frmOpenWWW::closeEvent(QCloseEvent* event) {
-    QDialog::closeEvent(event);
-    // Closed means gone, even before the deferred delete: the next show starts afresh.
-    if (event->isAccepted() && s_current == this) s_current = nullptr;
 }
 
 void frmOpenWWW::Command1_Click() {

@@ -4,7 +4,6 @@
 // one when that has unsaved changes.
 
 #include <QDialog>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -44,13 +43,9 @@ public:
     static frmOpenWWW* current();
 
     explicit frmOpenWWW(MainWindowHost* owner);
-    ~frmOpenWWW() override;
 
     void Command1_Click();
     void cmdCancel_Click();
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     MainWindowHost* m_main;
@@ -61,6 +56,4 @@ private:
     QPushButton* Command1 = nullptr;
     QPushButton* cmdCancel = nullptr;
     platform::InternetTransfer* Inet1 = nullptr;
-
-    static QPointer<frmOpenWWW> s_current;
 };

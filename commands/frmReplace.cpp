@@ -4,10 +4,10 @@
 #include "editor/MainWindowHost.h"
 #include "editor/frmDocument.h"
 #include "platform/RichTextBox.h"
+#include "platform/SingleWindow.h"
 #include "platform/Twips.h"
 #include "platform/Widgets.h"
 
-#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,32 +21,30 @@ using platform::twips::place;
 namespace {
 constexpr int ClientWidth = 4515, ClientHeight = 1440; // twips
 
+platform::SingleWindow<frmReplace> s_open;
+
 } // namespace
 
-QPointer<frmReplace> frmReplace::s_current;
-
 void frmReplace::ShowReplace(MainWindowHost* owner) {
-    if (s_current) {
-        s_current->raise();
-        s_current->activateWindow();
-        return;
-    }
-    auto* f = new frmReplace(owner);
-    s_current = f;
-    QScreen* screen = owner ? owner->dialogOwner()->screen() : QGuiApplication::primaryScreen();
-    if (screen) {
-        QRect r = f->geometry();
-        r.moveCenter(screen->availableGeometry().center());
-        f->move(r.topLeft());
-    }
-    f->show();
-    f->raise();
-    f->activateWindow();
-    f->txtFind->setFocus();
+    bool created = false;
+    frmReplace* f = s_open.show(
+        [owner] {
+            auto* made = new frmReplace(owner);
+            QScreen* screen =
+                owner ? owner->dialogOwner()->screen() : QGuiApplication::primaryScreen();
+            if (screen) {
+                QRect r = made->geometry();
+                r.moveCenter(screen->availableGeometry().center());
+                made->move(r.topLeft());
+            }
+            return made;
+        },
+        &created);
+    if (created) f->txtFind->setFocus();
 }
 
 frmReplace* frmReplace::current() {
-    return s_current.data();
+    return s_open.current();
 }
 
 frmReplace::frmReplace(MainWindowHost* owner)
@@ -88,21 +86,6 @@ frmReplace::frmReplace(MainWindowHost* owner)
     Command1->setAutoDefault(false);
     place(Command1, 3120, 960, 1215, 375);
     connect(Command1, &QPushButton::clicked, this, &frmReplace::Command1_Click);
-
-    // Escape ends the dialog through reject(), which does not pass through closeEvent.
-    connect(this, &QDialog::finished, this, [this] {
-        if (s_current == this) s_current = nullptr;
-    });
-}
-
-frmReplace::~frmReplace() {
-    if (s_current == this) s_current = nullptr;
-}
-
-void frmReplace::closeEvent(QCloseEvent* event) {
-    QDialog::closeEvent(event);
-    // Closed means gone, even before the deferred delete: the next show starts afresh.
-    if (event->isAccepted() && s_current == this) s_current = nullptr;
 }
 
 QString frmReplace::ReplaceAll(const QString& text, const QString& find, const QString& with,

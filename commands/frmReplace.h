@@ -3,7 +3,6 @@
 // window's text in one step ("Replace All").
 
 #include <QDialog>
-#include <QPointer>
 #include <QString>
 
 class QLabel;
@@ -26,10 +25,6 @@ public:
                               bool* matched = nullptr);
 
     explicit frmReplace(MainWindowHost* owner = nullptr);
-    ~frmReplace() override;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void replace_Click();
@@ -43,6 +38,4 @@ private:
     QPushButton* Command1 = nullptr;
     // Whose active document Replace All works on.
     MainWindowHost* m_main = nullptr;
-
-    static QPointer<frmReplace> s_current;
 };

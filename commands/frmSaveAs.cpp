@@ -6,6 +6,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FileLists.h"
 #include "platform/RichTextBox.h"
+#include "platform/SingleWindow.h"
 #include "platform/TextCodec.h"
 #include "platform/Twips.h"
 #include "platform/Widgets.h"
@@ -18,23 +19,23 @@
 #include <QPushButton>
 #include <QScreen>
 
-QPointer<frmSaveAs> frmSaveAs::s_current;
+namespace {
+platform::SingleWindow<frmSaveAs> s_open;
+} // namespace
 
 using platform::labelFont;
 using platform::make;
 
 void frmSaveAs::ShowSaveAs(MainWindowHost* owner) {
-    if (!s_current) {
-        s_current = new frmSaveAs(owner);
-        s_current->Form_Load();
-        s_current->show();
-    }
-    s_current->raise();
-    s_current->activateWindow();
+    s_open.show([owner] {
+        auto* made = new frmSaveAs(owner);
+        made->Form_Load();
+        return made;
+    });
 }
 
 frmSaveAs* frmSaveAs::current() {
-    return s_current;
+    return s_open.current();
 }
 
 frmSaveAs::frmSaveAs(MainWindowHost* owner)

@@ -3,7 +3,6 @@
 // window's text there. File > Save, Save As and Save All all show it.
 
 #include <QDialog>
-#include <QPointer>
 
 class QComboBox;
 class QLabel;
@@ -53,6 +52,4 @@ private:
     QLineEdit* txtSaveAS = nullptr;
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCancel = nullptr;
-
-    static QPointer<frmSaveAs> s_current;
 };

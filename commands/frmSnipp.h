@@ -12,7 +12,4 @@ public:
     static frmSnipp* current();
 
     explicit frmSnipp(QWidget* owner = nullptr);
-
-private:
-    static QPointer<LibraryEntry> s_current;
 };

@@ -20,6 +20,13 @@ const QString kUtf16Le = QStringLiteral("UTF-16LE");
 const QString kUtf16Be = QStringLiteral("UTF-16BE");
 const QString kWindows1252 = QStringLiteral("windows-1252");
 
+// Windows-1252's characters for the bytes 0x80 to 0x9F (0: unassigned); the others are
+// Latin-1's.
+constexpr char16_t kWindows1252High[32] = {
+    0x20ac, 0,      0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021, 0x02c6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017d, 0,      0,      0x2018, 0x2019, 0x201c, 0x201d, 0x2022,
+    0x2013, 0x2014, 0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0,      0x017e, 0x0178};
+
 // The byte-order mark of an encoding that has one, else empty.
 QByteArray markOf(const QString& name) {
     if (name == kUtf8) return QByteArrayLiteral("\xEF\xBB\xBF");
@@ -76,7 +83,11 @@ std::shared_ptr<const ByteTable> byteTableFor(const QString& name) {
     const std::lock_guard<std::mutex> guard(lock);
     if (auto it = cache.constFind(name); it != cache.constEnd()) return *it;
     std::shared_ptr<ByteTable> table;
-    if (decoderFor(name).isValid() && !name.startsWith(QLatin1String("UTF-"))) {
+    if (name == kWindows1252) {
+        table = std::make_shared<ByteTable>(0x10000, qint16(-1));
+        for (int b = 0; b < 256; ++b)
+            (*table)[windows1252Char(uchar(b))] = qint16(b);
+    } else if (decoderFor(name).isValid() && !name.startsWith(QLatin1String("UTF-"))) {
         table = std::make_shared<ByteTable>(0x10000, qint16(-1));
         for (int b = 0; b < 256; ++b) {
             QStringDecoder decoder = decoderFor(name);
@@ -171,6 +182,22 @@ void encodePieces(QStringView text, const QString& name, QByteArray& out) {
 
 // A page's own declaration, found in its first bytes as browsers look for it.
 constexpr qsizetype DeclarationScan = 4096;
+
+// Calls f(where, label) for the charset label of each <meta> tag in the text, in order, until
+// f returns true; `where` is the label's place in the whole text.
+template <class F> void forEachMetaCharset(QStringView text, F f) {
+    static const QRegularExpression meta(QStringLiteral("<meta\\b[^>]*>"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    for (auto it = meta.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch tag = it.next();
+        const QStringView tagText = tag.capturedView(0);
+        const TextSpan label = charsetLabelIn(tagText);
+        if (label.start < 0) continue;
+        if (f(TextSpan{tag.capturedStart(0) + label.start, label.length},
+              tagText.mid(label.start, label.length)))
+            return;
+    }
+}
 
 } // namespace
 
@@ -285,43 +312,39 @@ QByteArray encodeText(const QString& text, const TextEncoding& encoding) {
 QString declaredCharset(const QByteArray& bytes) {
     // The declaration is ASCII in every encoding a page can declare this way.
     const QString head = QString::fromLatin1(bytes.left(DeclarationScan)).toLower();
-    static const QRegularExpression meta(QStringLiteral("<meta\\b[^>]*>"));
-    static const QRegularExpression charset(
-        QStringLiteral("charset\\s*=\\s*[\"']?\\s*([^\"'\\s;>/]+)"));
-    for (auto it = meta.globalMatch(head); it.hasNext();) {
-        const QRegularExpressionMatch tag = it.next();
-        const QRegularExpressionMatch m = charset.match(tag.captured(0));
-        if (!m.hasMatch()) continue;
-        QString label = m.captured(1);
+    QString name;
+    forEachMetaCharset(head, [&name](TextSpan, QStringView found) {
+        QString label = found.toString();
         // A page read byte by byte cannot be declaring UTF-16 or UTF-32; browsers read it as UTF-8.
         if (label.startsWith(QLatin1String("utf-16")) ||
             label.startsWith(QLatin1String("utf-32")) || label == QLatin1String("unicode"))
             label = QStringLiteral("utf-8");
         else if (label == QLatin1String("x-user-defined"))
             label = kWindows1252;
-        const QString name = resolveCharset(label);
-        if (!name.isEmpty()) return name;
-    }
-    return {};
+        name = resolveCharset(label);
+        return !name.isEmpty();
+    });
+    return name;
 }
 
-TextSpan charsetDeclarationIn(QStringView text) {
-    const QStringView head = text.left(DeclarationScan);
-    static const QRegularExpression meta(QStringLiteral("<meta\\b[^>]*>"),
-                                         QRegularExpression::CaseInsensitiveOption);
+TextSpan charsetLabelIn(QStringView text) {
     static const QRegularExpression charset(
         QStringLiteral("charset\\s*=\\s*[\"']?\\s*([^\"'\\s;>/]+)"),
         QRegularExpression::CaseInsensitiveOption);
-    TextSpan first;
-    for (auto it = meta.globalMatch(head); it.hasNext();) {
-        const QRegularExpressionMatch tag = it.next();
-        const QRegularExpressionMatch m = charset.match(tag.capturedView(0));
-        if (!m.hasMatch()) continue;
-        const TextSpan span{tag.capturedStart(0) + m.capturedStart(1), m.capturedLength(1)};
-        if (!resolveCharset(m.captured(1)).isEmpty()) return span;
+    const QRegularExpressionMatch m = charset.match(text);
+    if (!m.hasMatch()) return {};
+    return {m.capturedStart(1), m.capturedLength(1)};
+}
+
+TextSpan charsetDeclarationIn(QStringView text) {
+    TextSpan first, resolved;
+    forEachMetaCharset(text.left(DeclarationScan), [&](TextSpan span, QStringView label) {
         if (first.start < 0) first = span;
-    }
-    return first;
+        if (resolveCharset(label.toString()).isEmpty()) return false;
+        resolved = span;
+        return true;
+    });
+    return resolved.start >= 0 ? resolved : first;
 }
 
 QString resolveCharset(const QString& label) {
@@ -338,6 +361,18 @@ QString resolveCharset(const QString& label) {
         return kWindows1252;
     if (name == QLatin1String("UTF-16")) return kUtf16Le;
     return name;
+}
+
+char16_t windows1252Char(uchar byte) {
+    const char16_t c = byte >= 0x80 && byte < 0xa0 ? kWindows1252High[byte - 0x80] : 0;
+    return c ? c : char16_t(byte);
+}
+
+int windows1252Byte(char16_t c) {
+    if (c < 0x80 || (c >= 0xa0 && c <= 0xff)) return c;
+    for (int i = 0; i < 32; ++i)
+        if (kWindows1252High[i] == c) return 0x80 + i;
+    return -1;
 }
 
 QList<TextEncoding> offeredEncodings() {

@@ -54,19 +54,32 @@ QByteArray encodeText(const QString& text, const TextEncoding& encoding);
 // The charset a page declares in its first bytes, resolved by resolveCharset, or empty.
 QString declaredCharset(const QByteArray& bytes);
 
-// Where a page's text names its charset: the offset and length of the label in the declaration
-// declaredCharset reads (<meta charset> or the http-equiv form), else in the first one there
-// is; {-1, 0} when the page declares none.
 struct TextSpan {
     qsizetype start = -1;
     qsizetype length = 0;
 };
+
+// Where a text names a charset, as a Content-Type and a <meta> tag both write it: the label
+// after "charset=", the word in any case, space around the sign, the label quoted or not.
+// {-1, 0} when it names none.
+TextSpan charsetLabelIn(QStringView text);
+
+// Where a page's text names its charset: the offset and length of the label in the declaration
+// declaredCharset reads (<meta charset> or the http-equiv form), else in the first one there
+// is; {-1, 0} when the page declares none.
 TextSpan charsetDeclarationIn(QStringView text);
 
 // The converter name for a charset label as pages and servers write them ("utf8", "latin1",
 // "ISO_8859-15"), or empty when Qt has none. As browsers do, the labels of ISO-8859-1 and ASCII
 // name Windows-1252, which reads every byte those would and shows 0x80-0x9F as browsers show them.
 QString resolveCharset(const QString& label);
+
+// Windows-1252, the code page pages and copied rich text fall back on, with or without Qt's
+// converters: the character of a byte (the five bytes it leaves unassigned read as the
+// control of the same number, as browsers read them), and the byte of a character it assigns,
+// or -1.
+char16_t windows1252Char(uchar byte);
+int windows1252Byte(char16_t c);
 
 // The encodings a document can be reopened or saved in, in menu order.
 QList<TextEncoding> offeredEncodings();

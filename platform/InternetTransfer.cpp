@@ -1,5 +1,6 @@
 #include "platform/InternetTransfer.h"
 
+#include "platform/Encoding.h"
 #include "platform/TextCodec.h"
 
 #include <QApplication>
@@ -196,16 +197,8 @@ bool InternetTransfer::busy() {
 }
 
 QString InternetTransfer::charset() const {
-    // text/html; charset="utf-8"; the parameter's name is case-insensitive.
-    for (QString param : m_contentType.split(u';').mid(1)) {
-        param = param.trimmed();
-        if (!param.startsWith(QLatin1String("charset="), Qt::CaseInsensitive)) continue;
-        QString value = param.mid(8).trimmed();
-        if (value.size() >= 2 && (value.startsWith(u'"') || value.startsWith(u'\'')))
-            value = value.mid(1, value.size() - 2);
-        return value.trimmed();
-    }
-    return {};
+    const TextSpan label = charsetLabelIn(m_contentType);
+    return label.start < 0 ? QString() : m_contentType.mid(label.start, label.length);
 }
 
 bool InternetTransfer::fetch(QByteArray* body, QString* error) {

@@ -1,5 +1,6 @@
 #include "platform/Rtf.h"
 
+#include "platform/Encoding.h"
 #include "platform/TextControl.h"
 
 #include <QHash>
@@ -9,20 +10,6 @@
 namespace platform {
 
 namespace {
-
-// Windows-1252's bytes 0x80 to 0x9F (0: unassigned); the others are Latin-1's.
-constexpr char16_t kCp1252High[32] = {
-    0x20ac, 0,      0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021, 0x02c6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017d, 0,      0,      0x2018, 0x2019, 0x201c, 0x201d, 0x2022,
-    0x2013, 0x2014, 0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0,      0x017e, 0x0178};
-
-// The Windows-1252 byte of a character, or -1 when it has none.
-int cp1252Byte(char16_t c) {
-    if (c < 0x80 || (c >= 0xa0 && c <= 0xff)) return c;
-    for (int i = 0; i < 32; ++i)
-        if (kCp1252High[i] == c) return 0x80 + i;
-    return -1;
-}
 
 // The converter for an ANSI code page, or an invalid one when Qt has none. A converter that
 // does not keep ASCII letters and digits (EBCDIC, UTF-16) cannot be the code page of markup.
@@ -242,11 +229,8 @@ private:
         // A Qt without converters still reads Windows-1252.
         QString out;
         out.reserve(bytes.size());
-        for (char b : bytes) {
-            const uchar u = uchar(b);
-            out += QChar(u >= 0x80 && u < 0xa0 && kCp1252High[u - 0x80] ? kCp1252High[u - 0x80]
-                                                                        : char16_t(u));
-        }
+        for (char b : bytes)
+            out += QChar(windows1252Char(uchar(b)));
         return out;
     }
 
@@ -338,7 +322,7 @@ QByteArray writeRtf(const RtfText& rich) {
         } else {
             // The unit for readers of Unicode, its Windows-1252 byte for the others.
             body += "\\u" + QByteArray::number(int(qint16(c)));
-            const int b = cp1252Byte(c);
+            const int b = windows1252Byte(c);
             if (b >= 0)
                 body += "\\'" + QByteArray::number(b, 16).rightJustified(2, '0');
             else

@@ -205,6 +205,10 @@ bool replaceFile(const QByteArray& target, const QByteArray& bytes, Kind kind, Q
 
 } // namespace
 
+QString cannotOpenMessage(const QString& shownPath, const QString& reason) {
+    return QStringLiteral("Cannot open the file \"%1\": %2").arg(shownPath, reason);
+}
+
 bool readFileBytes(const QString& path, QByteArray* bytes, QString* error) {
     auto fail = [error](const QString& why) {
         if (error) *error = why;

@@ -18,6 +18,9 @@ inline constexpr qint64 MaxFileBytes = 64 * 1024 * 1024;
 // device, a directory or a socket is refused, and so is a file of more than MaxFileBytes. False
 // on failure, with the reason in *error.
 bool readFileBytes(const QString& path, QByteArray* bytes, QString* error);
+// What the user is told when a file cannot be opened: the path as they should see it and the
+// reason readFileBytes gave.
+QString cannotOpenMessage(const QString& shownPath, const QString& reason);
 // Text as lines: a line ends at CR or CR LF; a lone LF stays inside its line; a last line
 // without terminator is still a line.
 QStringList splitLines(const QString& text);

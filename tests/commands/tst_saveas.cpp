@@ -37,6 +37,8 @@ private slots:
 
     void dialog();
     void allThreeItemsShowOneDialog();
+    void closedIsGoneAtOnce_data();
+    void closedIsGoneAtOnce();
     void writes_data();
     void writes();
     void emptyNameAsks();
@@ -126,6 +128,29 @@ void TestSaveAs::allThreeItemsShowOneDialog() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(frmSaveAs::current(), nullptr);
     QCOMPARE(show()->findChild<QLineEdit*>("txtSaveAS")->text(), QString());
+}
+
+void TestSaveAs::closedIsGoneAtOnce_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("close box") << "close box";
+    QTest::newRow("Escape") << "Escape";
+}
+
+// Closed, the dialog is gone before its deferred delete: a show in between starts afresh.
+void TestSaveAs::closedIsGoneAtOnce() {
+    QFETCH(QString, how);
+    QPointer<frmSaveAs> d = show();
+    auto* box = d->findChild<QLineEdit*>("txtSaveAS");
+    box->setText("typed");
+    if (how == "Escape")
+        QTest::keyClick(box, Qt::Key_Escape);
+    else
+        d->close();
+    QCOMPARE(frmSaveAs::current(), nullptr);
+    frmSaveAs* again = show();
+    QVERIFY(again && again != d);
+    QVERIFY(again->isVisible());
+    QCOMPARE(again->findChild<QLineEdit*>("txtSaveAS")->text(), QString());
 }
 
 void TestSaveAs::writes_data() {

@@ -27,6 +27,8 @@ private slots:
     void decodeAs();
     void charsetLabels_data();
     void charsetLabels();
+    void charsetNamed_data();
+    void charsetNamed();
     void labelsAndOffered();
     void everyCharacterReadsBackAsItself_data();
     void everyCharacterReadsBackAsItself();
@@ -313,6 +315,37 @@ void TestEncoding::charsetLabels() {
     QFETCH(QString, label);
     QFETCH(QString, name);
     QCOMPARE(platform::resolveCharset(label), name);
+}
+
+// A server's Content-Type and a page's <meta> tag name their charset the same way.
+void TestEncoding::charsetNamed_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("content type") << "text/html; charset=utf-8"
+                                  << "utf-8";
+    QTest::newRow("quoted, the word in capitals") << "text/html; Charset=\"ISO-8859-15\""
+                                                  << "ISO-8859-15";
+    QTest::newRow("single quotes, space round the sign") << "text/html; charset = 'koi8-r' ;x=y"
+                                                         << "koi8-r";
+    QTest::newRow("a quote left open") << "text/html; charset=\"utf-8"
+                                       << "utf-8";
+    QTest::newRow("meta charset") << "<meta charset=utf-8/>"
+                                  << "utf-8";
+    QTest::newRow("http-equiv")
+        << "<META HTTP-EQUIV='Content-Type' CONTENT='text/html; charset=windows-1251'>"
+        << "windows-1251";
+    QTest::newRow("none") << "text/html"
+                          << "";
+    QTest::newRow("an empty one") << "text/html; charset="
+                                  << "";
+}
+
+void TestEncoding::charsetNamed() {
+    QFETCH(QString, text);
+    QFETCH(QString, label);
+    const platform::TextSpan span = platform::charsetLabelIn(text);
+    QCOMPARE(text.mid(span.start, span.length), label);
+    QCOMPARE(span.start < 0, label.isEmpty());
 }
 
 void TestEncoding::labelsAndOffered() {
