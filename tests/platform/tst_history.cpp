@@ -63,6 +63,7 @@ private slots:
     void noEditSplitsASurrogatePair_data();
     void noEditSplitsASurrogatePair();
     void undoKeepsOnlyTheLatestSteps();
+    void droppedStepsGiveBackTheirText();
 };
 
 void TestHistory::replacementIsOneStep() {
@@ -514,6 +515,46 @@ void TestHistory::undoKeepsOnlyTheLatestSteps() {
         rtf.redo();
     QVERIFY(!rtf.isTextModified());
     QVERIFY(!rtf.document()->isModified());
+}
+
+void TestHistory::droppedStepsGiveBackTheirText() {
+    RichTextBox rtf;
+    rtf.show();
+    constexpr int Limit = 20, Steps = 10 * Limit, Length = 500;
+    rtf.setUndoLimit(Limit);
+    // Each step replaces the whole text, of two lines: what it removes is kept for its Undo
+    // alone.
+    const auto textOf = [](int step) {
+        const QString half(Length / 2, QChar('a' + step % 26));
+        return half + "\r\n" + half + QString::number(step);
+    };
+    for (int i = 0; i < Steps; ++i) {
+        rtf.setSelStart(0);
+        rtf.setSelLength(rtf.textLength());
+        rtf.setSelText(textOf(i));
+        QCoreApplication::processEvents();
+        // The latest steps undo and redo exactly, whenever the history was last cut back.
+        for (int back = 1; back <= std::min(i, 3); ++back) {
+            rtf.undo();
+            QCOMPARE(rtf.text(), textOf(i - back));
+        }
+        for (int back = std::min(i, 3) - 1; back >= 0; --back) {
+            rtf.redo();
+            QCOMPARE(rtf.text(), textOf(i - back));
+        }
+    }
+    const qsizetype held = platform::bufferedCharacters(rtf.document());
+    QVERIFY2(held <= 4 * (Length + 3) * (Limit + Limit / 2), qPrintable(QString::number(held)));
+    int undone = 0;
+    while (rtf.isUndoAvailable()) {
+        rtf.undo();
+        ++undone;
+        QCOMPARE(rtf.text(), textOf(Steps - 1 - undone));
+    }
+    QVERIFY(undone >= Limit);
+    while (rtf.isRedoAvailable())
+        rtf.redo();
+    QCOMPARE(rtf.text(), textOf(Steps - 1));
 }
 
 NORDIG_TEST_MAIN(TestHistory)
