@@ -304,6 +304,7 @@ void RichTextBox::insertTyped(const QString& chars) {
 
 void RichTextBox::keyPressEvent(QKeyEvent* e) {
     endAction();
+    boundHistory();
     int code = keyCodeOf(e);
     int shift = shiftStateOf(e->modifiers());
     // A modifier key going down counts as held in its own key-down.

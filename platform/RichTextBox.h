@@ -16,11 +16,13 @@
 #include "platform/Encoding.h"
 #include "platform/Rtf.h"
 #include "platform/TextControl.h"
+#include "platform/UndoTrim.h"
 
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QVariant>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -86,6 +88,12 @@ public:
     // The text as it stands, its colours included, is where the history starts: nothing to undo
     // or redo, and nothing unsaved (a window's first text).
     void startHistory();
+    // Undo reaches back this many steps (one Undo each) of the current text; older steps go a
+    // batch at a time, once a quarter as many again have gathered, and with them the texts
+    // replacements put aside before them. The saved mark among them is then out of reach.
+    static constexpr int KeptUndoSteps = 5000;
+    void setUndoLimit(int steps) { m_undoLimit = std::max(steps, 1); }
+    int undoLimit() const { return m_undoLimit; }
     // What the control's holder keeps with each text (the file it came from): asked for when a
     // replacement puts the text aside, and given back when Undo or Redo brings it back.
     std::function<QVariant()> saveContentData;
@@ -406,6 +414,12 @@ private:
     // A new text with a fresh history: nothing to undo into, and nothing unsaved.
     void resetHistory(bool unmodified);
     void onUndoCommandAdded();
+    // Drops the oldest steps once enough new ones have gathered; only between actions.
+    void boundHistory();
+    int m_undoLimit = KeptUndoSteps;
+    int m_newSteps = 0; // steps begun since the history was last measured
+    // How a step link of the control's ties its step to a neighbour.
+    static UndoTie undoTieOf(const QAbstractUndoItem* item);
     void noteTextChange();
     quint64 currentMark() const;
     void updateModified();

@@ -58,10 +58,18 @@ public:
         if (m_box && !m_below) m_box->m_linked = true;
     }
 
+    bool below() const { return m_below; }
+
 private:
     QPointer<RichTextBox> m_box;
     bool m_below;
 };
+
+UndoTie RichTextBox::undoTieOf(const QAbstractUndoItem* item) {
+    const auto* link = dynamic_cast<const StepLink*>(item);
+    if (!link) return UndoTie::None;
+    return link->below() ? UndoTie::Below : UndoTie::Above;
+}
 
 void RichTextBox::resetColors() {
     m_removed.clear();
@@ -330,6 +338,7 @@ void RichTextBox::openAction() {
         [this] {
             m_actionEndQueued = false;
             endAction();
+            boundHistory();
         },
         Qt::QueuedConnection);
 }

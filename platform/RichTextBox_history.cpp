@@ -220,7 +220,26 @@ void RichTextBox::onUndoCommandAdded() {
     const int top = document()->availableUndoSteps();
     m_steps.resize(std::clamp(top - 1, 0, int(m_steps.size())), Step{0, false});
     m_steps.push_back({m_nextId++, false});
+    ++m_newSteps;
     if (!m_historyMove) dropKept(m_after);
+}
+
+void RichTextBox::boundHistory() {
+    // Measuring the history walks it: it is done once a batch of new steps has gathered.
+    if (m_newSteps <= m_undoLimit / 4 || coloring() || m_replaceDepth > 0 || m_historyMove ||
+        m_exchanging)
+        return;
+    m_newSteps = 0;
+    const int cut = dropOldestUndoSteps(document(), m_undoLimit, undoTieOf);
+    if (cut == 0) return;
+    // The steps' marks go with them; the text as the oldest kept step found it is the new base.
+    const auto dropped = m_steps.begin() + std::min(cut, int(m_steps.size()));
+    for (auto it = m_steps.begin(); it != dropped; ++it)
+        if (it->text) m_base = it->id;
+    m_steps.erase(m_steps.begin(), dropped);
+    // The texts replacements put aside lay below the dropped steps.
+    dropKept(m_before);
+    updateModified();
 }
 
 void RichTextBox::noteTextChange() {

@@ -5,7 +5,9 @@ cd "$(dirname "$0")/.."
 
 # libqt6svg6 draws the SVG window icon; desktop-file-utils and appstream validate the desktop
 # file and the metainfo that cmake --install puts in place (tests/app/tst_install.cpp).
-packages=(cmake g++ make qt6-base-dev qt6-webengine-dev qt6-tools-dev
+# qt6-base-private-dev gives the text document's private header, through which the control
+# bounds its undo history (platform/UndoTrim.cpp).
+packages=(cmake g++ make qt6-base-dev qt6-base-private-dev qt6-webengine-dev qt6-tools-dev
           libbenchmark-dev fonts-dejavu-core libqt6svg6 desktop-file-utils appstream)
 missing=()
 for p in "${packages[@]}"; do

@@ -62,6 +62,8 @@ private slots:
     void undoGivesRemovedTextItsOwnColours();
     void noEditSplitsASurrogatePair_data();
     void noEditSplitsASurrogatePair();
+    void undoKeepsOnlyTheLatestSteps();
+    void droppedStepsGiveBackTheirText();
 };
 
 void TestHistory::replacementIsOneStep() {
@@ -436,6 +438,123 @@ void TestHistory::noEditSplitsASurrogatePair() {
                 (i + 1 < left.size() && left.at(i + 1).isLowSurrogate()));
         QVERIFY(!left.at(i).isLowSurrogate() || (i > 0 && left.at(i - 1).isHighSurrogate()));
     }
+}
+
+void TestHistory::undoKeepsOnlyTheLatestSteps() {
+    RichTextBox rtf;
+    rtf.show();
+    rtf.setText("old page");
+    {
+        WholeTextReplacement step(rtf);
+        rtf.setText(QString());
+    }
+    constexpr int Limit = 40, Steps = 3 * Limit;
+    rtf.setUndoLimit(Limit);
+    // Each step adds a letter at the end: a typed key, or an edit of the control's own with
+    // the letter painted in a colour other than the one it takes from the letter before (a
+    // colour step tied to the edit).
+    int mostCommands = 0;
+    for (int i = 0; i < Steps; ++i) {
+        const int before = rtf.document()->availableUndoSteps();
+        const QString letter(QChar('a' + i % 26));
+        if (i % 3 == 2) {
+            typeAt(rtf, rtf.textLength(), letter);
+        } else {
+            rtf.setSelStart(rtf.textLength());
+            rtf.setSelText(letter);
+            const int end = rtf.textLength();
+            paint(rtf, end - 1, 1, end > 1 && rtf.colorAt(end - 2) == Blue ? Red : Blue);
+        }
+        QCoreApplication::processEvents(); // the action ends
+        mostCommands = std::max(mostCommands, rtf.document()->availableUndoSteps() - before);
+        if (i == 2) {
+            rtf.setTextUnmodified();
+            rtf.document()->setModified(false);
+        }
+    }
+    const QString all = rtf.text();
+    const QList<int> allColours = colours(rtf);
+    QCOMPARE(all.size(), Steps);
+    // What the history holds stays bounded.
+    QVERIFY2(rtf.document()->availableUndoSteps() <= mostCommands * (Limit + Limit / 2),
+             qPrintable(QString::number(rtf.document()->availableUndoSteps())));
+
+    // The latest steps undo exactly, each tied pair as one; the oldest are gone, and with them
+    // the saved text and the text the replacement put aside.
+    int undone = 0;
+    while (rtf.isUndoAvailable()) {
+        rtf.undo();
+        ++undone;
+        QCOMPARE(rtf.text(), all.left(Steps - undone));
+        QCOMPARE(colours(rtf), allColours.mid(0, Steps - undone));
+        QVERIFY(rtf.isTextModified());
+        QVERIFY(rtf.document()->isModified());
+        QVERIFY(undone <= Limit + Limit / 2);
+    }
+    QVERIFY2(undone >= Limit, qPrintable(QString::number(undone)));
+    QVERIFY(rtf.colorsInStep());
+
+    // Redo takes all of it forward again.
+    for (int i = 0; i < undone; ++i) {
+        QVERIFY(rtf.isRedoAvailable());
+        rtf.redo();
+        QVERIFY(rtf.isTextModified());
+    }
+    QVERIFY(!rtf.isRedoAvailable());
+    QCOMPARE(rtf.text(), all);
+    QCOMPARE(colours(rtf), allColours);
+
+    // A save point among the kept steps is still reached, by the control and the document.
+    rtf.setTextUnmodified();
+    rtf.document()->setModified(false);
+    for (int i = 0; i < 3; ++i)
+        rtf.undo();
+    QVERIFY(rtf.isTextModified());
+    QVERIFY(rtf.document()->isModified());
+    for (int i = 0; i < 3; ++i)
+        rtf.redo();
+    QVERIFY(!rtf.isTextModified());
+    QVERIFY(!rtf.document()->isModified());
+}
+
+void TestHistory::droppedStepsGiveBackTheirText() {
+    RichTextBox rtf;
+    rtf.show();
+    constexpr int Limit = 20, Steps = 10 * Limit, Length = 500;
+    rtf.setUndoLimit(Limit);
+    // Each step replaces the whole text, of two lines: what it removes is kept for its Undo
+    // alone.
+    const auto textOf = [](int step) {
+        const QString half(Length / 2, QChar('a' + step % 26));
+        return half + "\r\n" + half + QString::number(step);
+    };
+    for (int i = 0; i < Steps; ++i) {
+        rtf.setSelStart(0);
+        rtf.setSelLength(rtf.textLength());
+        rtf.setSelText(textOf(i));
+        QCoreApplication::processEvents();
+        // The latest steps undo and redo exactly, whenever the history was last cut back.
+        for (int back = 1; back <= std::min(i, 3); ++back) {
+            rtf.undo();
+            QCOMPARE(rtf.text(), textOf(i - back));
+        }
+        for (int back = std::min(i, 3) - 1; back >= 0; --back) {
+            rtf.redo();
+            QCOMPARE(rtf.text(), textOf(i - back));
+        }
+    }
+    const qsizetype held = platform::bufferedCharacters(rtf.document());
+    QVERIFY2(held <= 4 * (Length + 3) * (Limit + Limit / 2), qPrintable(QString::number(held)));
+    int undone = 0;
+    while (rtf.isUndoAvailable()) {
+        rtf.undo();
+        ++undone;
+        QCOMPARE(rtf.text(), textOf(Steps - 1 - undone));
+    }
+    QVERIFY(undone >= Limit);
+    while (rtf.isRedoAvailable())
+        rtf.redo();
+    QCOMPARE(rtf.text(), textOf(Steps - 1));
 }
 
 NORDIG_TEST_MAIN(TestHistory)
