@@ -301,12 +301,12 @@ private:
     // command) is one undo step: the step its first edit opens takes in the edits and colouring
     // that follow it, and a pass's edits and colour changes are one step too.
     void beginEdit(QTextCursor& cursor, bool colours = false);
-    // Ends what beginEdit began; an edit of the text lets the rest of the action join its step.
+    // Ends what beginEdit began; the rest of the action joins its step, colours before a text
+    // edit (a completed opener repaints the "<" first) as much as after it.
     void endEdit(QTextCursor& cursor);
     friend class StepLink;
-    bool m_editColours = false; // the step begun holds colours, not text
-    bool m_topColours = false;  // the open action's step on top holds colours
-    bool m_linked = false;      // an undo or redo reached a step linked to the next one
+    bool m_topColours = false; // the open action's step on top holds colours
+    bool m_linked = false;     // an undo or redo reached a step linked to the next one
     void openAction();
     void endAction();
     bool m_actionOpen = false;      // the step on top is the open action's

@@ -300,7 +300,6 @@ void RichTextBox::beginEdit(QTextCursor& cursor, bool colours) {
     // Only a step of the control's own can be taken further: the toolkit's single edits cannot.
     const bool open = (coloring() && m_passEdited) ||
                       (m_actionOpen && document()->availableUndoSteps() == m_actionTop);
-    m_editColours = colours;
     if (open && m_topColours == colours) {
         m_joining = true;
         cursor.joinPreviousEditBlock();
@@ -325,7 +324,7 @@ void RichTextBox::beginEdit(QTextCursor& cursor, bool colours) {
 void RichTextBox::endEdit(QTextCursor& cursor) {
     cursor.endEditBlock();
     m_joining = false;
-    if (!m_editColours || m_actionOpen) openAction();
+    openAction();
 }
 
 void RichTextBox::openAction() {

@@ -66,6 +66,7 @@ private slots:
     void emptyReplacementKeepsTheTypingColour();
     void oneUndoTakesBackTheActionAndItsColours_data();
     void oneUndoTakesBackTheActionAndItsColours();
+    void oneUndoTakesBackACompletedOpener();
 };
 
 void TestKeys::init() {
@@ -448,6 +449,26 @@ void TestKeys::oneUndoTakesBackTheActionAndItsColours() {
     QCOMPARE(colours(*rtf), run({{2, Black}}));
     QTest::keyClick(rtf, Qt::Key_Y, Qt::ControlModifier);
     QCOMPARE(rtf->text(), text);
+    QCOMPARE(colours(*rtf), done);
+}
+
+// "<!" completes to "<!--" and repaints the "<" before it: the repaint and the completion are
+// one action, which one Ctrl+Z takes back whole.
+void TestKeys::oneUndoTakesBackACompletedOpener() {
+    QTest::keyClicks(rtf, "a<");
+    QCoreApplication::processEvents();
+    const QList<int> before = colours(*rtf);
+    QCOMPARE(before.at(1), Tag);
+    QTest::keyClicks(rtf, "!");
+    QCOMPARE(rtf->text(), QString("a<!--"));
+    const QList<int> done = colours(*rtf);
+    QCOMPARE(done.at(1), Comment);
+    QCoreApplication::processEvents();
+    QTest::keyClick(rtf, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(rtf->text(), QString("a<"));
+    QCOMPARE(colours(*rtf), before);
+    QTest::keyClick(rtf, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(rtf->text(), QString("a<!--"));
     QCOMPARE(colours(*rtf), done);
 }
 
