@@ -32,6 +32,7 @@ RichTextBox::RichTextBox(QWidget* parent) : QPlainTextEdit(parent) {
     setAutoFillBackground(true);
     // A document of the control's own, which a replacement can put aside and bring back.
     QTextDocument* doc = newDocument();
+    m_text.doc = doc;
     setDocument(doc);
     connectDocument(doc);
     resetColors();
@@ -225,8 +226,8 @@ std::optional<RichTextBox::Split> RichTextBox::splitPackedBlock(QTextCursor& c) 
     const QTextBlock b = c.block();
     const int n = b.blockNumber(), at = b.position();
     const std::vector<int> seps = packedBreaks(b, n);
-    if (seps.empty() || m_colors.lineCount() != document()->blockCount()) return std::nullopt;
-    Split split{n, at, b.length(), m_colors.slice(n, at, at, at + b.length())};
+    if (seps.empty() || m_text.colors.lineCount() != document()->blockCount()) return std::nullopt;
+    Split split{n, at, b.length(), m_text.colors.slice(n, at, at, at + b.length())};
     const int caret = c.position();
     c.beginEditBlock();
     QTextCursor u(document());
@@ -266,7 +267,7 @@ void RichTextBox::endSplit(QTextCursor& c, const Split& split, int at, int inser
             add(at + inserted, to + inserted, color);
         }
     }
-    m_colors.paint(split.block, split.position, runs);
+    m_text.colors.paint(split.block, split.position, runs);
 }
 
 void RichTextBox::insertTyped(const QString& chars) {
@@ -420,7 +421,7 @@ void RichTextBox::inputMethodEvent(QInputMethodEvent* e) {
     QPlainTextEdit::inputMethodEvent(&rest);
     m_preediting = false;
     // The preedit's formats took the place of the line's colours in its layout.
-    m_colors.forgetShown();
+    m_text.colors.forgetShown();
     viewport()->update();
     e->accept();
 }

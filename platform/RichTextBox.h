@@ -15,6 +15,7 @@
 #include "platform/ColorStore.h"
 #include "platform/Encoding.h"
 #include "platform/Rtf.h"
+#include "platform/TextContent.h"
 #include "platform/TextControl.h"
 
 #include <QElapsedTimer>
@@ -164,7 +165,7 @@ public:
     // CR LF; a break without it is CR LF.
     static constexpr int BreakKindProperty = QTextFormat::UserProperty + 1;
     // A break's kind is CrLfKind or the character of a break one character wide.
-    static constexpr char16_t CrLfKind = 0;
+    static constexpr char16_t CrLfKind = TextContent::CrLfKind;
     // The property that makes a U+2028 of the text a character rather than a packed break.
     static constexpr int LiteralProperty = QTextFormat::UserProperty + 2;
     static constexpr char16_t PackedBreak = 0x2028;
@@ -200,18 +201,7 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
-    // One line: all of a block, or the part of it up to or after a packed break.
-    struct BlockInfo {
-        QTextBlock block;
-        int number = 0;         // the block's
-        int index = 0;          // the line's within the block
-        int docStart = 0;       // document position of the line's first character
-        int start = 0;          // CR LF offset of that character
-        int length = 0;         // characters of the line without its break
-        int breakWidth = 0;     // 2 for CR LF, 1 for any other break, 0 after the last line
-        char16_t breakChar = 0; // the character of a break one wide
-        bool packed = false;    // the line ends at a packed break
-    };
+    using BlockInfo = TextContent::BlockInfo;
     void ensureBreakTable() const;
     // Keeps the break table in step with a change of the document.
     void patchBreakTable(int position, int added);
@@ -317,31 +307,10 @@ private:
     int m_mendFrom = -1, m_mendTo = -1; // the span the action's edits touched
     bool m_mending = false;
 
-    // Breaks other than CR LF: while there are none, CR LF breaks before block n are simply n.
-    bool m_mayHaveOther = false;
-    // The kind of a break whose separator carries no mark: the kind most of the text's breaks
-    // had when it was set, so that a page of one kind needs no marks at all.
-    char16_t m_baseKind = CrLfKind;
     char16_t kindOf(const QTextCharFormat& separatorFormat) const;
     void markKind(QTextCharFormat& separatorFormat, char16_t kind) const;
-    mutable std::vector<int> m_crlfPrefix;      // CR LF breaks before each block, when valid
-    mutable std::vector<char16_t> m_breakKinds; // the kind of the break ending each block
-    mutable bool m_prefixValid = false;
-    mutable int m_length = -1;
-    mutable BlockInfo m_cache;
-    mutable bool m_cacheValid = false;
-    mutable int m_textBlockNumber = -1;
-    mutable QString m_textCache;
-    // Packed breaks: their count before each block, and the in-block positions of those of one
-    // block, when valid.
-    bool m_mayHaveLiteral = false; // a U+2028 of the text may be in the document
-    mutable std::vector<int> m_packedPrefix;
-    mutable bool m_packedValid = false;
-    mutable int m_packedBlock = -1;
-    mutable std::vector<int> m_packedCache;
-    // The positions of the breaks that read as CR LF, as text() last found them.
-    mutable std::vector<int> m_crlfCache;
-    mutable bool m_crlfCacheValid = false;
+    // The text: its document, line table and colours (platform/TextContent.h).
+    TextContent m_text;
 
     int m_coloringDepth = 0;
     int m_vStart = 0; // selection while colouring, CR LF offsets
@@ -352,7 +321,6 @@ private:
     bool m_preediting = false; // the toolkit shows a preedit, which changes no text
     bool m_resetting = false;
 
-    ColorStore m_colors;
     // The colour of the text our own edit is inserting.
     std::optional<int> m_insertColor;
     // The typing colour set with nothing selected, until the caret moves.
@@ -361,16 +329,7 @@ private:
         int color;
     };
     std::optional<TypingColor> m_typingColor;
-    // The colours of text removed lately, given back when the toolkit's undo or redo puts the
-    // same stretch back where it was.
-    struct Removed {
-        int position;
-        int length;
-        ColorStore::Spans spans;
-        int direction; // removed by an edit (0), an undo (-1) or a redo (1)
-    };
     int m_historyDirection = 0; // of the undo (-1) or redo (1) running
-    std::vector<Removed> m_removed;
 
     // History (RichTextBox_history.cpp). Each step of the document's undo stack, and whether it
     // changed the text, so that a colouring pass never counts as an unsaved change.
@@ -378,21 +337,10 @@ private:
         quint64 id;
         bool text;
     };
-    // A text a replacement put aside: its document, with its own undo history, and all the
-    // control keeps beside a document.
-    struct Content {
-        QTextDocument* doc = nullptr; // a child of the control
-        ColorStore colors;
-        bool mayHaveOther = false;
-        char16_t baseKind = CrLfKind;
-        std::vector<int> crlfPrefix;
-        std::vector<char16_t> breakKinds;
-        bool prefixValid = false;
-        bool mayHaveLiteral = false;
-        std::vector<int> packedPrefix;
-        bool packedValid = false;
+    // A text a replacement put aside: its content, with its own undo history in its document,
+    // and the view and history the control keeps with it.
+    struct Content : TextContent {
         bool wrapAnywhere = false;
-        std::vector<Removed> removed;
         std::vector<Step> steps;
         quint64 base = 0;
         int anchor = 0, position = 0, scroll = 0;

@@ -20,7 +20,7 @@ std::optional<char16_t> RichTextBox::breakAtPosition(int pos) const {
     if (d->characterAt(pos) != QChar(PackedBreak)) return std::nullopt;
     const std::vector<int>& seps = packedBreaks(b, b.blockNumber());
     if (!std::binary_search(seps.begin(), seps.end(), pos - b.position())) return std::nullopt;
-    return m_baseKind;
+    return m_text.baseKind;
 }
 
 bool RichTextBox::mendBreakPair(int pos) {
@@ -53,7 +53,7 @@ bool RichTextBox::mendBreakPair(int pos) {
 }
 
 bool RichTextBox::removalJoinsBreaks(QKeyEvent* e) {
-    if (!m_mayHaveOther || isReadOnly()) return false;
+    if (!m_text.mayHaveOther || isReadOnly()) return false;
     const bool cut = e->matches(QKeySequence::Cut);
     const bool back = e->key() == Qt::Key_Backspace && !(e->modifiers() & ~Qt::ShiftModifier);
     const bool del = e->matches(QKeySequence::Delete);
@@ -86,7 +86,7 @@ void RichTextBox::mendBreakPairs() {
     if (m_mendFrom < 0) return;
     const int from = m_mendFrom, to = m_mendTo;
     m_mendFrom = m_mendTo = -1;
-    if (!m_mayHaveOther) return;
+    if (!m_text.mayHaveOther) return;
     // The far end first: mending there leaves the near one where it was.
     const int end = document()->characterCount() - 1;
     if (to != from) mendBreakPair(std::clamp(to, 0, end));

@@ -51,7 +51,7 @@ RtfText RichTextBox::richRange(int from, int length) const {
             const int column = p - lineFrom;
             return column <= b.length ? b.start + column : b.start + b.length + b.breakWidth;
         };
-        const ColorStore::Spans& spans = m_colors.spans(b.number);
+        const ColorStore::Spans& spans = m_text.colors.spans(b.number);
         if (b.index == 0) first = 0;
         if (spans.empty()) add(b.start, offsetOf(lineTo), ColorStore::Unpainted);
         while (first + 1 < spans.size() && spans[first + 1].start <= lineFrom)

@@ -102,25 +102,25 @@ std::vector<int> packLines(Lines& lines, char16_t base) {
 
 char16_t RichTextBox::kindOf(const QTextCharFormat& f) const {
     return f.hasProperty(BreakKindProperty) ? char16_t(f.intProperty(BreakKindProperty))
-                                            : m_baseKind;
+                                            : m_text.baseKind;
 }
 
 void RichTextBox::markKind(QTextCharFormat& f, char16_t kind) const {
-    if (kind == m_baseKind)
+    if (kind == m_text.baseKind)
         f.clearProperty(BreakKindProperty);
     else
         f.setProperty(BreakKindProperty, int(kind));
 }
 
 void RichTextBox::invalidateCaches() {
-    m_cacheValid = false;
-    m_textBlockNumber = -1;
-    m_textCache.clear();
-    m_packedBlock = -1;
-    m_length = -1;
-    if (m_crlfCacheValid || !m_crlfCache.empty()) {
-        m_crlfCacheValid = false;
-        std::vector<int>().swap(m_crlfCache);
+    m_text.cacheValid = false;
+    m_text.textBlockNumber = -1;
+    m_text.textCache.clear();
+    m_text.packedBlock = -1;
+    m_text.length = -1;
+    if (m_text.crlfCacheValid || !m_text.crlfCache.empty()) {
+        m_text.crlfCacheValid = false;
+        std::vector<int>().swap(m_text.crlfCache);
     }
 }
 
@@ -130,8 +130,8 @@ void RichTextBox::onContentsChange(int position, int removed, int added) {
     if (!m_resetting) checkLongLines(position, added);
     invalidateCaches();
     if (!m_resetting) updateColors(position, removed, added);
-    if (m_prefixValid) patchBreakTable(position, added);
-    if (m_packedValid && !m_resetting) patchPackedTable(position, added);
+    if (m_text.prefixValid) patchBreakTable(position, added);
+    if (m_text.packedValid && !m_resetting) patchPackedTable(position, added);
     if (!m_resetting && !m_historyMove && !m_mending) {
         // Where the action's edits began and ended, for mendBreakPairs.
         if (m_mendFrom < 0) {
@@ -180,7 +180,7 @@ void RichTextBox::patchBreakTable(int position, int added) {
     // Only the breaks the change put in are read from the document: those before it stay, those
     // after it move by the change in the line count. Reading every break costs a search per line.
     const QTextDocument* d = document();
-    const int blocks = d->blockCount(), oldBlocks = int(m_breakKinds.size());
+    const int blocks = d->blockCount(), oldBlocks = int(m_text.breakKinds.size());
     const int delta = blocks - oldBlocks;
     // A change at the end can take in the closing separator, which is part of the last line.
     const int end = d->characterCount() - 1;
@@ -189,63 +189,65 @@ void RichTextBox::patchBreakTable(int position, int added) {
     const int last = d->findBlock(std::clamp(position + added, 0, end)).blockNumber();
     if (delta == 0 && first == last) return;
     const int lastOld = last - delta; // the line whose break now ends line `last`
-    if (int(m_crlfPrefix.size()) != oldBlocks + 1 || first < 0 || lastOld < first ||
+    if (int(m_text.crlfPrefix.size()) != oldBlocks + 1 || first < 0 || lastOld < first ||
         lastOld >= oldBlocks) {
-        m_prefixValid = false;
+        m_text.prefixValid = false;
         return;
     }
     std::vector<char16_t> put;
     put.reserve(last - first);
     for (QTextBlock b = firstBlock; int(put.size()) < last - first; b = b.next())
         put.push_back(kindOf(b.next().charFormat()));
-    m_breakKinds.erase(m_breakKinds.begin() + first, m_breakKinds.begin() + lastOld);
-    m_breakKinds.insert(m_breakKinds.begin() + first, put.begin(), put.end());
-    m_crlfPrefix.resize(blocks + 1);
+    m_text.breakKinds.erase(m_text.breakKinds.begin() + first, m_text.breakKinds.begin() + lastOld);
+    m_text.breakKinds.insert(m_text.breakKinds.begin() + first, put.begin(), put.end());
+    m_text.crlfPrefix.resize(blocks + 1);
     for (int n = first; n < blocks; ++n)
-        m_crlfPrefix[n + 1] = m_crlfPrefix[n] + (n < blocks - 1 && m_breakKinds[n] == CrLfKind);
+        m_text.crlfPrefix[n + 1] =
+            m_text.crlfPrefix[n] + (n < blocks - 1 && m_text.breakKinds[n] == CrLfKind);
 }
 
 void RichTextBox::noteOtherBreaks() {
-    if (m_mayHaveOther) return;
+    if (m_text.mayHaveOther) return;
     // Until now every break was CR LF: the table needs no reading of the document.
-    m_mayHaveOther = true;
+    m_text.mayHaveOther = true;
     const int blocks = document()->blockCount();
-    m_breakKinds.assign(blocks, CrLfKind);
-    m_crlfPrefix.resize(blocks + 1);
+    m_text.breakKinds.assign(blocks, CrLfKind);
+    m_text.crlfPrefix.resize(blocks + 1);
     for (int n = 0; n <= blocks; ++n)
-        m_crlfPrefix[n] = std::min(n, blocks - 1);
-    m_prefixValid = true;
+        m_text.crlfPrefix[n] = std::min(n, blocks - 1);
+    m_text.prefixValid = true;
 }
 
 void RichTextBox::ensureBreakTable() const {
     const int blocks = document()->blockCount();
-    if (m_prefixValid && int(m_crlfPrefix.size()) == blocks + 1 &&
-        int(m_breakKinds.size()) == blocks)
+    if (m_text.prefixValid && int(m_text.crlfPrefix.size()) == blocks + 1 &&
+        int(m_text.breakKinds.size()) == blocks)
         return;
-    m_crlfPrefix.assign(1, 0);
-    m_crlfPrefix.reserve(blocks + 1);
-    m_breakKinds.clear();
-    m_breakKinds.reserve(blocks);
+    m_text.crlfPrefix.assign(1, 0);
+    m_text.crlfPrefix.reserve(blocks + 1);
+    m_text.breakKinds.clear();
+    m_text.breakKinds.reserve(blocks);
     for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
         const QTextBlock next = b.next();
         const char16_t kind = next.isValid() ? kindOf(next.charFormat()) : CrLfKind;
-        m_breakKinds.push_back(kind);
-        m_crlfPrefix.push_back(m_crlfPrefix.back() + (next.isValid() && kind == CrLfKind));
+        m_text.breakKinds.push_back(kind);
+        m_text.crlfPrefix.push_back(m_text.crlfPrefix.back() +
+                                    (next.isValid() && kind == CrLfKind));
     }
-    m_prefixValid = true;
+    m_text.prefixValid = true;
 }
 
 char16_t RichTextBox::breakKind(int n) const {
-    if (!m_mayHaveOther) return CrLfKind;
+    if (!m_text.mayHaveOther) return CrLfKind;
     ensureBreakTable();
-    return n >= 0 && n < int(m_breakKinds.size()) ? m_breakKinds[n] : CrLfKind;
+    return n >= 0 && n < int(m_text.breakKinds.size()) ? m_text.breakKinds[n] : CrLfKind;
 }
 
 int RichTextBox::crlfBreaksBefore(int n) const {
-    const int packed = m_baseKind == CrLfKind ? packedBefore(n) : 0;
-    if (!m_mayHaveOther) return n + packed;
+    const int packed = m_text.baseKind == CrLfKind ? packedBefore(n) : 0;
+    if (!m_text.mayHaveOther) return n + packed;
     ensureBreakTable();
-    return m_crlfPrefix[std::clamp(n, 0, int(m_crlfPrefix.size()) - 1)] + packed;
+    return m_text.crlfPrefix[std::clamp(n, 0, int(m_text.crlfPrefix.size()) - 1)] + packed;
 }
 
 // ---- packed breaks --------------------------------------------------------------------------
@@ -264,7 +266,7 @@ template <class F> void RichTextBox::forEachLineSeparator(const QTextBlock& bloc
 
 void RichTextBox::findPackedBreaks(const QTextBlock& block, std::vector<int>& out) const {
     out.clear();
-    if (!m_mayHaveLiteral) {
+    if (!m_text.mayHaveLiteral) {
         const QString t = block.text();
         for (qsizetype i = 0; i < t.size(); ++i)
             if (t.at(i) == PackedBreak) out.push_back(int(i));
@@ -276,14 +278,14 @@ void RichTextBox::findPackedBreaks(const QTextBlock& block, std::vector<int>& ou
 }
 
 const std::vector<int>& RichTextBox::packedBreaks(const QTextBlock& block, int number) const {
-    if (m_packedBlock != number) {
-        m_packedBlock = number;
+    if (m_text.packedBlock != number) {
+        m_text.packedBlock = number;
         if (packedBefore(number + 1) == packedBefore(number))
-            m_packedCache.clear();
+            m_text.packedCache.clear();
         else
-            findPackedBreaks(block, m_packedCache);
+            findPackedBreaks(block, m_text.packedCache);
     }
-    return m_packedCache;
+    return m_text.packedCache;
 }
 
 int RichTextBox::packedBeforeInBlock(const QTextBlock& block, int positionInBlock) const {
@@ -294,10 +296,10 @@ int RichTextBox::packedBeforeInBlock(const QTextBlock& block, int positionInBloc
 void RichTextBox::ensurePackedTable() const {
     const QTextDocument* d = document();
     const int blocks = d->blockCount();
-    if (m_packedValid && int(m_packedPrefix.size()) == blocks + 1) return;
-    m_packedPrefix.assign(1, 0);
-    m_packedPrefix.reserve(blocks + 1);
-    if (!m_mayHaveLiteral) {
+    if (m_text.packedValid && int(m_text.packedPrefix.size()) == blocks + 1) return;
+    m_text.packedPrefix.assign(1, 0);
+    m_text.packedPrefix.reserve(blocks + 1);
+    if (!m_text.mayHaveLiteral) {
         // One pass over the raw text, blocks ending at their separators.
         const QString raw = d->toRawText();
         int count = 0;
@@ -305,32 +307,32 @@ void RichTextBox::ensurePackedTable() const {
             if (c == PackedBreak) {
                 ++count;
             } else if (c == QChar::ParagraphSeparator) {
-                m_packedPrefix.push_back(m_packedPrefix.back() + count);
+                m_text.packedPrefix.push_back(m_text.packedPrefix.back() + count);
                 count = 0;
             }
         }
-        m_packedPrefix.push_back(m_packedPrefix.back() + count);
-        m_packedPrefix.resize(blocks + 1, m_packedPrefix.back());
+        m_text.packedPrefix.push_back(m_text.packedPrefix.back() + count);
+        m_text.packedPrefix.resize(blocks + 1, m_text.packedPrefix.back());
     } else {
         std::vector<int> seps;
         for (QTextBlock b = d->begin(); b.isValid(); b = b.next()) {
             findPackedBreaks(b, seps);
-            m_packedPrefix.push_back(m_packedPrefix.back() + int(seps.size()));
+            m_text.packedPrefix.push_back(m_text.packedPrefix.back() + int(seps.size()));
         }
     }
-    m_packedValid = true;
+    m_text.packedValid = true;
 }
 
 int RichTextBox::packedBefore(int n) const {
     ensurePackedTable();
-    return m_packedPrefix[std::clamp(n, 0, int(m_packedPrefix.size()) - 1)];
+    return m_text.packedPrefix[std::clamp(n, 0, int(m_text.packedPrefix.size()) - 1)];
 }
 
 void RichTextBox::patchPackedTable(int position, int added) {
     // The blocks the change left are counted again; those before it keep their counts, those
     // after it move by the change in the block count.
     const QTextDocument* d = document();
-    const int blocks = d->blockCount(), oldBlocks = int(m_packedPrefix.size()) - 1;
+    const int blocks = d->blockCount(), oldBlocks = int(m_text.packedPrefix.size()) - 1;
     const int delta = blocks - oldBlocks;
     const int end = d->characterCount() - 1;
     const QTextBlock firstBlock = d->findBlock(std::clamp(position, 0, end));
@@ -338,7 +340,7 @@ void RichTextBox::patchPackedTable(int position, int added) {
     const int last = d->findBlock(std::clamp(position + added, 0, end)).blockNumber();
     const int lastOld = last - delta;
     if (oldBlocks < 1 || first < 0 || lastOld < first || lastOld >= oldBlocks) {
-        m_packedValid = false;
+        m_text.packedValid = false;
         return;
     }
     // The entries of the blocks the change left are put in place of the old ones; those after
@@ -346,7 +348,7 @@ void RichTextBox::patchPackedTable(int position, int added) {
     std::vector<int> put;
     put.reserve(last - first + 1);
     std::vector<int> seps;
-    int sum = m_packedPrefix[first];
+    int sum = m_text.packedPrefix[first];
     QTextBlock b = firstBlock;
     for (int n = first; n <= last && b.isValid(); ++n, b = b.next()) {
         findPackedBreaks(b, seps);
@@ -354,16 +356,17 @@ void RichTextBox::patchPackedTable(int position, int added) {
         put.push_back(sum);
     }
     if (int(put.size()) != last - first + 1) {
-        m_packedValid = false;
+        m_text.packedValid = false;
         return;
     }
-    const int shift = sum - m_packedPrefix[lastOld + 1];
-    m_packedPrefix.erase(m_packedPrefix.begin() + first + 1, m_packedPrefix.begin() + lastOld + 2);
-    m_packedPrefix.insert(m_packedPrefix.begin() + first + 1, put.begin(), put.end());
+    const int shift = sum - m_text.packedPrefix[lastOld + 1];
+    m_text.packedPrefix.erase(m_text.packedPrefix.begin() + first + 1,
+                              m_text.packedPrefix.begin() + lastOld + 2);
+    m_text.packedPrefix.insert(m_text.packedPrefix.begin() + first + 1, put.begin(), put.end());
     if (shift != 0)
-        for (size_t n = size_t(last) + 2; n < m_packedPrefix.size(); ++n)
-            m_packedPrefix[n] += shift;
-    if (int(m_packedPrefix.size()) != blocks + 1) m_packedValid = false;
+        for (size_t n = size_t(last) + 2; n < m_text.packedPrefix.size(); ++n)
+            m_text.packedPrefix[n] += shift;
+    if (int(m_text.packedPrefix.size()) != blocks + 1) m_text.packedValid = false;
 }
 
 int RichTextBox::lineNumberOf(const QTextBlock& block) const {
@@ -396,7 +399,7 @@ int RichTextBox::lineCount() const {
 
 char16_t RichTextBox::breakKindAround(int docFrom, int docTo) const {
     // Every break is CR LF, packed ones included.
-    if (!m_mayHaveOther) return CrLfKind;
+    if (!m_text.mayHaveOther) return CrLfKind;
     // A packed break is of the base kind, which is one a key can type. A block's own format
     // holds the kind of the break before it, and the nearest such break is usually a line away:
     // a walk costs less than building the table after an edit.
@@ -408,30 +411,30 @@ char16_t RichTextBox::breakKindAround(int docFrom, int docTo) const {
     };
     const QTextDocument* d = document();
     const QTextBlock from = d->findBlock(docFrom), to = d->findBlock(docTo);
-    if (packedBeforeInBlock(from, docFrom - from.position()) > 0) return m_baseKind;
+    if (packedBeforeInBlock(from, docFrom - from.position()) > 0) return m_text.baseKind;
     for (QTextBlock b = from; b.previous().isValid(); b = b.previous()) {
         if (const char16_t k = kindBefore(b); typable(k)) return k;
-        if (hasPacked(b.previous())) return m_baseKind;
+        if (hasPacked(b.previous())) return m_text.baseKind;
     }
     const std::vector<int>& seps = packedBreaks(to, to.blockNumber());
-    if (!seps.empty() && seps.back() >= docTo - to.position()) return m_baseKind;
+    if (!seps.empty() && seps.back() >= docTo - to.position()) return m_text.baseKind;
     for (QTextBlock b = to.next(); b.isValid(); b = b.next()) {
         if (const char16_t k = kindBefore(b); typable(k)) return k;
-        if (hasPacked(b)) return m_baseKind;
+        if (hasPacked(b)) return m_text.baseKind;
     }
     return CrLfKind;
 }
 
 int RichTextBox::textLength() const {
-    if (m_length < 0) {
+    if (m_text.length < 0) {
         const QTextDocument* d = document();
         const int blocks = d->blockCount();
         // The breaks before the last block, and the last block's own packed ones.
         const int lastPacked = packedBefore(blocks) - packedBefore(blocks - 1);
-        m_length = d->characterCount() - 1 + crlfBreaksBefore(blocks - 1) +
-                   (m_baseKind == CrLfKind ? lastPacked : 0);
+        m_text.length = d->characterCount() - 1 + crlfBreaksBefore(blocks - 1) +
+                        (m_text.baseKind == CrLfKind ? lastPacked : 0);
     }
-    return m_length;
+    return m_text.length;
 }
 
 RichTextBox::BlockInfo RichTextBox::infoFor(const QTextBlock& block, int number, int index) const {
@@ -442,10 +445,10 @@ RichTextBox::BlockInfo RichTextBox::infoFor(const QTextBlock& block, int number,
     const bool packed = index < count;
     const int inEnd = packed ? seps[index] : block.length() - 1;
     const bool last = !packed && !block.next().isValid();
-    const char16_t kind = packed ? m_baseKind : last ? CrLfKind : breakKind(number);
+    const char16_t kind = packed ? m_text.baseKind : last ? CrLfKind : breakKind(number);
     const int width = last ? 0 : kind == CrLfKind ? 2 : 1;
     const int start = block.position() + inStart + crlfBreaksBefore(number) +
-                      (m_baseKind == CrLfKind ? index : 0);
+                      (m_text.baseKind == CrLfKind ? index : 0);
     return {block, number, index, block.position() + inStart, start, inEnd - inStart,
             width, kind,   packed};
 }
@@ -473,11 +476,11 @@ RichTextBox::BlockInfo RichTextBox::blockAtOffset(int offset) const {
         }
         return std::nullopt;
     };
-    if (m_cacheValid && m_cache.block.isValid()) {
-        if (inside(m_cache)) return m_cache;
-        if (const std::optional<BlockInfo> b = walk(m_cache, 64)) {
-            m_cache = *b;
-            return m_cache;
+    if (m_text.cacheValid && m_text.cache.block.isValid()) {
+        if (inside(m_text.cache)) return m_text.cache;
+        if (const std::optional<BlockInfo> b = walk(m_text.cache, 64)) {
+            m_text.cache = *b;
+            return m_text.cache;
         }
     }
     const QTextDocument* d = document();
@@ -493,9 +496,9 @@ RichTextBox::BlockInfo RichTextBox::blockAtOffset(int offset) const {
     BlockInfo b = infoFor(block, lo);
     while (!inside(b) && b.packed)
         b = infoFor(block, lo, b.index + 1);
-    m_cache = b;
-    m_cacheValid = true;
-    return m_cache;
+    m_text.cache = b;
+    m_text.cacheValid = true;
+    return m_text.cache;
 }
 
 int RichTextBox::toDocPosition(int offset) const {
@@ -506,26 +509,26 @@ int RichTextBox::toDocPosition(int offset) const {
 }
 
 int RichTextBox::toOffset(int pos) const {
-    if (m_cacheValid && m_cache.block.isValid() && pos >= m_cache.docStart &&
-        pos <= m_cache.docStart + m_cache.length)
-        return m_cache.start + (pos - m_cache.docStart);
+    if (m_text.cacheValid && m_text.cache.block.isValid() && pos >= m_text.cache.docStart &&
+        pos <= m_text.cache.docStart + m_text.cache.length)
+        return m_text.cache.start + (pos - m_text.cache.docStart);
     const QTextBlock b = document()->findBlock(pos);
     if (!b.isValid()) return textLength();
-    const int packed = m_baseKind == CrLfKind ? packedBeforeInBlock(b, pos - b.position()) : 0;
+    const int packed = m_text.baseKind == CrLfKind ? packedBeforeInBlock(b, pos - b.position()) : 0;
     return pos + crlfBreaksBefore(b.blockNumber()) + packed;
 }
 
 QStringView RichTextBox::blockText(const BlockInfo& info) const {
-    if (m_textBlockNumber != info.number) {
-        m_textCache = info.block.text();
-        m_textBlockNumber = info.number;
+    if (m_text.textBlockNumber != info.number) {
+        m_text.textCache = info.block.text();
+        m_text.textBlockNumber = info.number;
     }
-    return QStringView(m_textCache).mid(info.docStart - info.block.position(), info.length);
+    return QStringView(m_text.textCache).mid(info.docStart - info.block.position(), info.length);
 }
 
 std::vector<int> RichTextBox::literalPositions() const {
     std::vector<int> out;
-    if (!m_mayHaveLiteral) return out;
+    if (!m_text.mayHaveLiteral) return out;
     for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
         forEachLineSeparator(b, [&](int position, bool literal) {
             if (literal) out.push_back(position);
@@ -534,32 +537,32 @@ std::vector<int> RichTextBox::literalPositions() const {
 }
 
 template <class F> void RichTextBox::forEachBreak(const QString& raw, F&& f) const {
-    if (m_mayHaveOther) ensureBreakTable();
-    const qsizetype kinds = m_mayHaveOther ? qsizetype(m_breakKinds.size()) : 0;
+    if (m_text.mayHaveOther) ensureBreakTable();
+    const qsizetype kinds = m_text.mayHaveOther ? qsizetype(m_text.breakKinds.size()) : 0;
     const std::vector<int> literals = literalPositions();
     auto literal = literals.cbegin();
     const char16_t* in = reinterpret_cast<const char16_t*>(raw.constData());
     qsizetype line = 0;
     for (qsizetype i = 0, n = raw.size(); i < n; ++i) {
         if (in[i] == QChar::ParagraphSeparator) {
-            f(i, line < kinds ? m_breakKinds[line] : CrLfKind);
+            f(i, line < kinds ? m_text.breakKinds[line] : CrLfKind);
             ++line;
         } else if (in[i] == PackedBreak) {
             while (literal != literals.cend() && *literal < i)
                 ++literal;
-            if (literal == literals.cend() || *literal != i) f(i, m_baseKind);
+            if (literal == literals.cend() || *literal != i) f(i, m_text.baseKind);
         }
     }
 }
 
 const std::vector<int>& RichTextBox::crlfBreakPositions() const {
-    if (m_crlfCacheValid) return m_crlfCache;
-    m_crlfCache.clear();
+    if (m_text.crlfCacheValid) return m_text.crlfCache;
+    m_text.crlfCache.clear();
     forEachBreak(document()->toRawText(), [this](qsizetype i, char16_t kind) {
-        if (kind == CrLfKind) m_crlfCache.push_back(int(i));
+        if (kind == CrLfKind) m_text.crlfCache.push_back(int(i));
     });
-    m_crlfCacheValid = true;
-    return m_crlfCache;
+    m_text.crlfCacheValid = true;
+    return m_text.crlfCache;
 }
 
 QString RichTextBox::text() const {
@@ -577,7 +580,7 @@ QString RichTextBox::text() const {
     };
     // Where the CR LF breaks are comes for little along the way; a colouring pass that follows
     // needs it.
-    m_crlfCache.clear();
+    m_text.crlfCache.clear();
     qsizetype copied = 0;
     forEachBreak(raw, [&](qsizetype i, char16_t kind) {
         copyTo(copied, i);
@@ -587,12 +590,12 @@ QString RichTextBox::text() const {
             *o++ = kind;
             return;
         }
-        m_crlfCache.push_back(int(i));
+        m_text.crlfCache.push_back(int(i));
         *o++ = u'\r';
         if (o < outEnd) *o++ = u'\n';
     });
     copyTo(copied, raw.size());
-    m_crlfCacheValid = o == outEnd;
+    m_text.crlfCacheValid = o == outEnd;
     return out;
 }
 
@@ -602,8 +605,8 @@ void RichTextBox::setText(const QString& text) {
     m_paint.clear();
     m_typingColor.reset();
     Lines lines = toLines(text);
-    m_prefixValid = false;
-    m_packedValid = false;
+    m_text.prefixValid = false;
+    m_text.packedValid = false;
     m_resetting = true;
     // The most common kind goes unmarked; only the breaks of other kinds get a mark, outside
     // the undo history.
@@ -613,17 +616,19 @@ void RichTextBox::setText(const QString& text) {
             ++counts[std::find(std::begin(SingleBreaks), std::end(SingleBreaks), kind) -
                      std::begin(SingleBreaks)];
     const qsizetype* most = std::max_element(std::begin(counts), std::end(counts));
-    m_mayHaveOther = *most > 0;
-    m_baseKind = *most * 2 > qsizetype(lines.kinds.size()) ? SingleBreaks[most - std::begin(counts)]
-                                                           : CrLfKind;
+    m_text.mayHaveOther = *most > 0;
+    m_text.baseKind = *most * 2 > qsizetype(lines.kinds.size())
+                          ? SingleBreaks[most - std::begin(counts)]
+                          : CrLfKind;
     // What the new text's layout depends on is settled over no text at all: a change of the
     // wrapping width or mode lays out every line the document holds.
     m_comingLines = int(lines.kinds.size()) + 1;
     // Only breaks a key can type are packed: those are the ones an edit puts beside them.
-    std::vector<int> packed = m_baseKind == CrLfKind || m_baseKind == u'\n' || m_baseKind == u'\r'
-                                  ? packLines(lines, m_baseKind)
-                                  : std::vector<int>(lines.kinds.size() + 1, 0);
-    m_mayHaveLiteral = !lines.literals.empty();
+    std::vector<int> packed =
+        m_text.baseKind == CrLfKind || m_text.baseKind == u'\n' || m_text.baseKind == u'\r'
+            ? packLines(lines, m_text.baseKind)
+            : std::vector<int>(lines.kinds.size() + 1, 0);
+    m_text.mayHaveLiteral = !lines.literals.empty();
     // The packed breaks of every block are known here: set for what asks while the text goes
     // in (the caret's line), and again after, in case something asked while the document was
     // empty. The literal U+2028 are not among them.
@@ -634,13 +639,13 @@ void RichTextBox::setText(const QString& text) {
     if (document()->characterCount() > 1) document()->clear();
     fitWrapping(hasUnbreakableRun(lines.text));
     emit textAboutToBeSet(m_comingLines);
-    m_packedPrefix = packedPrefix;
-    m_packedValid = true;
+    m_text.packedPrefix = packedPrefix;
+    m_text.packedValid = true;
     document()->setPlainText(lines.text);
     m_comingLines = -1;
     m_resetting = false;
-    m_prefixValid = false;
-    if (m_mayHaveOther || m_mayHaveLiteral) {
+    m_text.prefixValid = false;
+    if (m_text.mayHaveOther || m_text.mayHaveLiteral) {
         QTextDocument* d = document();
         const bool undo = d->isUndoRedoEnabled();
         d->setUndoRedoEnabled(false);
@@ -651,10 +656,10 @@ void RichTextBox::setText(const QString& text) {
             c.setPosition(pos + 1, QTextCursor::KeepAnchor);
             c.setCharFormat(f);
         };
-        if (m_mayHaveOther) {
+        if (m_text.mayHaveOther) {
             QTextBlock b = d->begin();
             for (char16_t kind : lines.kinds) {
-                if (kind != m_baseKind) {
+                if (kind != m_text.baseKind) {
                     QTextCharFormat f;
                     markKind(f, kind);
                     mark(b.position() + b.length() - 1, f);
@@ -670,21 +675,21 @@ void RichTextBox::setText(const QString& text) {
         d->setUndoRedoEnabled(undo);
     }
     invalidateCaches();
-    m_packedPrefix = std::move(packedPrefix);
-    m_packedValid = int(m_packedPrefix.size()) == document()->blockCount() + 1;
-    if (m_mayHaveOther) {
+    m_text.packedPrefix = std::move(packedPrefix);
+    m_text.packedValid = int(m_text.packedPrefix.size()) == document()->blockCount() + 1;
+    if (m_text.mayHaveOther) {
         // The kind of every break is known here; asking the document for it costs a search per
         // line. Entry n counts the CR LF breaks before block n; the last block has no break.
-        m_crlfPrefix.assign(1, 0);
-        m_crlfPrefix.reserve(lines.kinds.size() + 2);
+        m_text.crlfPrefix.assign(1, 0);
+        m_text.crlfPrefix.reserve(lines.kinds.size() + 2);
         for (char16_t kind : lines.kinds)
-            m_crlfPrefix.push_back(m_crlfPrefix.back() + (kind == CrLfKind));
-        m_crlfPrefix.push_back(m_crlfPrefix.back());
-        m_breakKinds = std::move(lines.kinds);
-        m_breakKinds.push_back(CrLfKind);
+            m_text.crlfPrefix.push_back(m_text.crlfPrefix.back() + (kind == CrLfKind));
+        m_text.crlfPrefix.push_back(m_text.crlfPrefix.back());
+        m_text.breakKinds = std::move(lines.kinds);
+        m_text.breakKinds.push_back(CrLfKind);
         const int blocks = document()->blockCount();
-        m_prefixValid =
-            int(m_crlfPrefix.size()) == blocks + 1 && int(m_breakKinds.size()) == blocks;
+        m_text.prefixValid =
+            int(m_text.crlfPrefix.size()) == blocks + 1 && int(m_text.breakKinds.size()) == blocks;
     }
     resetColors();
     if (coloring()) {
@@ -704,7 +709,7 @@ void RichTextBox::insertConverted(QTextCursor& c, const QString& text, QTextChar
     // count packed breaks.
     QTextCharFormat literal = format;
     if (!lines.literals.empty()) {
-        m_mayHaveLiteral = true;
+        m_text.mayHaveLiteral = true;
         literal.setProperty(LiteralProperty, true);
     }
     auto insert = [&](QStringView piece) {
