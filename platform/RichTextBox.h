@@ -46,9 +46,9 @@ public:
     std::function<void()> onSelChange;
 
     // ITextControl
-    QString text() const override;
+    QString text() const override { return m_text.text(); }
     void setText(const QString& text) override;
-    int textLength() const override;
+    int textLength() const override { return m_text.textLength(); }
     QChar charAt(int offset) const override;
     int find(const QString& needle, int from) const override;
     int findBefore(const QString& needle, int from, int end) const override;
@@ -120,19 +120,23 @@ public:
     }
     // The 0-based number of the line a block starts with, and whether a position within a block
     // starts a line of its own (after a packed break).
-    int lineNumberOf(const QTextBlock& block) const;
-    bool startsLine(const QTextBlock& block, int positionInBlock) const;
+    int lineNumberOf(const QTextBlock& block) const { return m_text.lineNumberOf(block); }
+    bool startsLine(const QTextBlock& block, int positionInBlock) const {
+        return m_text.startsLine(block, positionInBlock);
+    }
     // The 0-based line and column of a document position.
-    std::pair<int, int> lineAndColumn(int docPosition) const;
+    std::pair<int, int> lineAndColumn(int docPosition) const {
+        return m_text.lineAndColumn(docPosition);
+    }
     // The number of lines.
-    int lineCount() const;
+    int lineCount() const { return m_text.lineCount(); }
 
     // Colour of one character (0-based offset), for tests and the format display.
     int colorAt(int offset) const;
 
     // Offset conversions between CR LF offsets and document positions.
-    int toDocPosition(int offset) const;
-    int toOffset(int docPosition) const;
+    int toDocPosition(int offset) const { return m_text.toDocPosition(offset); }
+    int toOffset(int docPosition) const { return m_text.toOffset(docPosition); }
 
     // ---- rich text (RichTextBox_rich.cpp) ----
     // The text from offset `from`, `length` long, with its colours (colour 0 has no run).
@@ -163,12 +167,12 @@ public:
 
     // The property of a break character that holds the character code of a break other than
     // CR LF; a break without it is CR LF.
-    static constexpr int BreakKindProperty = QTextFormat::UserProperty + 1;
+    static constexpr int BreakKindProperty = TextContent::BreakKindProperty;
     // A break's kind is CrLfKind or the character of a break one character wide.
     static constexpr char16_t CrLfKind = TextContent::CrLfKind;
     // The property that makes a U+2028 of the text a character rather than a packed break.
-    static constexpr int LiteralProperty = QTextFormat::UserProperty + 2;
-    static constexpr char16_t PackedBreak = 0x2028;
+    static constexpr int LiteralProperty = TextContent::LiteralProperty;
+    static constexpr char16_t PackedBreak = TextContent::PackedBreak;
     // At most this many lines, and (beyond the first line) this many characters, go in a block.
     static constexpr int PackedLines = 8;
     static constexpr int PackedCharacters = 512;
@@ -202,16 +206,6 @@ protected:
 
 private:
     using BlockInfo = TextContent::BlockInfo;
-    void ensureBreakTable() const;
-    // Keeps the break table in step with a change of the document.
-    void patchBreakTable(int position, int added);
-    // Before an edit puts in the first break other than CR LF.
-    void noteOtherBreaks();
-    char16_t breakKind(int blockNumber) const;
-    int crlfBreaksBefore(int blockNumber) const;
-    // The kind of the nearest CR LF, LF or CR break before docFrom, else of the first one after
-    // docTo; CR LF where there is none.
-    char16_t breakKindAround(int docFrom, int docTo) const;
     void insertConverted(QTextCursor& cursor, const QString& text, QTextCharFormat format);
     // Wraps anywhere, or at word boundaries where it can (platform/LongLines.h). The toolkit
     // lays the end of the current text out in the new mode at once (for the scroll range), so
@@ -221,32 +215,7 @@ private:
     // wrap at word boundaries.
     void checkLongLines(int position, int added);
     void onContentsChange(int position, int removed, int added);
-    BlockInfo blockAtOffset(int offset) const;
-    // Line `index` of a block.
-    BlockInfo infoFor(const QTextBlock& block, int number, int index = 0) const;
-    // The line after a line, or an invalid block after the last.
-    BlockInfo nextLine(const BlockInfo& line) const;
-    // The line's characters without its break.
-    QStringView blockText(const BlockInfo& info) const;
-    // The in-block positions of a block's packed breaks.
-    const std::vector<int>& packedBreaks(const QTextBlock& block, int number) const;
-    void findPackedBreaks(const QTextBlock& block, std::vector<int>& out) const;
-    // Calls f(position, literal) for each U+2028 of a block, literal for one of the text.
-    template <class F> void forEachLineSeparator(const QTextBlock& block, F&& f) const;
-    // Calls f(index, kind) for each break of the raw text in order, with the kind it reads as.
-    template <class F> void forEachBreak(const QString& raw, F&& f) const;
-    // Packed breaks before block n, and the table behind it kept in step with edits.
-    int packedBefore(int n) const;
-    void ensurePackedTable() const;
-    void patchPackedTable(int position, int added);
-    // Packed breaks of the block holding a position that come before it.
-    int packedBeforeInBlock(const QTextBlock& block, int positionInBlock) const;
-    // The positions of the U+2028 of the text, and of every break that reads as CR LF.
-    std::vector<int> literalPositions() const;
-    const std::vector<int>& crlfBreakPositions() const;
-    void invalidateCaches();
     void insertTyped(const QString& text);
-    std::pair<int, int> lineAround(int position) const;
     // Typing goes on where it starts: the block of packed lines a key lands in is split into one
     // block per line in the key's own step (begun here), so that each further key lays out one
     // line, not the block. endSplit ends the step and gives the block's colours back.
@@ -299,7 +268,6 @@ private:
     // the edit's step: a CR and an LF side by side read back, and are saved, as one break.
     void mendBreakPairs();
     bool mendBreakPair(int docPosition);
-    std::optional<char16_t> breakAtPosition(int docPosition) const;
     // Backspace, Delete or Cut that would bring a CR and an LF together: the control removes
     // the text itself, in a step of its own that the mending joins (the toolkit's single edits
     // take no more in). True when it did.
@@ -307,8 +275,6 @@ private:
     int m_mendFrom = -1, m_mendTo = -1; // the span the action's edits touched
     bool m_mending = false;
 
-    char16_t kindOf(const QTextCharFormat& separatorFormat) const;
-    void markKind(QTextCharFormat& separatorFormat, char16_t kind) const;
     // The text: its document, line table and colours (platform/TextContent.h).
     TextContent m_text;
 

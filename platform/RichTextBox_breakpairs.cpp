@@ -9,23 +9,10 @@
 
 namespace platform {
 
-std::optional<char16_t> RichTextBox::breakAtPosition(int pos) const {
-    const QTextDocument* d = document();
-    if (pos < 0 || pos >= d->characterCount() - 1) return std::nullopt;
-    const QTextBlock b = d->findBlock(pos);
-    if (pos == b.position() + b.length() - 1) {
-        if (!b.next().isValid()) return std::nullopt;
-        return kindOf(b.next().charFormat());
-    }
-    if (d->characterAt(pos) != QChar(PackedBreak)) return std::nullopt;
-    const std::vector<int>& seps = packedBreaks(b, b.blockNumber());
-    if (!std::binary_search(seps.begin(), seps.end(), pos - b.position())) return std::nullopt;
-    return m_text.baseKind;
-}
-
 bool RichTextBox::mendBreakPair(int pos) {
     // pos is the position of the LF; the CR is just before it.
-    if (breakAtPosition(pos - 1) != u'\r' || breakAtPosition(pos) != u'\n') return false;
+    if (m_text.breakAtPosition(pos - 1) != u'\r' || m_text.breakAtPosition(pos) != u'\n')
+        return false;
     // In CR LF offsets the two breaks are where the one is: the selection stays where it was,
     // and a caret between them goes after the break.
     const int start = selStart(), length = selLength();
@@ -38,7 +25,7 @@ bool RichTextBox::mendBreakPair(int pos) {
     QTextCharFormat f = c.charFormat();
     c.removeSelectedText();
     f.clearProperty(LiteralProperty);
-    markKind(f, CrLfKind);
+    m_text.markKind(f, CrLfKind);
     c.insertBlock(c.blockFormat(), f);
     endEdit(c);
     m_mending = false;
@@ -68,7 +55,8 @@ bool RichTextBox::removalJoinsBreaks(QKeyEvent* e) {
         from = probe.selectionStart();
         to = probe.selectionEnd();
     }
-    if (from == to || breakAtPosition(from - 1) != u'\r' || breakAtPosition(to) != u'\n')
+    if (from == to || m_text.breakAtPosition(from - 1) != u'\r' ||
+        m_text.breakAtPosition(to) != u'\n')
         return false;
     if (cut) copy();
     beginEdit(c);

@@ -172,8 +172,8 @@ int RichTextBox::firstSelectedColor() const {
 
 int RichTextBox::colorAt(int offset) const {
     if (coloring()) const_cast<RichTextBox*>(this)->flushPaint();
-    const BlockInfo b = blockAtOffset(offset);
-    const int col = std::min(std::clamp(offset, 0, textLength()) - b.start, b.length);
+    const BlockInfo b = m_text.blockAtOffset(offset);
+    const int col = std::min(std::clamp(offset, 0, m_text.textLength()) - b.start, b.length);
     return asNumber(m_text.colors.colorAt(b.number, b.docStart - b.block.position() + col));
 }
 
@@ -181,8 +181,8 @@ std::optional<int> RichTextBox::selColor() const {
     if (coloring()) const_cast<RichTextBox*>(this)->flushPaint();
     const int start = selStart(), length = selLength();
     if (length == 0)
-        return asNumber(coloring() ? inheritedColor(toDocPosition(start)) : typingColor());
-    const int from = toDocPosition(start), to = toDocPosition(start + length);
+        return asNumber(coloring() ? inheritedColor(m_text.toDocPosition(start)) : typingColor());
+    const int from = m_text.toDocPosition(start), to = m_text.toDocPosition(start + length);
     const QTextBlock b = document()->findBlock(from);
     const int found = m_text.colors.rangeColor(b.blockNumber(), b.position(), from, to);
     if (found == ColorStore::Mixed) return std::nullopt;
@@ -223,7 +223,7 @@ std::vector<ColorStore::Run> RichTextBox::toDocRuns(const std::vector<ColorStore
                                                     int* line, int* lineStart) const {
     std::vector<ColorStore::Run> out;
     out.reserve(runs.size());
-    const int length = textLength();
+    const int length = m_text.textLength();
     constexpr size_t ManyRuns = 4096;
     if (runs.size() >= ManyRuns) {
         // A pass over much of the text: one walk along the breaks that read as CR LF, the only
@@ -232,7 +232,7 @@ std::vector<ColorStore::Run> RichTextBox::toDocRuns(const std::vector<ColorStore
         // A text without CR LF breaks has its offsets for positions.
         const bool none = length == document()->characterCount() - 1;
         const std::vector<int> noBreaks;
-        const std::vector<int>& crlf = none ? noBreaks : crlfBreakPositions();
+        const std::vector<int>& crlf = none ? noBreaks : m_text.crlfBreakPositions();
         size_t k = 0;
         auto convert = [&](int o) {
             o = std::clamp(o, 0, length);
@@ -250,14 +250,14 @@ std::vector<ColorStore::Run> RichTextBox::toDocRuns(const std::vector<ColorStore
         *lineStart = first.position();
         return out;
     }
-    BlockInfo b = blockAtOffset(runs.front().from);
+    BlockInfo b = m_text.blockAtOffset(runs.front().from);
     *line = b.number;
     *lineStart = b.block.position();
     // One forward walk over the lines: offsets grow by a line's text and its break's width.
     auto convert = [&](int o) {
         o = std::clamp(o, 0, length);
         while (b.breakWidth > 0 && o >= b.start + b.length + b.breakWidth) {
-            const BlockInfo next = nextLine(b);
+            const BlockInfo next = m_text.nextLine(b);
             if (!next.block.isValid()) break;
             b = next;
         }

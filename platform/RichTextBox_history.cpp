@@ -59,14 +59,14 @@ void RichTextBox::exchangeContent(Content& c) {
 
     // The text goes whole, and what the control keeps with it but is not the text. A text put
     // aside keeps no caches.
-    invalidateCaches();
+    m_text.invalidateCaches();
     std::swap(m_text, static_cast<TextContent&>(c));
     const bool anywhere = c.wrapAnywhere;
     c.wrapAnywhere = m_wrapAnywhere;
     m_steps.swap(c.steps);
     std::swap(m_base, c.base);
     m_text.colors.forgetShown();
-    invalidateCaches();
+    m_text.invalidateCaches();
     endAction();
     m_typingColor.reset();
     m_paint.clear();
