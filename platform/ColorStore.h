@@ -38,6 +38,11 @@ public:
     ~ColorStore();
     ColorStore(const ColorStore&) = delete;
     ColorStore& operator=(const ColorStore&) = delete;
+    ColorStore(ColorStore&& other) noexcept { swap(other); }
+    ColorStore& operator=(ColorStore&& other) noexcept {
+        swap(other);
+        return *this;
+    }
 
     // One unpainted line of each length.
     void reset(const std::vector<int>& lengths);

@@ -32,6 +32,7 @@ RichTextBox::RichTextBox(QWidget* parent) : QPlainTextEdit(parent) {
     setAutoFillBackground(true);
     // A document of the control's own, which a replacement can put aside and bring back.
     QTextDocument* doc = newDocument();
+    m_text.doc = doc;
     setDocument(doc);
     connectDocument(doc);
     resetColors();
@@ -54,13 +55,13 @@ RichTextBox::RichTextBox(QWidget* parent) : QPlainTextEdit(parent) {
 
 int RichTextBox::selStart() const {
     if (coloring()) return m_vStart;
-    return toOffset(textCursor().selectionStart());
+    return m_text.toOffset(textCursor().selectionStart());
 }
 
 int RichTextBox::selLength() const {
     if (coloring()) return m_vLength;
     const QTextCursor c = textCursor();
-    return toOffset(c.selectionEnd()) - toOffset(c.selectionStart());
+    return m_text.toOffset(c.selectionEnd()) - m_text.toOffset(c.selectionStart());
 }
 
 int RichTextBox::wholeCharacter(int docPosition, bool forward) const {
@@ -76,37 +77,39 @@ int RichTextBox::wholeCharacter(int docPosition, bool forward) const {
 
 void RichTextBox::applySelection(int start, int length) {
     QTextCursor c(document());
-    c.setPosition(wholeCharacter(toDocPosition(start), false));
+    c.setPosition(wholeCharacter(m_text.toDocPosition(start), false));
     if (length > 0)
-        c.setPosition(wholeCharacter(toDocPosition(start + length), true), QTextCursor::KeepAnchor);
+        c.setPosition(wholeCharacter(m_text.toDocPosition(start + length), true),
+                      QTextCursor::KeepAnchor);
     const QTextCursor cur = textCursor();
     if (cur.anchor() == c.anchor() && cur.position() == c.position()) return;
     setTextCursor(c);
 }
 
 void RichTextBox::setSelStart(int offset) {
-    offset = std::clamp(offset, 0, textLength());
+    offset = std::clamp(offset, 0, m_text.textLength());
     if (coloring()) {
         m_vStart = offset;
         m_vLength = 0;
         return;
     }
     QTextCursor c(document());
-    c.setPosition(wholeCharacter(toDocPosition(offset), false));
+    c.setPosition(wholeCharacter(m_text.toDocPosition(offset), false));
     setTextCursor(c);
     m_typingColor.reset();
 }
 
 void RichTextBox::setSelLength(int length) {
     const int start = selStart();
-    length = std::clamp(length, 0, textLength() - start);
+    length = std::clamp(length, 0, m_text.textLength() - start);
     if (coloring()) {
         m_vLength = length;
         return;
     }
     QTextCursor c(document());
-    c.setPosition(wholeCharacter(toDocPosition(start), false));
-    c.setPosition(wholeCharacter(toDocPosition(start + length), true), QTextCursor::KeepAnchor);
+    c.setPosition(wholeCharacter(m_text.toDocPosition(start), false));
+    c.setPosition(wholeCharacter(m_text.toDocPosition(start + length), true),
+                  QTextCursor::KeepAnchor);
     setTextCursor(c);
     m_typingColor.reset();
 }
@@ -133,20 +136,20 @@ void RichTextBox::setSelText(const QString& text) {
     m_typingColor.reset();
     mendBreakPairs();
     if (coloring()) {
-        m_vStart = toOffset(textCursor().position());
+        m_vStart = m_text.toOffset(textCursor().position());
         m_vLength = 0;
     }
 }
 
 QString RichTextBox::lineBreakAt(int offset) const {
-    const int pos = toDocPosition(offset);
-    return breakText(breakKindAround(pos, pos));
+    const int pos = m_text.toDocPosition(offset);
+    return breakText(m_text.breakKindAround(pos, pos));
 }
 
 void RichTextBox::pasteText(const QString& text) {
     const int start = selStart();
-    const QString lineBreak =
-        breakText(breakKindAround(toDocPosition(start), toDocPosition(start + selLength())));
+    const QString lineBreak = breakText(m_text.breakKindAround(
+        m_text.toDocPosition(start), m_text.toDocPosition(start + selLength())));
     QString converted;
     converted.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -166,8 +169,8 @@ void RichTextBox::pasteText(const QString& text) {
 void RichTextBox::setColoring(bool on) {
     if (on) {
         if (m_coloringDepth++ == 0) {
-            m_vStart = toOffset(textCursor().selectionStart());
-            m_vLength = toOffset(textCursor().selectionEnd()) - m_vStart;
+            m_vStart = m_text.toOffset(textCursor().selectionStart());
+            m_vLength = m_text.toOffset(textCursor().selectionEnd()) - m_vStart;
             m_paint.clear();
             m_passEdited = false;
         }
@@ -224,9 +227,9 @@ std::optional<RichTextBox::Split> RichTextBox::splitPackedBlock(QTextCursor& c) 
     if (c.hasSelection()) return std::nullopt;
     const QTextBlock b = c.block();
     const int n = b.blockNumber(), at = b.position();
-    const std::vector<int> seps = packedBreaks(b, n);
-    if (seps.empty() || m_colors.lineCount() != document()->blockCount()) return std::nullopt;
-    Split split{n, at, b.length(), m_colors.slice(n, at, at, at + b.length())};
+    const std::vector<int> seps = m_text.packedBreaks(b, n);
+    if (seps.empty() || m_text.colors.lineCount() != document()->blockCount()) return std::nullopt;
+    Split split{n, at, b.length(), m_text.colors.slice(n, at, at, at + b.length())};
     const int caret = c.position();
     c.beginEditBlock();
     QTextCursor u(document());
@@ -266,7 +269,7 @@ void RichTextBox::endSplit(QTextCursor& c, const Split& split, int at, int inser
             add(at + inserted, to + inserted, color);
         }
     }
-    m_colors.paint(split.block, split.position, runs);
+    m_text.colors.paint(split.block, split.position, runs);
 }
 
 void RichTextBox::insertTyped(const QString& chars) {
@@ -281,10 +284,10 @@ void RichTextBox::insertTyped(const QString& chars) {
     if (chars == u"\r") {
         // A typed break is of the kind the lines around it use, whatever the format it
         // inherits says, so that editing never mixes kinds into a file.
-        const char16_t kind = breakKindAround(c.selectionStart(), c.selectionEnd());
+        const char16_t kind = m_text.breakKindAround(c.selectionStart(), c.selectionEnd());
         QTextCharFormat f = c.charFormat();
-        if (kind != CrLfKind) noteOtherBreaks();
-        markKind(f, kind);
+        if (kind != CrLfKind) m_text.noteOtherBreaks();
+        m_text.markKind(f, kind);
         c.insertBlock(c.blockFormat(), f);
     } else if (chars.contains(QChar(PackedBreak))) {
         insertConverted(c, chars, c.charFormat());
@@ -421,7 +424,7 @@ void RichTextBox::inputMethodEvent(QInputMethodEvent* e) {
     QPlainTextEdit::inputMethodEvent(&rest);
     m_preediting = false;
     // The preedit's formats took the place of the line's colours in its layout.
-    m_colors.forgetShown();
+    m_text.colors.forgetShown();
     viewport()->update();
     e->accept();
 }
@@ -436,23 +439,12 @@ void RichTextBox::mouseDoubleClickEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton) m_doubleClick.start();
 }
 
-std::pair<int, int> RichTextBox::lineAround(int position) const {
-    // The line that holds the position, with its break; the last line has none.
-    const QTextBlock b = document()->findBlock(position);
-    const int blockEnd = std::min(b.position() + b.length(), document()->characterCount() - 1);
-    const std::vector<int>& seps = packedBreaks(b, b.blockNumber());
-    const auto k = std::lower_bound(seps.begin(), seps.end(), position - b.position());
-    const int from = b.position() + (k == seps.begin() ? 0 : *std::prev(k) + 1);
-    const int to = k == seps.end() ? blockEnd : b.position() + *k + 1;
-    return {from, to};
-}
-
 void RichTextBox::mouseMoveEvent(QMouseEvent* e) {
     QPlainTextEdit::mouseMoveEvent(e);
     // The toolkit extends a triple click's selection by blocks, which can hold several lines.
     if (m_lineDrag.first < 0 || !(e->buttons() & Qt::LeftButton)) return;
     const std::pair<int, int> line =
-        lineAround(cursorForPosition(e->position().toPoint()).position());
+        m_text.lineAround(cursorForPosition(e->position().toPoint()).position());
     QTextCursor c(document());
     if (line.first >= m_lineDrag.first) {
         c.setPosition(m_lineDrag.first);
@@ -482,7 +474,7 @@ void RichTextBox::mousePressEvent(QMouseEvent* e) {
     m_lineDrag = {-1, -1};
     if (const QTextCursor c = textCursor(); triple && c.hasSelection()) {
         const int at = cursorForPosition(e->position().toPoint()).position();
-        const std::pair<int, int> line = lineAround(at);
+        const std::pair<int, int> line = m_text.lineAround(at);
         if (c.selectionStart() <= line.first && line.second <= c.selectionEnd()) {
             m_lineDrag = line;
             QTextCursor narrowed(document());

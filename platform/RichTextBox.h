@@ -15,6 +15,7 @@
 #include "platform/ColorStore.h"
 #include "platform/Encoding.h"
 #include "platform/Rtf.h"
+#include "platform/TextContent.h"
 #include "platform/TextControl.h"
 #include "platform/UndoTrim.h"
 
@@ -47,9 +48,9 @@ public:
     std::function<void()> onSelChange;
 
     // ITextControl
-    QString text() const override;
+    QString text() const override { return m_text.text(); }
     void setText(const QString& text) override;
-    int textLength() const override;
+    int textLength() const override { return m_text.textLength(); }
     QChar charAt(int offset) const override;
     int find(const QString& needle, int from) const override;
     int findBefore(const QString& needle, int from, int end) const override;
@@ -127,19 +128,23 @@ public:
     }
     // The 0-based number of the line a block starts with, and whether a position within a block
     // starts a line of its own (after a packed break).
-    int lineNumberOf(const QTextBlock& block) const;
-    bool startsLine(const QTextBlock& block, int positionInBlock) const;
+    int lineNumberOf(const QTextBlock& block) const { return m_text.lineNumberOf(block); }
+    bool startsLine(const QTextBlock& block, int positionInBlock) const {
+        return m_text.startsLine(block, positionInBlock);
+    }
     // The 0-based line and column of a document position.
-    std::pair<int, int> lineAndColumn(int docPosition) const;
+    std::pair<int, int> lineAndColumn(int docPosition) const {
+        return m_text.lineAndColumn(docPosition);
+    }
     // The number of lines.
-    int lineCount() const;
+    int lineCount() const { return m_text.lineCount(); }
 
     // Colour of one character (0-based offset), for tests and the format display.
     int colorAt(int offset) const;
 
     // Offset conversions between CR LF offsets and document positions.
-    int toDocPosition(int offset) const;
-    int toOffset(int docPosition) const;
+    int toDocPosition(int offset) const { return m_text.toDocPosition(offset); }
+    int toOffset(int docPosition) const { return m_text.toOffset(docPosition); }
 
     // ---- rich text (RichTextBox_rich.cpp) ----
     // The text from offset `from`, `length` long, with its colours (colour 0 has no run).
@@ -170,12 +175,12 @@ public:
 
     // The property of a break character that holds the character code of a break other than
     // CR LF; a break without it is CR LF.
-    static constexpr int BreakKindProperty = QTextFormat::UserProperty + 1;
+    static constexpr int BreakKindProperty = TextContent::BreakKindProperty;
     // A break's kind is CrLfKind or the character of a break one character wide.
-    static constexpr char16_t CrLfKind = 0;
+    static constexpr char16_t CrLfKind = TextContent::CrLfKind;
     // The property that makes a U+2028 of the text a character rather than a packed break.
-    static constexpr int LiteralProperty = QTextFormat::UserProperty + 2;
-    static constexpr char16_t PackedBreak = 0x2028;
+    static constexpr int LiteralProperty = TextContent::LiteralProperty;
+    static constexpr char16_t PackedBreak = TextContent::PackedBreak;
     // At most this many lines, and (beyond the first line) this many characters, go in a block.
     static constexpr int PackedLines = 8;
     static constexpr int PackedCharacters = 512;
@@ -208,28 +213,7 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
-    // One line: all of a block, or the part of it up to or after a packed break.
-    struct BlockInfo {
-        QTextBlock block;
-        int number = 0;         // the block's
-        int index = 0;          // the line's within the block
-        int docStart = 0;       // document position of the line's first character
-        int start = 0;          // CR LF offset of that character
-        int length = 0;         // characters of the line without its break
-        int breakWidth = 0;     // 2 for CR LF, 1 for any other break, 0 after the last line
-        char16_t breakChar = 0; // the character of a break one wide
-        bool packed = false;    // the line ends at a packed break
-    };
-    void ensureBreakTable() const;
-    // Keeps the break table in step with a change of the document.
-    void patchBreakTable(int position, int added);
-    // Before an edit puts in the first break other than CR LF.
-    void noteOtherBreaks();
-    char16_t breakKind(int blockNumber) const;
-    int crlfBreaksBefore(int blockNumber) const;
-    // The kind of the nearest CR LF, LF or CR break before docFrom, else of the first one after
-    // docTo; CR LF where there is none.
-    char16_t breakKindAround(int docFrom, int docTo) const;
+    using BlockInfo = TextContent::BlockInfo;
     void insertConverted(QTextCursor& cursor, const QString& text, QTextCharFormat format);
     // Wraps anywhere, or at word boundaries where it can (platform/LongLines.h). The toolkit
     // lays the end of the current text out in the new mode at once (for the scroll range), so
@@ -239,32 +223,7 @@ private:
     // wrap at word boundaries.
     void checkLongLines(int position, int added);
     void onContentsChange(int position, int removed, int added);
-    BlockInfo blockAtOffset(int offset) const;
-    // Line `index` of a block.
-    BlockInfo infoFor(const QTextBlock& block, int number, int index = 0) const;
-    // The line after a line, or an invalid block after the last.
-    BlockInfo nextLine(const BlockInfo& line) const;
-    // The line's characters without its break.
-    QStringView blockText(const BlockInfo& info) const;
-    // The in-block positions of a block's packed breaks.
-    const std::vector<int>& packedBreaks(const QTextBlock& block, int number) const;
-    void findPackedBreaks(const QTextBlock& block, std::vector<int>& out) const;
-    // Calls f(position, literal) for each U+2028 of a block, literal for one of the text.
-    template <class F> void forEachLineSeparator(const QTextBlock& block, F&& f) const;
-    // Calls f(index, kind) for each break of the raw text in order, with the kind it reads as.
-    template <class F> void forEachBreak(const QString& raw, F&& f) const;
-    // Packed breaks before block n, and the table behind it kept in step with edits.
-    int packedBefore(int n) const;
-    void ensurePackedTable() const;
-    void patchPackedTable(int position, int added);
-    // Packed breaks of the block holding a position that come before it.
-    int packedBeforeInBlock(const QTextBlock& block, int positionInBlock) const;
-    // The positions of the U+2028 of the text, and of every break that reads as CR LF.
-    std::vector<int> literalPositions() const;
-    const std::vector<int>& crlfBreakPositions() const;
-    void invalidateCaches();
     void insertTyped(const QString& text);
-    std::pair<int, int> lineAround(int position) const;
     // Typing goes on where it starts: the block of packed lines a key lands in is split into one
     // block per line in the key's own step (begun here), so that each further key lays out one
     // line, not the block. endSplit ends the step and gives the block's colours back.
@@ -317,7 +276,6 @@ private:
     // the edit's step: a CR and an LF side by side read back, and are saved, as one break.
     void mendBreakPairs();
     bool mendBreakPair(int docPosition);
-    std::optional<char16_t> breakAtPosition(int docPosition) const;
     // Backspace, Delete or Cut that would bring a CR and an LF together: the control removes
     // the text itself, in a step of its own that the mending joins (the toolkit's single edits
     // take no more in). True when it did.
@@ -325,31 +283,8 @@ private:
     int m_mendFrom = -1, m_mendTo = -1; // the span the action's edits touched
     bool m_mending = false;
 
-    // Breaks other than CR LF: while there are none, CR LF breaks before block n are simply n.
-    bool m_mayHaveOther = false;
-    // The kind of a break whose separator carries no mark: the kind most of the text's breaks
-    // had when it was set, so that a page of one kind needs no marks at all.
-    char16_t m_baseKind = CrLfKind;
-    char16_t kindOf(const QTextCharFormat& separatorFormat) const;
-    void markKind(QTextCharFormat& separatorFormat, char16_t kind) const;
-    mutable std::vector<int> m_crlfPrefix;      // CR LF breaks before each block, when valid
-    mutable std::vector<char16_t> m_breakKinds; // the kind of the break ending each block
-    mutable bool m_prefixValid = false;
-    mutable int m_length = -1;
-    mutable BlockInfo m_cache;
-    mutable bool m_cacheValid = false;
-    mutable int m_textBlockNumber = -1;
-    mutable QString m_textCache;
-    // Packed breaks: their count before each block, and the in-block positions of those of one
-    // block, when valid.
-    bool m_mayHaveLiteral = false; // a U+2028 of the text may be in the document
-    mutable std::vector<int> m_packedPrefix;
-    mutable bool m_packedValid = false;
-    mutable int m_packedBlock = -1;
-    mutable std::vector<int> m_packedCache;
-    // The positions of the breaks that read as CR LF, as text() last found them.
-    mutable std::vector<int> m_crlfCache;
-    mutable bool m_crlfCacheValid = false;
+    // The text: its document, line table and colours (platform/TextContent.h).
+    TextContent m_text;
 
     int m_coloringDepth = 0;
     int m_vStart = 0; // selection while colouring, CR LF offsets
@@ -360,7 +295,6 @@ private:
     bool m_preediting = false; // the toolkit shows a preedit, which changes no text
     bool m_resetting = false;
 
-    ColorStore m_colors;
     // The colour of the text our own edit is inserting.
     std::optional<int> m_insertColor;
     // The typing colour set with nothing selected, until the caret moves.
@@ -369,16 +303,7 @@ private:
         int color;
     };
     std::optional<TypingColor> m_typingColor;
-    // The colours of text removed lately, given back when the toolkit's undo or redo puts the
-    // same stretch back where it was.
-    struct Removed {
-        int position;
-        int length;
-        ColorStore::Spans spans;
-        int direction; // removed by an edit (0), an undo (-1) or a redo (1)
-    };
     int m_historyDirection = 0; // of the undo (-1) or redo (1) running
-    std::vector<Removed> m_removed;
 
     // History (RichTextBox_history.cpp). Each step of the document's undo stack, and whether it
     // changed the text, so that a colouring pass never counts as an unsaved change.
@@ -386,21 +311,10 @@ private:
         quint64 id;
         bool text;
     };
-    // A text a replacement put aside: its document, with its own undo history, and all the
-    // control keeps beside a document.
-    struct Content {
-        QTextDocument* doc = nullptr; // a child of the control
-        ColorStore colors;
-        bool mayHaveOther = false;
-        char16_t baseKind = CrLfKind;
-        std::vector<int> crlfPrefix;
-        std::vector<char16_t> breakKinds;
-        bool prefixValid = false;
-        bool mayHaveLiteral = false;
-        std::vector<int> packedPrefix;
-        bool packedValid = false;
+    // A text a replacement put aside: its content, with its own undo history in its document,
+    // and the view and history the control keeps with it.
+    struct Content : TextContent {
         bool wrapAnywhere = false;
-        std::vector<Removed> removed;
         std::vector<Step> steps;
         quint64 base = 0;
         int anchor = 0, position = 0, scroll = 0;

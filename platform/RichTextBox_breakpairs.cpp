@@ -9,23 +9,10 @@
 
 namespace platform {
 
-std::optional<char16_t> RichTextBox::breakAtPosition(int pos) const {
-    const QTextDocument* d = document();
-    if (pos < 0 || pos >= d->characterCount() - 1) return std::nullopt;
-    const QTextBlock b = d->findBlock(pos);
-    if (pos == b.position() + b.length() - 1) {
-        if (!b.next().isValid()) return std::nullopt;
-        return kindOf(b.next().charFormat());
-    }
-    if (d->characterAt(pos) != QChar(PackedBreak)) return std::nullopt;
-    const std::vector<int>& seps = packedBreaks(b, b.blockNumber());
-    if (!std::binary_search(seps.begin(), seps.end(), pos - b.position())) return std::nullopt;
-    return m_baseKind;
-}
-
 bool RichTextBox::mendBreakPair(int pos) {
     // pos is the position of the LF; the CR is just before it.
-    if (breakAtPosition(pos - 1) != u'\r' || breakAtPosition(pos) != u'\n') return false;
+    if (m_text.breakAtPosition(pos - 1) != u'\r' || m_text.breakAtPosition(pos) != u'\n')
+        return false;
     // In CR LF offsets the two breaks are where the one is: the selection stays where it was,
     // and a caret between them goes after the break.
     const int start = selStart(), length = selLength();
@@ -38,7 +25,7 @@ bool RichTextBox::mendBreakPair(int pos) {
     QTextCharFormat f = c.charFormat();
     c.removeSelectedText();
     f.clearProperty(LiteralProperty);
-    markKind(f, CrLfKind);
+    m_text.markKind(f, CrLfKind);
     c.insertBlock(c.blockFormat(), f);
     endEdit(c);
     m_mending = false;
@@ -53,7 +40,7 @@ bool RichTextBox::mendBreakPair(int pos) {
 }
 
 bool RichTextBox::removalJoinsBreaks(QKeyEvent* e) {
-    if (!m_mayHaveOther || isReadOnly()) return false;
+    if (!m_text.mayHaveOther || isReadOnly()) return false;
     const bool cut = e->matches(QKeySequence::Cut);
     const bool back = e->key() == Qt::Key_Backspace && !(e->modifiers() & ~Qt::ShiftModifier);
     const bool del = e->matches(QKeySequence::Delete);
@@ -68,7 +55,8 @@ bool RichTextBox::removalJoinsBreaks(QKeyEvent* e) {
         from = probe.selectionStart();
         to = probe.selectionEnd();
     }
-    if (from == to || breakAtPosition(from - 1) != u'\r' || breakAtPosition(to) != u'\n')
+    if (from == to || m_text.breakAtPosition(from - 1) != u'\r' ||
+        m_text.breakAtPosition(to) != u'\n')
         return false;
     if (cut) copy();
     beginEdit(c);
@@ -86,7 +74,7 @@ void RichTextBox::mendBreakPairs() {
     if (m_mendFrom < 0) return;
     const int from = m_mendFrom, to = m_mendTo;
     m_mendFrom = m_mendTo = -1;
-    if (!m_mayHaveOther) return;
+    if (!m_text.mayHaveOther) return;
     // The far end first: mending there leaves the near one where it was.
     const int end = document()->characterCount() - 1;
     if (to != from) mendBreakPair(std::clamp(to, 0, end));

@@ -72,28 +72,29 @@ UndoTie RichTextBox::undoTieOf(const QAbstractUndoItem* item) {
 }
 
 void RichTextBox::resetColors() {
-    m_removed.clear();
+    m_text.removed.clear();
     std::vector<int> lengths;
     lengths.reserve(document()->blockCount());
     for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
         lengths.push_back(b.length());
-    m_colors.reset(lengths);
+    m_text.colors.reset(lengths);
 }
 
 bool RichTextBox::colorsInStep() const {
     const QTextDocument* d = document();
-    if (m_colors.lineCount() != d->blockCount() || m_colors.totalLength() != d->characterCount())
+    if (m_text.colors.lineCount() != d->blockCount() ||
+        m_text.colors.totalLength() != d->characterCount())
         return false;
     int n = 0;
     for (QTextBlock b = d->begin(); b.isValid(); b = b.next(), ++n)
-        if (m_colors.lineLength(n) != b.length()) return false;
+        if (m_text.colors.lineLength(n) != b.length()) return false;
     return true;
 }
 
 void RichTextBox::updateColors(int pos, int removed, int added) {
     QTextDocument* d = document();
-    const int oldTotal = m_colors.totalLength(), newTotal = d->characterCount();
-    if (m_colors.lineCount() == 0 || oldTotal < 1) {
+    const int oldTotal = m_text.colors.totalLength(), newTotal = d->characterCount();
+    if (m_text.colors.lineCount() == 0 || oldTotal < 1) {
         resetColors();
         return;
     }
@@ -124,22 +125,23 @@ void RichTextBox::updateColors(int pos, int removed, int added) {
     // its colours back; text any edit removes keeps them for a while for that.
     std::optional<ColorStore::Spans> restore;
     if (!m_insertColor && a > 0)
-        for (auto it = m_removed.rbegin(); it != m_removed.rend(); ++it)
+        for (auto it = m_text.removed.rbegin(); it != m_text.removed.rend(); ++it)
             // Undo puts back what an edit or a redo removed; redo what an undo removed.
             if (it->position == pos && it->length == a &&
                 (m_historyDirection == 0 || (m_historyDirection < 0) == (it->direction >= 0))) {
                 restore = std::move(it->spans);
-                m_removed.erase(std::next(it).base());
+                m_text.removed.erase(std::next(it).base());
                 break;
             }
     constexpr int KeptRemovals = 64, LargestKept = 1 << 20;
     if (r > 0 && r <= LargestKept) {
-        if (int(m_removed.size()) >= KeptRemovals) m_removed.erase(m_removed.begin());
-        m_removed.push_back({pos, r,
-                             m_colors.slice(first.blockNumber(), first.position(), pos, pos + r),
-                             m_historyMove ? m_historyDirection : 0});
+        if (int(m_text.removed.size()) >= KeptRemovals)
+            m_text.removed.erase(m_text.removed.begin());
+        m_text.removed.push_back(
+            {pos, r, m_text.colors.slice(first.blockNumber(), first.position(), pos, pos + r),
+             m_historyMove ? m_historyDirection : 0});
     }
-    if (!m_colors.replace(first.blockNumber(), first.position(), pos, r, a, color, lengths)) {
+    if (!m_text.colors.replace(first.blockNumber(), first.position(), pos, r, a, color, lengths)) {
         qWarning("RichTextBox: colours out of step with the text; colours cleared");
         resetColors();
         return;
@@ -150,12 +152,12 @@ void RichTextBox::updateColors(int pos, int removed, int added) {
         const int to = i + 1 < restore->size() ? (*restore)[i + 1].start : a;
         runs.push_back({pos + (*restore)[i].start, pos + to, (*restore)[i].color});
     }
-    m_colors.paint(first.blockNumber(), first.position(), runs);
+    m_text.colors.paint(first.blockNumber(), first.position(), runs);
 }
 
 int RichTextBox::storedColor(int pos) const {
     const QTextBlock b = document()->findBlock(pos);
-    return m_colors.colorAt(b.blockNumber(), pos - b.position());
+    return m_text.colors.colorAt(b.blockNumber(), pos - b.position());
 }
 
 int RichTextBox::inheritedColor(int pos) const {
@@ -178,19 +180,19 @@ int RichTextBox::firstSelectedColor() const {
 
 int RichTextBox::colorAt(int offset) const {
     if (coloring()) const_cast<RichTextBox*>(this)->flushPaint();
-    const BlockInfo b = blockAtOffset(offset);
-    const int col = std::min(std::clamp(offset, 0, textLength()) - b.start, b.length);
-    return asNumber(m_colors.colorAt(b.number, b.docStart - b.block.position() + col));
+    const BlockInfo b = m_text.blockAtOffset(offset);
+    const int col = std::min(std::clamp(offset, 0, m_text.textLength()) - b.start, b.length);
+    return asNumber(m_text.colors.colorAt(b.number, b.docStart - b.block.position() + col));
 }
 
 std::optional<int> RichTextBox::selColor() const {
     if (coloring()) const_cast<RichTextBox*>(this)->flushPaint();
     const int start = selStart(), length = selLength();
     if (length == 0)
-        return asNumber(coloring() ? inheritedColor(toDocPosition(start)) : typingColor());
-    const int from = toDocPosition(start), to = toDocPosition(start + length);
+        return asNumber(coloring() ? inheritedColor(m_text.toDocPosition(start)) : typingColor());
+    const int from = m_text.toDocPosition(start), to = m_text.toDocPosition(start + length);
     const QTextBlock b = document()->findBlock(from);
-    const int found = m_colors.rangeColor(b.blockNumber(), b.position(), from, to);
+    const int found = m_text.colors.rangeColor(b.blockNumber(), b.position(), from, to);
     if (found == ColorStore::Mixed) return std::nullopt;
     return asNumber(found == ColorStore::NoColor ? typingColor() : found);
 }
@@ -229,7 +231,7 @@ std::vector<ColorStore::Run> RichTextBox::toDocRuns(const std::vector<ColorStore
                                                     int* line, int* lineStart) const {
     std::vector<ColorStore::Run> out;
     out.reserve(runs.size());
-    const int length = textLength();
+    const int length = m_text.textLength();
     constexpr size_t ManyRuns = 4096;
     if (runs.size() >= ManyRuns) {
         // A pass over much of the text: one walk along the breaks that read as CR LF, the only
@@ -238,7 +240,7 @@ std::vector<ColorStore::Run> RichTextBox::toDocRuns(const std::vector<ColorStore
         // A text without CR LF breaks has its offsets for positions.
         const bool none = length == document()->characterCount() - 1;
         const std::vector<int> noBreaks;
-        const std::vector<int>& crlf = none ? noBreaks : crlfBreakPositions();
+        const std::vector<int>& crlf = none ? noBreaks : m_text.crlfBreakPositions();
         size_t k = 0;
         auto convert = [&](int o) {
             o = std::clamp(o, 0, length);
@@ -256,14 +258,14 @@ std::vector<ColorStore::Run> RichTextBox::toDocRuns(const std::vector<ColorStore
         *lineStart = first.position();
         return out;
     }
-    BlockInfo b = blockAtOffset(runs.front().from);
+    BlockInfo b = m_text.blockAtOffset(runs.front().from);
     *line = b.number;
     *lineStart = b.block.position();
     // One forward walk over the lines: offsets grow by a line's text and its break's width.
     auto convert = [&](int o) {
         o = std::clamp(o, 0, length);
         while (b.breakWidth > 0 && o >= b.start + b.length + b.breakWidth) {
-            const BlockInfo next = nextLine(b);
+            const BlockInfo next = m_text.nextLine(b);
             if (!next.block.isValid()) break;
             b = next;
         }
@@ -278,7 +280,7 @@ std::vector<ColorStore::Run> RichTextBox::toDocRuns(const std::vector<ColorStore
 }
 
 void RichTextBox::paintRuns(const std::vector<ColorStore::Run>& runs, int line, int lineStart) {
-    std::vector<ColorStore::Saved> saved = m_colors.paint(line, lineStart, runs);
+    std::vector<ColorStore::Saved> saved = m_text.colors.paint(line, lineStart, runs);
     if (saved.empty()) return;
     showColors();
     QTextDocument* d = document();
@@ -290,7 +292,7 @@ void RichTextBox::paintRuns(const std::vector<ColorStore::Run>& runs, int line, 
 }
 
 void RichTextBox::exchangeColors(std::vector<ColorStore::Saved>& saved) {
-    m_colors.exchange(saved);
+    m_text.colors.exchange(saved);
     // Within an undo or redo that also changes the text, marking lines dirty would hand the
     // change to the layout before the document reports it: the lines are shown after it.
     if (!m_historyMove) showColors();
@@ -349,15 +351,15 @@ void RichTextBox::endAction() {
 
 void RichTextBox::showColors() {
     QTextDocument* d = document();
-    if (m_colors.lineCount() != d->blockCount()) return;
+    if (m_text.colors.lineCount() != d->blockCount()) return;
     const QPointF offset = contentOffset();
     const qreal bottom = viewport()->height();
     QTextBlock b = firstVisibleBlock();
     for (int n = b.isValid() ? b.blockNumber() : 0; b.isValid(); b = b.next(), ++n) {
         if (blockBoundingGeometry(b).translated(offset).top() > bottom) break;
-        if (m_colors.shown(n)) continue;
-        m_colors.markShown(n);
-        const ColorStore::Spans& spans = m_colors.spans(n);
+        if (m_text.colors.shown(n)) continue;
+        m_text.colors.markShown(n);
+        const ColorStore::Spans& spans = m_text.colors.spans(n);
         const int chars = b.length() - 1;
         QList<QTextLayout::FormatRange> ranges;
         for (size_t i = 0; i < spans.size(); ++i) {

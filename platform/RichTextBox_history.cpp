@@ -57,31 +57,23 @@ void RichTextBox::exchangeContent(Content& c) {
     const int anchor = cursor.anchor(), position = cursor.position();
     const int scroll = verticalScrollBar()->value();
 
-    // What the control keeps beside the document goes with it.
-    m_colors.swap(c.colors);
-    std::swap(m_mayHaveOther, c.mayHaveOther);
-    std::swap(m_baseKind, c.baseKind);
-    m_crlfPrefix.swap(c.crlfPrefix);
-    m_breakKinds.swap(c.breakKinds);
-    std::swap(m_prefixValid, c.prefixValid);
-    std::swap(m_mayHaveLiteral, c.mayHaveLiteral);
-    m_packedPrefix.swap(c.packedPrefix);
-    std::swap(m_packedValid, c.packedValid);
+    // The text goes whole, and what the control keeps with it but is not the text. A text put
+    // aside keeps no caches.
+    m_text.invalidateCaches();
+    std::swap(m_text, static_cast<TextContent&>(c));
     const bool anywhere = c.wrapAnywhere;
     c.wrapAnywhere = m_wrapAnywhere;
-    m_removed.swap(c.removed);
     m_steps.swap(c.steps);
     std::swap(m_base, c.base);
-    m_colors.forgetShown();
-    invalidateCaches();
+    m_text.colors.forgetShown();
+    m_text.invalidateCaches();
     endAction();
     m_typingColor.reset();
     m_paint.clear();
 
     m_exchanging = true;
     disconnect(was, nullptr, this, nullptr);
-    QTextDocument* next = c.doc;
-    c.doc = was;
+    QTextDocument* next = m_text.doc;
     if (anywhere != m_wrapAnywhere) {
         // The control gives its mode to the text it is given; it changes over a blank one, so
         // that neither text is laid out in the other's mode.

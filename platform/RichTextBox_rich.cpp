@@ -42,7 +42,7 @@ RtfText RichTextBox::richRange(int from, int length) const {
         runStart = a;
         runColor = color;
     };
-    BlockInfo b = blockAtOffset(from);
+    BlockInfo b = m_text.blockAtOffset(from);
     size_t first = 0; // the span of the line's block that holds the line's start
     for (;;) {
         // In-block positions of the line, its break included.
@@ -51,7 +51,7 @@ RtfText RichTextBox::richRange(int from, int length) const {
             const int column = p - lineFrom;
             return column <= b.length ? b.start + column : b.start + b.length + b.breakWidth;
         };
-        const ColorStore::Spans& spans = m_colors.spans(b.number);
+        const ColorStore::Spans& spans = m_text.colors.spans(b.number);
         if (b.index == 0) first = 0;
         if (spans.empty()) add(b.start, offsetOf(lineTo), ColorStore::Unpainted);
         while (first + 1 < spans.size() && spans[first + 1].start <= lineFrom)
@@ -62,7 +62,7 @@ RtfText RichTextBox::richRange(int from, int length) const {
                 spans[i].color);
         }
         if (b.breakWidth == 0 || b.start + b.length + b.breakWidth >= end) break;
-        b = nextLine(b);
+        b = m_text.nextLine(b);
         if (!b.block.isValid()) break;
     }
     if (runColor != 0 && end > runStart)
@@ -125,7 +125,7 @@ std::unique_ptr<QTextDocument> RichTextBox::printDocument() const {
     doc->setDefaultFont(font());
     const bool selection = selLength() > 0;
     const RtfText rich =
-        richRange(selection ? selStart() : 0, selection ? selLength() : textLength());
+        richRange(selection ? selStart() : 0, selection ? selLength() : m_text.textLength());
     QString plain = rich.text;
     plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     // The page wraps as the control does: anywhere when a stretch is too long for word wrapping.

@@ -1,5 +1,6 @@
-// The rich text control's text model: CR LF offsets over a document whose blocks hold a line or
-// a few packed ones, and reading and writing the text in that form.
+// The rich text control's text going in and out: a new text packed into blocks, text inserted
+// with its breaks marked, and reading, searching and loading in CR LF offsets (over the model in
+// platform/TextContent.h).
 
 #include "platform/RichTextBox.h"
 
@@ -100,38 +101,14 @@ std::vector<int> packLines(Lines& lines, char16_t base) {
 
 } // namespace
 
-char16_t RichTextBox::kindOf(const QTextCharFormat& f) const {
-    return f.hasProperty(BreakKindProperty) ? char16_t(f.intProperty(BreakKindProperty))
-                                            : m_baseKind;
-}
-
-void RichTextBox::markKind(QTextCharFormat& f, char16_t kind) const {
-    if (kind == m_baseKind)
-        f.clearProperty(BreakKindProperty);
-    else
-        f.setProperty(BreakKindProperty, int(kind));
-}
-
-void RichTextBox::invalidateCaches() {
-    m_cacheValid = false;
-    m_textBlockNumber = -1;
-    m_textCache.clear();
-    m_packedBlock = -1;
-    m_length = -1;
-    if (m_crlfCacheValid || !m_crlfCache.empty()) {
-        m_crlfCacheValid = false;
-        std::vector<int>().swap(m_crlfCache);
-    }
-}
-
 void RichTextBox::onContentsChange(int position, int removed, int added) {
     if (m_applyingFormats || (m_preediting && removed == added)) return;
     // Before the layout lays the changed lines out, which it does next.
     if (!m_resetting) checkLongLines(position, added);
-    invalidateCaches();
+    m_text.invalidateCaches();
     if (!m_resetting) updateColors(position, removed, added);
-    if (m_prefixValid) patchBreakTable(position, added);
-    if (m_packedValid && !m_resetting) patchPackedTable(position, added);
+    if (m_text.prefixValid) m_text.patchBreakTable(position, added);
+    if (m_text.packedValid && !m_resetting) m_text.patchPackedTable(position, added);
     if (!m_resetting && !m_historyMove && !m_mending) {
         // Where the action's edits began and ended, for mendBreakPairs.
         if (m_mendFrom < 0) {
@@ -176,434 +153,14 @@ void RichTextBox::checkLongLines(int position, int added) {
     }
 }
 
-void RichTextBox::patchBreakTable(int position, int added) {
-    // Only the breaks the change put in are read from the document: those before it stay, those
-    // after it move by the change in the line count. Reading every break costs a search per line.
-    const QTextDocument* d = document();
-    const int blocks = d->blockCount(), oldBlocks = int(m_breakKinds.size());
-    const int delta = blocks - oldBlocks;
-    // A change at the end can take in the closing separator, which is part of the last line.
-    const int end = d->characterCount() - 1;
-    const QTextBlock firstBlock = d->findBlock(std::clamp(position, 0, end));
-    const int first = firstBlock.blockNumber();
-    const int last = d->findBlock(std::clamp(position + added, 0, end)).blockNumber();
-    if (delta == 0 && first == last) return;
-    const int lastOld = last - delta; // the line whose break now ends line `last`
-    if (int(m_crlfPrefix.size()) != oldBlocks + 1 || first < 0 || lastOld < first ||
-        lastOld >= oldBlocks) {
-        m_prefixValid = false;
-        return;
-    }
-    std::vector<char16_t> put;
-    put.reserve(last - first);
-    for (QTextBlock b = firstBlock; int(put.size()) < last - first; b = b.next())
-        put.push_back(kindOf(b.next().charFormat()));
-    m_breakKinds.erase(m_breakKinds.begin() + first, m_breakKinds.begin() + lastOld);
-    m_breakKinds.insert(m_breakKinds.begin() + first, put.begin(), put.end());
-    m_crlfPrefix.resize(blocks + 1);
-    for (int n = first; n < blocks; ++n)
-        m_crlfPrefix[n + 1] = m_crlfPrefix[n] + (n < blocks - 1 && m_breakKinds[n] == CrLfKind);
-}
-
-void RichTextBox::noteOtherBreaks() {
-    if (m_mayHaveOther) return;
-    // Until now every break was CR LF: the table needs no reading of the document.
-    m_mayHaveOther = true;
-    const int blocks = document()->blockCount();
-    m_breakKinds.assign(blocks, CrLfKind);
-    m_crlfPrefix.resize(blocks + 1);
-    for (int n = 0; n <= blocks; ++n)
-        m_crlfPrefix[n] = std::min(n, blocks - 1);
-    m_prefixValid = true;
-}
-
-void RichTextBox::ensureBreakTable() const {
-    const int blocks = document()->blockCount();
-    if (m_prefixValid && int(m_crlfPrefix.size()) == blocks + 1 &&
-        int(m_breakKinds.size()) == blocks)
-        return;
-    m_crlfPrefix.assign(1, 0);
-    m_crlfPrefix.reserve(blocks + 1);
-    m_breakKinds.clear();
-    m_breakKinds.reserve(blocks);
-    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
-        const QTextBlock next = b.next();
-        const char16_t kind = next.isValid() ? kindOf(next.charFormat()) : CrLfKind;
-        m_breakKinds.push_back(kind);
-        m_crlfPrefix.push_back(m_crlfPrefix.back() + (next.isValid() && kind == CrLfKind));
-    }
-    m_prefixValid = true;
-}
-
-char16_t RichTextBox::breakKind(int n) const {
-    if (!m_mayHaveOther) return CrLfKind;
-    ensureBreakTable();
-    return n >= 0 && n < int(m_breakKinds.size()) ? m_breakKinds[n] : CrLfKind;
-}
-
-int RichTextBox::crlfBreaksBefore(int n) const {
-    const int packed = m_baseKind == CrLfKind ? packedBefore(n) : 0;
-    if (!m_mayHaveOther) return n + packed;
-    ensureBreakTable();
-    return m_crlfPrefix[std::clamp(n, 0, int(m_crlfPrefix.size()) - 1)] + packed;
-}
-
-// ---- packed breaks --------------------------------------------------------------------------
-
-template <class F> void RichTextBox::forEachLineSeparator(const QTextBlock& block, F&& f) const {
-    // A U+2028 of the text carries its mark in its fragment's format.
-    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-        const QTextFragment frag = it.fragment();
-        if (!frag.isValid()) continue;
-        const bool literal = frag.charFormat().hasProperty(LiteralProperty);
-        const QString t = frag.text();
-        for (qsizetype i = 0; i < t.size(); ++i)
-            if (t.at(i) == PackedBreak) f(frag.position() + int(i), literal);
-    }
-}
-
-void RichTextBox::findPackedBreaks(const QTextBlock& block, std::vector<int>& out) const {
-    out.clear();
-    if (!m_mayHaveLiteral) {
-        const QString t = block.text();
-        for (qsizetype i = 0; i < t.size(); ++i)
-            if (t.at(i) == PackedBreak) out.push_back(int(i));
-        return;
-    }
-    forEachLineSeparator(block, [&](int position, bool literal) {
-        if (!literal) out.push_back(position - block.position());
-    });
-}
-
-const std::vector<int>& RichTextBox::packedBreaks(const QTextBlock& block, int number) const {
-    if (m_packedBlock != number) {
-        m_packedBlock = number;
-        if (packedBefore(number + 1) == packedBefore(number))
-            m_packedCache.clear();
-        else
-            findPackedBreaks(block, m_packedCache);
-    }
-    return m_packedCache;
-}
-
-int RichTextBox::packedBeforeInBlock(const QTextBlock& block, int positionInBlock) const {
-    const std::vector<int>& seps = packedBreaks(block, block.blockNumber());
-    return int(std::lower_bound(seps.begin(), seps.end(), positionInBlock) - seps.begin());
-}
-
-void RichTextBox::ensurePackedTable() const {
-    const QTextDocument* d = document();
-    const int blocks = d->blockCount();
-    if (m_packedValid && int(m_packedPrefix.size()) == blocks + 1) return;
-    m_packedPrefix.assign(1, 0);
-    m_packedPrefix.reserve(blocks + 1);
-    if (!m_mayHaveLiteral) {
-        // One pass over the raw text, blocks ending at their separators.
-        const QString raw = d->toRawText();
-        int count = 0;
-        for (const QChar c : raw) {
-            if (c == PackedBreak) {
-                ++count;
-            } else if (c == QChar::ParagraphSeparator) {
-                m_packedPrefix.push_back(m_packedPrefix.back() + count);
-                count = 0;
-            }
-        }
-        m_packedPrefix.push_back(m_packedPrefix.back() + count);
-        m_packedPrefix.resize(blocks + 1, m_packedPrefix.back());
-    } else {
-        std::vector<int> seps;
-        for (QTextBlock b = d->begin(); b.isValid(); b = b.next()) {
-            findPackedBreaks(b, seps);
-            m_packedPrefix.push_back(m_packedPrefix.back() + int(seps.size()));
-        }
-    }
-    m_packedValid = true;
-}
-
-int RichTextBox::packedBefore(int n) const {
-    ensurePackedTable();
-    return m_packedPrefix[std::clamp(n, 0, int(m_packedPrefix.size()) - 1)];
-}
-
-void RichTextBox::patchPackedTable(int position, int added) {
-    // The blocks the change left are counted again; those before it keep their counts, those
-    // after it move by the change in the block count.
-    const QTextDocument* d = document();
-    const int blocks = d->blockCount(), oldBlocks = int(m_packedPrefix.size()) - 1;
-    const int delta = blocks - oldBlocks;
-    const int end = d->characterCount() - 1;
-    const QTextBlock firstBlock = d->findBlock(std::clamp(position, 0, end));
-    const int first = firstBlock.blockNumber();
-    const int last = d->findBlock(std::clamp(position + added, 0, end)).blockNumber();
-    const int lastOld = last - delta;
-    if (oldBlocks < 1 || first < 0 || lastOld < first || lastOld >= oldBlocks) {
-        m_packedValid = false;
-        return;
-    }
-    // The entries of the blocks the change left are put in place of the old ones; those after
-    // them move by the change in their count, which a typed character leaves as it was.
-    std::vector<int> put;
-    put.reserve(last - first + 1);
-    std::vector<int> seps;
-    int sum = m_packedPrefix[first];
-    QTextBlock b = firstBlock;
-    for (int n = first; n <= last && b.isValid(); ++n, b = b.next()) {
-        findPackedBreaks(b, seps);
-        sum += int(seps.size());
-        put.push_back(sum);
-    }
-    if (int(put.size()) != last - first + 1) {
-        m_packedValid = false;
-        return;
-    }
-    const int shift = sum - m_packedPrefix[lastOld + 1];
-    m_packedPrefix.erase(m_packedPrefix.begin() + first + 1, m_packedPrefix.begin() + lastOld + 2);
-    m_packedPrefix.insert(m_packedPrefix.begin() + first + 1, put.begin(), put.end());
-    if (shift != 0)
-        for (size_t n = size_t(last) + 2; n < m_packedPrefix.size(); ++n)
-            m_packedPrefix[n] += shift;
-    if (int(m_packedPrefix.size()) != blocks + 1) m_packedValid = false;
-}
-
-int RichTextBox::lineNumberOf(const QTextBlock& block) const {
-    const int n = block.blockNumber();
-    return n + packedBefore(n);
-}
-
-bool RichTextBox::startsLine(const QTextBlock& block, int positionInBlock) const {
-    if (positionInBlock <= 0) return true;
-    const std::vector<int>& seps = packedBreaks(block, block.blockNumber());
-    return std::binary_search(seps.begin(), seps.end(), positionInBlock - 1);
-}
-
-std::pair<int, int> RichTextBox::lineAndColumn(int docPosition) const {
-    const QTextBlock b = document()->findBlock(docPosition);
-    if (!b.isValid()) return {0, 0};
-    const int inBlock = docPosition - b.position();
-    const std::vector<int>& seps = packedBreaks(b, b.blockNumber());
-    const int k = int(std::lower_bound(seps.begin(), seps.end(), inBlock) - seps.begin());
-    const int lineStart = k == 0 ? 0 : seps[k - 1] + 1;
-    return {lineNumberOf(b) + k, inBlock - lineStart};
-}
-
-int RichTextBox::lineCount() const {
-    const int blocks = document()->blockCount();
-    return blocks + packedBefore(blocks);
-}
-
-// ---- lines ----------------------------------------------------------------------------------
-
-char16_t RichTextBox::breakKindAround(int docFrom, int docTo) const {
-    // Every break is CR LF, packed ones included.
-    if (!m_mayHaveOther) return CrLfKind;
-    // A packed break is of the base kind, which is one a key can type. A block's own format
-    // holds the kind of the break before it, and the nearest such break is usually a line away:
-    // a walk costs less than building the table after an edit.
-    auto typable = [](char16_t k) { return k == CrLfKind || k == u'\n' || k == u'\r'; };
-    auto kindBefore = [this](const QTextBlock& b) { return kindOf(b.charFormat()); };
-    auto hasPacked = [this](const QTextBlock& b) {
-        const int n = b.blockNumber();
-        return packedBefore(n + 1) > packedBefore(n);
-    };
-    const QTextDocument* d = document();
-    const QTextBlock from = d->findBlock(docFrom), to = d->findBlock(docTo);
-    if (packedBeforeInBlock(from, docFrom - from.position()) > 0) return m_baseKind;
-    for (QTextBlock b = from; b.previous().isValid(); b = b.previous()) {
-        if (const char16_t k = kindBefore(b); typable(k)) return k;
-        if (hasPacked(b.previous())) return m_baseKind;
-    }
-    const std::vector<int>& seps = packedBreaks(to, to.blockNumber());
-    if (!seps.empty() && seps.back() >= docTo - to.position()) return m_baseKind;
-    for (QTextBlock b = to.next(); b.isValid(); b = b.next()) {
-        if (const char16_t k = kindBefore(b); typable(k)) return k;
-        if (hasPacked(b)) return m_baseKind;
-    }
-    return CrLfKind;
-}
-
-int RichTextBox::textLength() const {
-    if (m_length < 0) {
-        const QTextDocument* d = document();
-        const int blocks = d->blockCount();
-        // The breaks before the last block, and the last block's own packed ones.
-        const int lastPacked = packedBefore(blocks) - packedBefore(blocks - 1);
-        m_length = d->characterCount() - 1 + crlfBreaksBefore(blocks - 1) +
-                   (m_baseKind == CrLfKind ? lastPacked : 0);
-    }
-    return m_length;
-}
-
-RichTextBox::BlockInfo RichTextBox::infoFor(const QTextBlock& block, int number, int index) const {
-    const std::vector<int>& seps = packedBreaks(block, number);
-    const int count = int(seps.size());
-    index = std::clamp(index, 0, count);
-    const int inStart = index == 0 ? 0 : seps[index - 1] + 1;
-    const bool packed = index < count;
-    const int inEnd = packed ? seps[index] : block.length() - 1;
-    const bool last = !packed && !block.next().isValid();
-    const char16_t kind = packed ? m_baseKind : last ? CrLfKind : breakKind(number);
-    const int width = last ? 0 : kind == CrLfKind ? 2 : 1;
-    const int start = block.position() + inStart + crlfBreaksBefore(number) +
-                      (m_baseKind == CrLfKind ? index : 0);
-    return {block, number, index, block.position() + inStart, start, inEnd - inStart,
-            width, kind,   packed};
-}
-
-RichTextBox::BlockInfo RichTextBox::nextLine(const BlockInfo& line) const {
-    if (line.packed) return infoFor(line.block, line.number, line.index + 1);
-    const QTextBlock next = line.block.next();
-    if (!next.isValid()) return BlockInfo{};
-    return infoFor(next, line.number + 1);
-}
-
-RichTextBox::BlockInfo RichTextBox::blockAtOffset(int offset) const {
-    offset = std::clamp(offset, 0, textLength());
-    auto inside = [offset](const BlockInfo& b) {
-        return offset >= b.start &&
-               (offset < b.start + b.length + b.breakWidth || b.breakWidth == 0);
-    };
-    // Scans move forward a few lines at a time; walk instead of searching.
-    auto walk = [&](BlockInfo b, int steps) -> std::optional<BlockInfo> {
-        for (int step = 0; step < steps; ++step) {
-            if (inside(b)) return b;
-            if (b.breakWidth == 0 || offset < b.start) return std::nullopt;
-            b = nextLine(b);
-            if (!b.block.isValid()) return std::nullopt;
-        }
-        return std::nullopt;
-    };
-    if (m_cacheValid && m_cache.block.isValid()) {
-        if (inside(m_cache)) return m_cache;
-        if (const std::optional<BlockInfo> b = walk(m_cache, 64)) {
-            m_cache = *b;
-            return m_cache;
-        }
-    }
-    const QTextDocument* d = document();
-    int lo = 0, hi = d->blockCount() - 1;
-    while (lo < hi) {
-        const int mid = (lo + hi + 1) / 2;
-        if (d->findBlockByNumber(mid).position() + crlfBreaksBefore(mid) <= offset)
-            lo = mid;
-        else
-            hi = mid - 1;
-    }
-    const QTextBlock block = d->findBlockByNumber(lo);
-    BlockInfo b = infoFor(block, lo);
-    while (!inside(b) && b.packed)
-        b = infoFor(block, lo, b.index + 1);
-    m_cache = b;
-    m_cacheValid = true;
-    return m_cache;
-}
-
-int RichTextBox::toDocPosition(int offset) const {
-    const BlockInfo b = blockAtOffset(offset);
-    const int col = std::clamp(offset, 0, textLength()) - b.start;
-    if (col <= b.length) return b.docStart + col;
-    return b.docStart + b.length + 1; // between CR and LF: after the break
-}
-
-int RichTextBox::toOffset(int pos) const {
-    if (m_cacheValid && m_cache.block.isValid() && pos >= m_cache.docStart &&
-        pos <= m_cache.docStart + m_cache.length)
-        return m_cache.start + (pos - m_cache.docStart);
-    const QTextBlock b = document()->findBlock(pos);
-    if (!b.isValid()) return textLength();
-    const int packed = m_baseKind == CrLfKind ? packedBeforeInBlock(b, pos - b.position()) : 0;
-    return pos + crlfBreaksBefore(b.blockNumber()) + packed;
-}
-
-QStringView RichTextBox::blockText(const BlockInfo& info) const {
-    if (m_textBlockNumber != info.number) {
-        m_textCache = info.block.text();
-        m_textBlockNumber = info.number;
-    }
-    return QStringView(m_textCache).mid(info.docStart - info.block.position(), info.length);
-}
-
-std::vector<int> RichTextBox::literalPositions() const {
-    std::vector<int> out;
-    if (!m_mayHaveLiteral) return out;
-    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
-        forEachLineSeparator(b, [&](int position, bool literal) {
-            if (literal) out.push_back(position);
-        });
-    return out;
-}
-
-template <class F> void RichTextBox::forEachBreak(const QString& raw, F&& f) const {
-    if (m_mayHaveOther) ensureBreakTable();
-    const qsizetype kinds = m_mayHaveOther ? qsizetype(m_breakKinds.size()) : 0;
-    const std::vector<int> literals = literalPositions();
-    auto literal = literals.cbegin();
-    const char16_t* in = reinterpret_cast<const char16_t*>(raw.constData());
-    qsizetype line = 0;
-    for (qsizetype i = 0, n = raw.size(); i < n; ++i) {
-        if (in[i] == QChar::ParagraphSeparator) {
-            f(i, line < kinds ? m_breakKinds[line] : CrLfKind);
-            ++line;
-        } else if (in[i] == PackedBreak) {
-            while (literal != literals.cend() && *literal < i)
-                ++literal;
-            if (literal == literals.cend() || *literal != i) f(i, m_baseKind);
-        }
-    }
-}
-
-const std::vector<int>& RichTextBox::crlfBreakPositions() const {
-    if (m_crlfCacheValid) return m_crlfCache;
-    m_crlfCache.clear();
-    forEachBreak(document()->toRawText(), [this](qsizetype i, char16_t kind) {
-        if (kind == CrLfKind) m_crlfCache.push_back(int(i));
-    });
-    m_crlfCacheValid = true;
-    return m_crlfCache;
-}
-
-QString RichTextBox::text() const {
-    // The raw text in one sized pass, each break widened to its own kind.
-    const QString raw = document()->toRawText();
-    const char16_t* in = reinterpret_cast<const char16_t*>(raw.constData());
-    QString out(textLength(), Qt::Uninitialized);
-    char16_t* o = reinterpret_cast<char16_t*>(out.data());
-    char16_t* const outEnd = o + out.size();
-    auto copyTo = [&](qsizetype& from, qsizetype to) {
-        const qsizetype n = std::min(to - from, qsizetype(outEnd - o));
-        std::copy(in + from, in + from + n, o);
-        o += n;
-        from = to;
-    };
-    // Where the CR LF breaks are comes for little along the way; a colouring pass that follows
-    // needs it.
-    m_crlfCache.clear();
-    qsizetype copied = 0;
-    forEachBreak(raw, [&](qsizetype i, char16_t kind) {
-        copyTo(copied, i);
-        ++copied;
-        if (o == outEnd) return;
-        if (kind != CrLfKind) {
-            *o++ = kind;
-            return;
-        }
-        m_crlfCache.push_back(int(i));
-        *o++ = u'\r';
-        if (o < outEnd) *o++ = u'\n';
-    });
-    copyTo(copied, raw.size());
-    m_crlfCacheValid = o == outEnd;
-    return out;
-}
-
 void RichTextBox::setText(const QString& text) {
     // Inside a replacement the text it replaces is put aside first, for Undo.
     if (m_replaceDepth > 0 && !m_replaced) startReplacement();
     m_paint.clear();
     m_typingColor.reset();
     Lines lines = toLines(text);
-    m_prefixValid = false;
-    m_packedValid = false;
+    m_text.prefixValid = false;
+    m_text.packedValid = false;
     m_resetting = true;
     // The most common kind goes unmarked; only the breaks of other kinds get a mark, outside
     // the undo history.
@@ -613,17 +170,19 @@ void RichTextBox::setText(const QString& text) {
             ++counts[std::find(std::begin(SingleBreaks), std::end(SingleBreaks), kind) -
                      std::begin(SingleBreaks)];
     const qsizetype* most = std::max_element(std::begin(counts), std::end(counts));
-    m_mayHaveOther = *most > 0;
-    m_baseKind = *most * 2 > qsizetype(lines.kinds.size()) ? SingleBreaks[most - std::begin(counts)]
-                                                           : CrLfKind;
+    m_text.mayHaveOther = *most > 0;
+    m_text.baseKind = *most * 2 > qsizetype(lines.kinds.size())
+                          ? SingleBreaks[most - std::begin(counts)]
+                          : CrLfKind;
     // What the new text's layout depends on is settled over no text at all: a change of the
     // wrapping width or mode lays out every line the document holds.
     m_comingLines = int(lines.kinds.size()) + 1;
     // Only breaks a key can type are packed: those are the ones an edit puts beside them.
-    std::vector<int> packed = m_baseKind == CrLfKind || m_baseKind == u'\n' || m_baseKind == u'\r'
-                                  ? packLines(lines, m_baseKind)
-                                  : std::vector<int>(lines.kinds.size() + 1, 0);
-    m_mayHaveLiteral = !lines.literals.empty();
+    std::vector<int> packed =
+        m_text.baseKind == CrLfKind || m_text.baseKind == u'\n' || m_text.baseKind == u'\r'
+            ? packLines(lines, m_text.baseKind)
+            : std::vector<int>(lines.kinds.size() + 1, 0);
+    m_text.mayHaveLiteral = !lines.literals.empty();
     // The packed breaks of every block are known here: set for what asks while the text goes
     // in (the caret's line), and again after, in case something asked while the document was
     // empty. The literal U+2028 are not among them.
@@ -634,13 +193,13 @@ void RichTextBox::setText(const QString& text) {
     if (document()->characterCount() > 1) document()->clear();
     fitWrapping(hasUnbreakableRun(lines.text));
     emit textAboutToBeSet(m_comingLines);
-    m_packedPrefix = packedPrefix;
-    m_packedValid = true;
+    m_text.packedPrefix = packedPrefix;
+    m_text.packedValid = true;
     document()->setPlainText(lines.text);
     m_comingLines = -1;
     m_resetting = false;
-    m_prefixValid = false;
-    if (m_mayHaveOther || m_mayHaveLiteral) {
+    m_text.prefixValid = false;
+    if (m_text.mayHaveOther || m_text.mayHaveLiteral) {
         QTextDocument* d = document();
         const bool undo = d->isUndoRedoEnabled();
         d->setUndoRedoEnabled(false);
@@ -651,12 +210,12 @@ void RichTextBox::setText(const QString& text) {
             c.setPosition(pos + 1, QTextCursor::KeepAnchor);
             c.setCharFormat(f);
         };
-        if (m_mayHaveOther) {
+        if (m_text.mayHaveOther) {
             QTextBlock b = d->begin();
             for (char16_t kind : lines.kinds) {
-                if (kind != m_baseKind) {
+                if (kind != m_text.baseKind) {
                     QTextCharFormat f;
-                    markKind(f, kind);
+                    m_text.markKind(f, kind);
                     mark(b.position() + b.length() - 1, f);
                 }
                 b = b.next();
@@ -669,22 +228,22 @@ void RichTextBox::setText(const QString& text) {
         m_applyingFormats = false;
         d->setUndoRedoEnabled(undo);
     }
-    invalidateCaches();
-    m_packedPrefix = std::move(packedPrefix);
-    m_packedValid = int(m_packedPrefix.size()) == document()->blockCount() + 1;
-    if (m_mayHaveOther) {
+    m_text.invalidateCaches();
+    m_text.packedPrefix = std::move(packedPrefix);
+    m_text.packedValid = int(m_text.packedPrefix.size()) == document()->blockCount() + 1;
+    if (m_text.mayHaveOther) {
         // The kind of every break is known here; asking the document for it costs a search per
         // line. Entry n counts the CR LF breaks before block n; the last block has no break.
-        m_crlfPrefix.assign(1, 0);
-        m_crlfPrefix.reserve(lines.kinds.size() + 2);
+        m_text.crlfPrefix.assign(1, 0);
+        m_text.crlfPrefix.reserve(lines.kinds.size() + 2);
         for (char16_t kind : lines.kinds)
-            m_crlfPrefix.push_back(m_crlfPrefix.back() + (kind == CrLfKind));
-        m_crlfPrefix.push_back(m_crlfPrefix.back());
-        m_breakKinds = std::move(lines.kinds);
-        m_breakKinds.push_back(CrLfKind);
+            m_text.crlfPrefix.push_back(m_text.crlfPrefix.back() + (kind == CrLfKind));
+        m_text.crlfPrefix.push_back(m_text.crlfPrefix.back());
+        m_text.breakKinds = std::move(lines.kinds);
+        m_text.breakKinds.push_back(CrLfKind);
         const int blocks = document()->blockCount();
-        m_prefixValid =
-            int(m_crlfPrefix.size()) == blocks + 1 && int(m_breakKinds.size()) == blocks;
+        m_text.prefixValid =
+            int(m_text.crlfPrefix.size()) == blocks + 1 && int(m_text.breakKinds.size()) == blocks;
     }
     resetColors();
     if (coloring()) {
@@ -704,7 +263,7 @@ void RichTextBox::insertConverted(QTextCursor& c, const QString& text, QTextChar
     // count packed breaks.
     QTextCharFormat literal = format;
     if (!lines.literals.empty()) {
-        m_mayHaveLiteral = true;
+        m_text.mayHaveLiteral = true;
         literal.setProperty(LiteralProperty, true);
     }
     auto insert = [&](QStringView piece) {
@@ -722,7 +281,7 @@ void RichTextBox::insertConverted(QTextCursor& c, const QString& text, QTextChar
     // Before the edit: its signals can ask for offsets while it is under way.
     if (std::any_of(lines.kinds.begin(), lines.kinds.end(),
                     [](char16_t kind) { return kind != CrLfKind; }))
-        noteOtherBreaks();
+        m_text.noteOtherBreaks();
     c.beginEditBlock();
     if (c.hasSelection()) c.removeSelectedText();
     qsizetype from = 0;
@@ -730,18 +289,18 @@ void RichTextBox::insertConverted(QTextCursor& c, const QString& text, QTextChar
         const qsizetype at = lines.text.indexOf(u'\n', from);
         if (at > from) insert(QStringView(lines.text).mid(from, at - from));
         QTextCharFormat f = format;
-        markKind(f, kind);
+        m_text.markKind(f, kind);
         c.insertBlock(c.blockFormat(), f);
         from = at + 1;
     }
     if (from < lines.text.size()) insert(QStringView(lines.text).mid(from));
     c.endEditBlock();
-    invalidateCaches();
+    m_text.invalidateCaches();
 }
 
 QChar RichTextBox::charAt(int offset) const {
-    if (offset < 0 || offset >= textLength()) return {};
-    const BlockInfo b = blockAtOffset(offset);
+    if (offset < 0 || offset >= m_text.textLength()) return {};
+    const BlockInfo b = m_text.blockAtOffset(offset);
     const int col = offset - b.start;
     if (col < b.length) return document()->characterAt(b.docStart + col);
     if (b.breakWidth == 2) return col == b.length ? QChar(u'\r') : QChar(u'\n');
@@ -755,7 +314,7 @@ int RichTextBox::find(const QString& needle, int from) const {
 int RichTextBox::findBefore(const QString& needle, int from, int end) const {
     if (needle.isEmpty()) return -1;
     from = std::max(from, 0);
-    end = std::min(end, textLength());
+    end = std::min(end, m_text.textLength());
     if (from >= end) return -1;
     if (std::any_of(needle.begin(), needle.end(),
                     [](QChar c) { return isBreakChar(c.unicode()); })) {
@@ -763,15 +322,15 @@ int RichTextBox::findBefore(const QString& needle, int from, int end) const {
         return i < end ? i : -1;
     }
     // A needle without line-break characters never spans a break: search line by line.
-    BlockInfo b = blockAtOffset(from);
+    BlockInfo b = m_text.blockAtOffset(from);
     int col = std::max(0, from - b.start);
     for (;;) {
         if (col < b.length) {
-            const int i = int(blockText(b).indexOf(needle, col));
+            const int i = int(m_text.blockText(b).indexOf(needle, col));
             if (i >= 0) return b.start + i < end ? b.start + i : -1;
         }
         if (b.breakWidth == 0 || b.start + b.length + b.breakWidth >= end) return -1;
-        b = nextLine(b);
+        b = m_text.nextLine(b);
         if (!b.block.isValid()) return -1;
         col = 0;
     }
@@ -780,16 +339,16 @@ int RichTextBox::findBefore(const QString& needle, int from, int end) const {
 QString RichTextBox::textRange(int from, int length) const {
     QString out;
     from = std::max(from, 0);
-    const int end = std::min(from + std::max(length, 0), textLength());
+    const int end = std::min(from + std::max(length, 0), m_text.textLength());
     if (from >= end) return out;
     out.reserve(end - from);
-    BlockInfo b = blockAtOffset(from);
+    BlockInfo b = m_text.blockAtOffset(from);
     int pos = from;
     while (pos < end) {
         const int col = pos - b.start;
         if (col < b.length) {
             const int take = std::min(b.length - col, end - pos);
-            out += blockText(b).mid(col, take);
+            out += m_text.blockText(b).mid(col, take);
             pos += take;
             continue;
         }
@@ -800,7 +359,7 @@ QString RichTextBox::textRange(int from, int length) const {
         }
         out += b.breakWidth == 2 ? u'\n' : b.breakChar;
         ++pos;
-        b = nextLine(b);
+        b = m_text.nextLine(b);
         if (!b.block.isValid()) break;
     }
     return out;
