@@ -333,6 +333,9 @@ struct Batch {
     QList<std::function<void()>> done;
     frmFrontEdit::Hold noChooser;
     std::optional<platform::GatheredMessages> oneMessage;
+    // A window that has been closed takes no more files.
+    bool unloaded = false;
+    QObject guard;
 };
 
 void step(const std::shared_ptr<Batch>& batch);
@@ -350,6 +353,13 @@ void start(frmMain& main, const QStringList& paths, bool toFront, QList<std::fun
     batch->toFront = toFront;
     batch->done = std::move(done);
     batch->oneMessage.emplace();
+    QObject::connect(&main, &frmMain::unloaded, &batch->guard,
+                     [weak = std::weak_ptr<Batch>(batch)] {
+                         if (const auto b = weak.lock()) {
+                             b->unloaded = true;
+                             b->paths.clear();
+                         }
+                     });
     for (const QString& text : refused)
         platform::MsgBox(text, platform::vbExclamation, QString::fromLatin1(frmMain::AppTitle),
                          &main);
@@ -362,7 +372,7 @@ void finish(const std::shared_ptr<Batch>& batch) {
     // The message, if any, shows here; files handed over while it is up wait for its answer.
     batch->oneMessage.reset();
     QList<std::function<void()>> done = std::move(batch->done);
-    if (batch->window && !s_waiting.isEmpty()) {
+    if (batch->window && !batch->unloaded && !s_waiting.isEmpty()) {
         // What came meanwhile opens together, and whoever waited for this batch waits for it.
         QStringList paths;
         bool toFront = false;

@@ -113,6 +113,7 @@ private slots:
     void unreadableFirstFileLeavesDocument1ToTheNext();
     void startUpFailuresComeAsOneMessage();
     void filesComeInOneByOneWhileTheWindowTakesKeys();
+    void aClosedWindowTakesNoMoreFiles();
     void document1TakesAFileOnlyWhileUntouched_data();
     void document1TakesAFileOnlyWhileUntouched();
     void withoutFilesTheChooserComes();
@@ -289,6 +290,24 @@ void TestCommandLine::filesComeInOneByOneWhileTheWindowTakesKeys() {
     QVERIFY(document1->IsModified());
     for (frmDocument* d : w->documents().mid(1))
         QVERIFY(!d->IsModified());
+    QVERIFY(answers.messages.isEmpty());
+}
+
+void TestCommandLine::aClosedWindowTakesNoMoreFiles() {
+    DialogAnswers answers;
+    std::optional<frmFrontEdit::Hold> noChooser;
+    noChooser.emplace();
+    auto w = startMain();
+    QSignalSpy unloaded(w.get(), &frmMain::unloaded);
+    bool done = false;
+    app::OpenFilesWithOneMessage(*w, m_files, {}, false, [&done] { done = true; });
+    QTRY_COMPARE(w->documents().value(0)->FilePath, m_files[0]);
+    w->close();
+    QCOMPARE(unloaded.size(), 1);
+    QVERIFY(waitForOpenedFiles());
+    QVERIFY(done);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(w->documents().isEmpty());
     QVERIFY(answers.messages.isEmpty());
 }
 
