@@ -368,7 +368,7 @@ void start(frmMain& main, const QStringList& paths, bool toFront, QList<std::fun
 }
 
 void finish(const std::shared_ptr<Batch>& batch) {
-    if (batch->toFront && batch->window) bringToFront(*batch->window);
+    if (batch->toFront && batch->window && !batch->unloaded) bringToFront(*batch->window);
     // The message, if any, shows here; files handed over while it is up wait for its answer.
     batch->oneMessage.reset();
     QList<std::function<void()>> done = std::move(batch->done);

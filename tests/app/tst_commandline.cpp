@@ -113,6 +113,7 @@ private slots:
     void unreadableFirstFileLeavesDocument1ToTheNext();
     void startUpFailuresComeAsOneMessage();
     void filesComeInOneByOneWhileTheWindowTakesKeys();
+    void aClosedWindowTakesNoMoreFiles_data();
     void aClosedWindowTakesNoMoreFiles();
     void document1TakesAFileOnlyWhileUntouched_data();
     void document1TakesAFileOnlyWhileUntouched();
@@ -293,14 +294,21 @@ void TestCommandLine::filesComeInOneByOneWhileTheWindowTakesKeys() {
     QVERIFY(answers.messages.isEmpty());
 }
 
+void TestCommandLine::aClosedWindowTakesNoMoreFiles_data() {
+    QTest::addColumn<bool>("handedOver");
+    QTest::newRow("command line") << false;
+    QTest::newRow("second start") << true;
+}
+
 void TestCommandLine::aClosedWindowTakesNoMoreFiles() {
+    QFETCH(bool, handedOver);
     DialogAnswers answers;
     std::optional<frmFrontEdit::Hold> noChooser;
     noChooser.emplace();
     auto w = startMain();
     QSignalSpy unloaded(w.get(), &frmMain::unloaded);
     bool done = false;
-    app::OpenFilesWithOneMessage(*w, m_files, {}, false, [&done] { done = true; });
+    app::OpenFilesWithOneMessage(*w, m_files, {}, handedOver, [&done] { done = true; });
     QTRY_COMPARE(w->documents().value(0)->FilePath, m_files[0]);
     w->close();
     QCOMPARE(unloaded.size(), 1);
@@ -308,6 +316,8 @@ void TestCommandLine::aClosedWindowTakesNoMoreFiles() {
     QVERIFY(done);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(w->documents().isEmpty());
+    // Nor does a hand-over bring it back on screen.
+    QVERIFY(!w->isVisible());
     QVERIFY(answers.messages.isEmpty());
 }
 
