@@ -1,12 +1,14 @@
 #include "app/SingleInstance.h"
 
-#include "app/frmMain.h"
 #include "app/CommandLineFiles.h"
+#include "app/frmFrontEdit.h"
+#include "app/frmMain.h"
 #include "commands/OpenFile.h"
 #include "platform/Dialogs.h"
 #include "platform/PrivateFiles.h"
 #include "platform/SystemError.h"
 
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -17,6 +19,8 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QtEndian>
+#include <memory>
+#include <optional>
 
 #include <cerrno>
 #include <cstring>
@@ -306,9 +310,10 @@ namespace {
 struct Waiting {
     QStringList paths;
     bool toFront = false;
+    std::function<void()> done;
 };
 
-// Files that came while a call below was under way, and whether one is.
+// Files that came while a batch below was under way, and whether one is.
 QList<Waiting> s_waiting;
 bool s_opening = false;
 
@@ -319,39 +324,97 @@ void bringToFront(frmMain& main) {
     main.activateWindow();
 }
 
+// Files opening one an event-loop turn, so that the window paints and takes keys between them;
+// what fails is gathered into the one message that comes when the last has opened.
+struct Batch {
+    QPointer<frmMain> window;
+    QStringList paths;
+    bool toFront = false;
+    QList<std::function<void()>> done;
+    frmFrontEdit::Hold noChooser;
+    std::optional<platform::GatheredMessages> oneMessage;
+    // A window that has been closed takes no more files.
+    bool unloaded = false;
+    QObject guard;
+};
+
+void step(const std::shared_ptr<Batch>& batch);
+
+void later(const std::shared_ptr<Batch>& batch, int ms) {
+    QTimer::singleShot(ms, qApp, [batch] { step(batch); });
+}
+
+void start(frmMain& main, const QStringList& paths, bool toFront, QList<std::function<void()>> done,
+           const QStringList& refused = {}) {
+    s_opening = true;
+    auto batch = std::make_shared<Batch>();
+    batch->window = &main;
+    batch->paths = paths;
+    batch->toFront = toFront;
+    batch->done = std::move(done);
+    batch->oneMessage.emplace();
+    QObject::connect(&main, &frmMain::unloaded, &batch->guard,
+                     [weak = std::weak_ptr<Batch>(batch)] {
+                         if (const auto b = weak.lock()) {
+                             b->unloaded = true;
+                             b->paths.clear();
+                         }
+                     });
+    for (const QString& text : refused)
+        platform::MsgBox(text, platform::vbExclamation, QString::fromLatin1(frmMain::AppTitle),
+                         &main);
+    if (toFront) bringToFront(main);
+    later(batch, 0);
+}
+
+void finish(const std::shared_ptr<Batch>& batch) {
+    if (batch->toFront && batch->window && !batch->unloaded) bringToFront(*batch->window);
+    // The message, if any, shows here; files handed over while it is up wait for its answer.
+    batch->oneMessage.reset();
+    QList<std::function<void()>> done = std::move(batch->done);
+    if (batch->window && !batch->unloaded && !s_waiting.isEmpty()) {
+        // What came meanwhile opens together, and whoever waited for this batch waits for it.
+        QStringList paths;
+        bool toFront = false;
+        for (Waiting& w : std::exchange(s_waiting, {})) {
+            paths += w.paths;
+            toFront = toFront || w.toFront;
+            if (w.done) done << std::move(w.done);
+        }
+        return start(*batch->window, paths, toFront, std::move(done));
+    }
+    for (Waiting& w : std::exchange(s_waiting, {}))
+        if (w.done) done << std::move(w.done);
+    s_opening = false;
+    for (const auto& d : done)
+        d();
+}
+
+void step(const std::shared_ptr<Batch>& batch) {
+    if (!batch->window) return finish(batch);
+    // Not behind a dialog the user has open: the file waits for it to close.
+    if (QApplication::activeModalWidget()) return later(batch, 50);
+    if (!batch->paths.isEmpty()) app::OpenFiles(*batch->window, {batch->paths.takeFirst()});
+    if (batch->window && !batch->paths.isEmpty()) return later(batch, 0);
+    finish(batch);
+}
+
 } // namespace
 
+bool OpeningFiles() {
+    return s_opening;
+}
+
 void OpenFilesWithOneMessage(frmMain& main, const QStringList& paths, const QStringList& refused,
-                             bool toFront) {
+                             bool toFront, std::function<void()> done) {
     if (s_opening) {
-        // Inside the loop of a message of the call under way: opened when it is answered.
-        s_waiting.append({paths, toFront});
+        // Opened once the batch under way, and its message, are done.
+        s_waiting.append({paths, toFront, std::move(done)});
         return;
     }
-    s_opening = true;
-    const QPointer<frmMain> window(&main);
-    {
-        platform::GatheredMessages oneMessage;
-        for (const QString& text : refused)
-            platform::MsgBox(text, platform::vbExclamation, QString::fromLatin1(frmMain::AppTitle),
-                             &main);
-        if (toFront) bringToFront(main);
-        app::OpenFiles(main, paths);
-        if (toFront) bringToFront(main);
-    }
-    while (window && !s_waiting.isEmpty()) {
-        Waiting next;
-        for (const Waiting& w : std::exchange(s_waiting, {})) {
-            next.paths += w.paths;
-            next.toFront = next.toFront || w.toFront;
-        }
-        platform::GatheredMessages oneMessage;
-        if (next.toFront) bringToFront(*window);
-        app::OpenFiles(*window, next.paths);
-        if (next.toFront && window) bringToFront(*window);
-    }
-    s_waiting.clear();
-    s_opening = false;
+    QList<std::function<void()>> after;
+    if (done) after << std::move(done);
+    start(main, paths, toFront, std::move(after), refused);
 }
 
 void OpenHandedOverFiles(frmMain& main, const QStringList& paths) {

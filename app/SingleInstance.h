@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QLocalSocket;
 class QSocketNotifier;
@@ -76,11 +77,16 @@ private:
 // (OpenFilesWithOneMessage).
 void OpenHandedOverFiles(frmMain& main, const QStringList& paths);
 
-// The command line's files and those of a hand-over open with app::OpenFiles, and what
-// fails is told in one message, after the messages given (refused). Files that come while that
-// message is up open once it is answered, together and with one message of their own, so that
-// no message ever opens inside another's.
+// The command line's files and those of a hand-over open with app::OpenFiles, one an
+// event-loop turn so that the window paints and takes keys meanwhile, in their order; what
+// fails is told in one message once the last has opened, after the messages given (refused).
+// Files that come while a batch is under way, or while its message is up, open after it,
+// together and with one message of their own, so that no message ever opens inside another's.
+// done runs once all of that is over.
 void OpenFilesWithOneMessage(frmMain& main, const QStringList& paths,
-                             const QStringList& refused = {}, bool toFront = false);
+                             const QStringList& refused = {}, bool toFront = false,
+                             std::function<void()> done = {});
+// Whether files are still opening (above).
+bool OpeningFiles();
 
 } // namespace app

@@ -1,12 +1,12 @@
 // Program entry: the command line is read, files go to a running instance when one takes them,
 // else the main window is created, loaded, shown and opens the files.
 
+#include "app/CommandLineFiles.h"
 #include "app/SessionEnd.h"
 #include "app/SingleInstance.h"
 #include "app/Version.h"
 #include "app/frmFrontEdit.h"
 #include "app/frmMain.h"
-#include "app/CommandLineFiles.h"
 #include "commands/OpenFile.h"
 #include "platform/Environment.h"
 
@@ -98,12 +98,12 @@ int main(int argc, char** argv) {
     app::KeepWorkAtSessionEnd(main);
     // The command line's files, then the copies an instance left behind when it crashed, was
     // killed or lost its session, from inside the event loop: a signal during a message or the
-    // question must be able to end that loop. One step, so that the question comes after the
-    // files' message.
+    // question must be able to end that loop. The question comes after the files' message.
     QTimer::singleShot(0, &main, [&main, &noChooser, files, refused] {
-        app::OpenFilesWithOneMessage(main, files, refused);
-        main.OfferRecovery();
-        noChooser.reset();
+        app::OpenFilesWithOneMessage(main, files, refused, false, [&main, &noChooser] {
+            main.OfferRecovery();
+            noChooser.reset();
+        });
     });
     return app->exec();
 }

@@ -21,8 +21,10 @@ QString key(int n) {
 void store(const QStringList& files) {
     const QString app = QString::fromLatin1(MainWindowHost::AppTitle);
     const QString section = QString::fromLatin1(RecentFiles::Section);
+    QList<std::pair<QString, QString>> values;
     for (int i = 0; i < RecentFiles::Max; ++i)
-        platform::SaveSetting(app, section, key(i + 1), files.value(i));
+        values.append({key(i + 1), files.value(i)});
+    platform::SaveSettings(app, section, values);
 }
 
 bool samePath(const QString& a, const QString& b) {

@@ -22,6 +22,16 @@ void SaveSetting(const QString& appName, const QString& section, const QString& 
     s.sync();
 }
 
+void SaveSettings(const QString& appName, const QString& section,
+                  const QList<std::pair<QString, QString>>& values) {
+    QSettings s(appName, appName);
+    s.beginGroup(section);
+    for (const auto& [key, value] : values)
+        s.setValue(key, value);
+    s.endGroup();
+    s.sync();
+}
+
 QString singleToText(float value) {
     // Seven significant digits, the precision of a single; whole numbers carry no point.
     return QString::number(double(value), 'g', 7);

@@ -2,7 +2,9 @@
 // The per-user settings store, addressed by application name, section and key, holding text.
 // Organisation and application are both "NordigHTML"; the store is the platform's native one.
 
+#include <QList>
 #include <QString>
+#include <utility>
 
 namespace platform {
 
@@ -10,6 +12,10 @@ QString GetSetting(const QString& appName, const QString& section, const QString
                    const QString& defaultValue = {});
 void SaveSetting(const QString& appName, const QString& section, const QString& key,
                  const QString& value);
+// Several keys of one section, written to the store together: one write of the file, not one
+// a key.
+void SaveSettings(const QString& appName, const QString& section,
+                  const QList<std::pair<QString, QString>>& values);
 
 // A number stored as the text of a single-precision value ("1000"); a text that is missing or
 // does not read as a number gives the default.

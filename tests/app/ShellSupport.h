@@ -3,6 +3,7 @@
 // store, dialog recording and twips comparisons within one pixel.
 
 #include "TestFiles.h"
+#include "app/SingleInstance.h"
 #include "app/frmFrontEdit.h"
 #include "app/frmMain.h"
 #include "editor/frmDocument.h"
@@ -87,6 +88,11 @@ inline std::unique_ptr<frmMain> startMain(bool show = true) {
         if (!QTest::qWaitForWindowExposed(w.get())) qWarning("main window not exposed");
     }
     return w;
+}
+
+// Files from the command line or a hand-over open one an event-loop turn: until the last.
+inline bool waitForOpenedFiles() {
+    return QTest::qWaitFor([] { return !app::OpeningFiles(); }, 30000);
 }
 
 // Closes the template chooser that every new document shows, so tests start alike.

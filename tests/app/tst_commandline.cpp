@@ -5,11 +5,11 @@
 
 #include "DeepFolder.h"
 #include "TestMain.h"
+#include "app/CommandLineFiles.h"
 #include "app/ShellSupport.h"
 #include "app/SingleInstance.h"
 #include "app/Skeleton.h"
 #include "app/Version.h"
-#include "app/CommandLineFiles.h"
 #include "commands/OpenFile.h"
 
 #include <QAction>
@@ -112,6 +112,9 @@ private slots:
     void unreadableFileIsToldAndTheOthersOpen();
     void unreadableFirstFileLeavesDocument1ToTheNext();
     void startUpFailuresComeAsOneMessage();
+    void filesComeInOneByOneWhileTheWindowTakesKeys();
+    void aClosedWindowTakesNoMoreFiles_data();
+    void aClosedWindowTakesNoMoreFiles();
     void document1TakesAFileOnlyWhileUntouched_data();
     void document1TakesAFileOnlyWhileUntouched();
     void withoutFilesTheChooserComes();
@@ -249,6 +252,7 @@ void TestCommandLine::startUpFailuresComeAsOneMessage() {
     app::OpenFilesWithOneMessage(*w, {m_unreadable, m_files[0], second},
                                  {"Cannot open the file \"rel.html\": the working folder cannot "
                                   "be found (No such file or directory)"});
+    QVERIFY(waitForOpenedFiles());
     QCOMPARE(answers.messages.size(), 1);
     const QString text = answers.messages.first().text;
     QVERIFY2(text.startsWith("Cannot open the file \"rel.html\""), qPrintable(text));
@@ -256,6 +260,65 @@ void TestCommandLine::startUpFailuresComeAsOneMessage() {
         QVERIFY2(text.contains(QString("Cannot open the file \"%1\": ").arg(p)), qPrintable(text));
     QCOMPARE(answers.messages.first().icon, int(platform::vbExclamation));
     QCOMPARE(captions(w->documents()), QStringList({m_files[0]}));
+}
+
+void TestCommandLine::filesComeInOneByOneWhileTheWindowTakesKeys() {
+    DialogAnswers answers;
+    std::optional<frmFrontEdit::Hold> noChooser;
+    noChooser.emplace();
+    auto w = startMain();
+    frmDocument* document1 = w->activeDocument();
+    bool done = false;
+    app::OpenFilesWithOneMessage(*w, m_files, {}, false, [&done] { done = true; });
+    // The window is up, and takes events, before the files have opened.
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->documents().size(), 1);
+    QCOMPARE(document1->FilePath, QString());
+    QTRY_COMPARE(document1->FilePath, m_files[0]);
+    QVERIFY(!done);
+    QCOMPARE(w->documents().size(), 1);
+    // A key typed now goes to the file on screen.
+    QCOMPARE(w->activeDocument(), document1);
+    QWidget* focus = QApplication::focusWidget();
+    QCOMPARE(focus, static_cast<QWidget*>(document1->rtfText));
+    const QString before = document1->rtfText->text();
+    QTest::keyClick(focus, Qt::Key_Z);
+    QVERIFY(waitForOpenedFiles());
+    QVERIFY(done);
+    QCOMPARE(captions(w->documents()), m_files);
+    QCOMPARE(w->activeDocument(), w->documents().last());
+    QCOMPARE(document1->rtfText->text(), "z" + before);
+    QVERIFY(document1->IsModified());
+    for (frmDocument* d : w->documents().mid(1))
+        QVERIFY(!d->IsModified());
+    QVERIFY(answers.messages.isEmpty());
+}
+
+void TestCommandLine::aClosedWindowTakesNoMoreFiles_data() {
+    QTest::addColumn<bool>("handedOver");
+    QTest::newRow("command line") << false;
+    QTest::newRow("second start") << true;
+}
+
+void TestCommandLine::aClosedWindowTakesNoMoreFiles() {
+    QFETCH(bool, handedOver);
+    DialogAnswers answers;
+    std::optional<frmFrontEdit::Hold> noChooser;
+    noChooser.emplace();
+    auto w = startMain();
+    QSignalSpy unloaded(w.get(), &frmMain::unloaded);
+    bool done = false;
+    app::OpenFilesWithOneMessage(*w, m_files, {}, handedOver, [&done] { done = true; });
+    QTRY_COMPARE(w->documents().value(0)->FilePath, m_files[0]);
+    w->close();
+    QCOMPARE(unloaded.size(), 1);
+    QVERIFY(waitForOpenedFiles());
+    QVERIFY(done);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(w->documents().isEmpty());
+    // Nor does a hand-over bring it back on screen.
+    QVERIFY(!w->isVisible());
+    QVERIFY(answers.messages.isEmpty());
 }
 
 void TestCommandLine::document1TakesAFileOnlyWhileUntouched_data() {
@@ -358,8 +421,7 @@ void TestCommandLine::fileToBeIsANewDocument() {
 void TestCommandLine::relativePathsBecomeAbsolute() {
     QCOMPARE(app::AbsolutePaths({"page.html", "sub/../wide.htm", "/abs/x.html", ""}, m_root),
              QStringList({m_root + "/page.html", m_root + "/wide.htm", "/abs/x.html"}));
-    QCOMPARE(app::AbsolutePaths({"a.html"}),
-             QStringList({QDir::current().filePath("a.html")}));
+    QCOMPARE(app::AbsolutePaths({"a.html"}), QStringList({QDir::current().filePath("a.html")}));
 }
 
 void TestCommandLine::relativePathsFromAFolderTooDeepOrGone() {

@@ -3,10 +3,10 @@
 
 #include "../app/ShellSupport.h"
 #include "TestMain.h"
+#include "app/CommandLineFiles.h"
 #include "app/DocumentRecovery.h"
 #include "app/SingleInstance.h"
 #include "colour/ColorCode.h"
-#include "app/CommandLineFiles.h"
 #include "commands/OpenFile.h"
 #include "commands/RecentFiles.h"
 #include "platform/RichTextBox.h"
@@ -483,6 +483,7 @@ void TestOpenFile::openBy(const QString& way, const QString& path) {
         app::OpenFiles(*m_main, {path});
     } else if (way == "second start") {
         app::OpenHandedOverFiles(*m_main, {path});
+        QVERIFY(shell::waitForOpenedFiles());
     } else {
         QFAIL(qPrintable("no such way: " + way));
     }

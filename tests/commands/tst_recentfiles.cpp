@@ -7,11 +7,55 @@
 #include "commands/RecentFiles.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using commands::RecentFiles;
+
+namespace {
+
+// Counts the times the settings file is written, as the kernel sees it: each write puts a new
+// copy in place under the file's name. (Closing after writing would also count the store's
+// reopening of the file it has just written.)
+class StoreWrites {
+public:
+    StoreWrites() {
+        const QFileInfo file(
+            QSettings(QStringLiteral("NordigHTML"), QStringLiteral("NordigHTML")).fileName());
+        m_name = file.fileName().toLocal8Bit();
+        QDir().mkpath(file.absolutePath());
+        m_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (m_fd >= 0)
+            inotify_add_watch(m_fd, file.absolutePath().toLocal8Bit().constData(),
+                              IN_MOVED_TO | IN_CREATE);
+    }
+    ~StoreWrites() {
+        if (m_fd >= 0) close(m_fd);
+    }
+    bool watching() const { return m_fd >= 0; }
+    int count() {
+        alignas(inotify_event) char buf[4096];
+        ssize_t n;
+        while ((n = read(m_fd, buf, sizeof buf)) > 0)
+            for (char* p = buf; p < buf + n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(p);
+                if (e->len && m_name == e->name) ++m_count;
+                p += sizeof(inotify_event) + e->len;
+            }
+        return m_count;
+    }
+
+private:
+    int m_fd = -1;
+    int m_count = 0;
+    QByteArray m_name;
+};
+
+} // namespace
 
 class TestRecentFiles : public QObject {
     Q_OBJECT
@@ -31,6 +75,7 @@ private slots:
     void openAndSaveAddToTheMenu();
     void anEntryOpensItsFile();
     void aFileThatHasGoneIsDropped();
+    void openingAFileWritesTheStoreOnce();
 };
 
 void TestRecentFiles::initTestCase() {
@@ -152,6 +197,23 @@ void TestRecentFiles::aFileThatHasGoneIsDropped() {
     QCOMPARE(w->activeDocument()->rtfText->text(), before);
     QCOMPARE(RecentFiles::list(), QStringList{kept});
     QCOMPARE(entries(*w).size(), 1);
+}
+
+void TestRecentFiles::openingAFileWritesTheStoreOnce() {
+    // A full list, so that every entry has something to write.
+    for (int i = 1; i <= RecentFiles::Max; ++i)
+        RecentFiles::add(makeFile(QStringLiteral("full%1.html").arg(i)));
+    const QString a = makeFile("once.html");
+    auto w = shell::startMain();
+    shell::closeChooser();
+    shell::DialogAnswers answers;
+    answers.reply = {true, a, {}};
+    StoreWrites writes;
+    QVERIFY(writes.watching());
+    w->mnuFileOpen_Click();
+    QCOMPARE(w->activeDocument()->windowTitle(), a);
+    QCOMPARE(RecentFiles::list().first(), a);
+    QCOMPARE(writes.count(), 1);
 }
 
 NORDIG_TEST_MAIN(TestRecentFiles)
