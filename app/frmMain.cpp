@@ -47,8 +47,8 @@ float setting(const char* key, float defaultValue) {
                                       defaultValue);
 }
 
-void saveSetting(const char* key, int value) {
-    platform::SaveSettingNumber(frmMain::AppTitle, frmMain::SettingsSection, key, float(value));
+std::pair<QString, QString> numberSetting(const char* key, int value) {
+    return {QString::fromLatin1(key), platform::singleToText(float(value))};
 }
 
 int toInt(float v) {
@@ -228,10 +228,12 @@ void frmMain::Form_Unload() {
     if (isMinimized()) return;
     using namespace platform::twips;
     const QRect f = frameGeometry();
-    saveSetting("MainLeft", fromPixelsX(f.x()));
-    saveSetting("MainTop", fromPixelsY(f.y()));
-    saveSetting("MainWidth", fromPixelsX(f.width()));
-    saveSetting("MainHeight", fromPixelsY(f.height()));
+    // The four keys go to the store in one write.
+    platform::SaveSettings(QString::fromLatin1(AppTitle), QString::fromLatin1(SettingsSection),
+                           {numberSetting("MainLeft", fromPixelsX(f.x())),
+                            numberSetting("MainTop", fromPixelsY(f.y())),
+                            numberSetting("MainWidth", fromPixelsX(f.width())),
+                            numberSetting("MainHeight", fromPixelsY(f.height()))});
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
