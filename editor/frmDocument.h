@@ -2,6 +2,7 @@
 // A document window: the HTML source in a rich text control, the Edit/View tab strip that
 // switches to a browser preview, the tag list and the colouring pass's progress bar.
 
+#include "editor/EditingSettings.h"
 #include "platform/Encoding.h"
 
 #include <QElapsedTimer>
@@ -37,6 +38,9 @@ public:
     QTabWidget* TabV_E = nullptr;
     // The line numbers beside the text, inside rtfText.
     platform::LineNumberArea* LineNumbers = nullptr;
+
+    // The editing aids this window offers, read from the settings store when it is made.
+    editor::EditingSettings Editing = editor::EditingSettings::Read();
 
     // The file the text was read from, empty for a document that has none.
     QString FilePath;

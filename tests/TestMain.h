@@ -4,6 +4,7 @@
 // from the build. A test that runs its own executable as a second process sets
 // NORDIG_TEST_SHARED_HOME for it, so that both use the first one's home.
 
+#include "editor/EditingSettings.h"
 #include "platform/BrowserModule.h"
 #include "platform/Environment.h"
 
@@ -34,6 +35,9 @@
         }                                                                                          \
         platform::prepareProcessEnvironment();                                                     \
         QApplication app(argc, argv);                                                              \
+        /* The editing aids start off, so that a test sees the plain editor unless it asks. */    \
+        if (qEnvironmentVariableIsEmpty("NORDIG_TEST_SHARED_HOME"))                                \
+            editor::EditingSettings::AllOff().Write();                                             \
         platform::setBrowserModuleDirs({QStringLiteral(NORDIG_BROWSER_MODULE_DIR)});               \
         TestObject tc;                                                                             \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
