@@ -25,6 +25,7 @@
 #include <QVariant>
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -185,6 +186,14 @@ public:
     static constexpr int PackedLines = 8;
     static constexpr int PackedCharacters = 512;
 
+    // ---- marks (RichTextBox_marks.cpp) ----
+    // What is drawn over the text (a matching tag's highlight, a problem's or a misspelling's
+    // underline), kept per source so that setting one never clears another's. The cursors are
+    // document positions and follow edits.
+    enum class MarkLayer { Match, Problems, Spelling, Find };
+    void setMarks(MarkLayer layer, const QList<QTextEdit::ExtraSelection>& marks);
+    QList<QTextEdit::ExtraSelection> marks(MarkLayer layer) const;
+
 signals:
     void textModifiedChanged(bool modified);
     // The text changed: an edit, an undo or redo, or the whole text set. Colours do not count.
@@ -213,6 +222,7 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
+    std::map<MarkLayer, QList<QTextEdit::ExtraSelection>> m_marks;
     using BlockInfo = TextContent::BlockInfo;
     void insertConverted(QTextCursor& cursor, const QString& text, QTextCharFormat format);
     // Wraps anywhere, or at word boundaries where it can (platform/LongLines.h). The toolkit

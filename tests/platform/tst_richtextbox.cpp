@@ -21,6 +21,30 @@ class TestRichTextBox : public QObject {
     Q_OBJECT
 
 private slots:
+    void marksOfOneLayerLeaveTheOthers() {
+        platform::RichTextBox rtf;
+        rtf.setText(QStringLiteral("<p>one two</p>"));
+        auto mark = [&](int from, int to) {
+            QTextEdit::ExtraSelection m;
+            m.cursor = QTextCursor(rtf.document());
+            m.cursor.setPosition(from);
+            m.cursor.setPosition(to, QTextCursor::KeepAnchor);
+            m.format.setUnderlineStyle(QTextCharFormat::WaveUnderline);
+            return m;
+        };
+        using L = platform::RichTextBox::MarkLayer;
+        rtf.setMarks(L::Problems, {mark(0, 3)});
+        rtf.setMarks(L::Spelling, {mark(3, 6), mark(7, 10)});
+        QCOMPARE(rtf.extraSelections().size(), 3);
+        rtf.setMarks(L::Problems, {});
+        QCOMPARE(rtf.extraSelections().size(), 2);
+        QCOMPARE(rtf.marks(L::Spelling).size(), 2);
+        QVERIFY(rtf.marks(L::Problems).isEmpty());
+        // Marks follow the text they are on.
+        rtf.setSelStart(0);
+        rtf.setSelText(QStringLiteral("xx"));
+        QCOMPARE(rtf.extraSelections().first().cursor.selectionStart(), 5);
+    }
     void inputMethodTouchesOnlyItsOwnText_data();
     void inputMethodTouchesOnlyItsOwnText();
     void loneCrAndLfBroughtTogetherAreOneBreak_data();
