@@ -1,5 +1,6 @@
 #include "app/frmFrontEdit.h"
 
+#include "app/PageTemplates.h"
 #include "platform/TextCodec.h"
 #include "platform/Twips.h"
 #include "platform/WindowPos.h"
@@ -51,6 +52,7 @@ void frmFrontEdit::OwnerShown() {
     if (s_current) platform::KeepAbove(s_current, s_owner);
 }
 std::function<void(const QString&, const platform::DecodedText&)> frmFrontEdit::onOpenExisting;
+std::function<void(const QString&)> frmFrontEdit::onTemplateChosen;
 
 void frmFrontEdit::ShowChooser() {
     if (Held()) return;
@@ -87,6 +89,17 @@ frmFrontEdit::frmFrontEdit(QWidget* parent)
     Templates = new QListWidget(this);
     Templates->setObjectName(QStringLiteral("Templates"));
     platform::twips::place(Templates, 120, 120, 5775, 2655);
+    Templates->setAccessibleName(QStringLiteral("Templates"));
+    Templates->setToolTip(QStringLiteral("The page a new document starts from"));
+    for (const app::PageTemplate& page : app::PageTemplates()) {
+        auto* item = new QListWidgetItem(page.name + u'\n' + page.description, Templates);
+        item->setToolTip(page.description);
+    }
+    connect(Templates, &QListWidget::currentRowChanged, this, &frmFrontEdit::choose);
+    connect(Templates, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+        choose(Templates->row(item));
+        if (writeChosen()) close();
+    });
 
     // Created after the list so they lie over it.
     addPictureButton("cmdBlank", QStringLiteral("Blank Page"), 600, 480, QStyle::SP_FileIcon);
@@ -132,7 +145,17 @@ QToolButton* frmFrontEdit::addPictureButton(const char* name, const QString& cap
     b->setPalette(pal);
     b->setAutoFillBackground(true);
     platform::twips::place(b, left, top, PictureWidth, PictureHeight);
-    // No templates are defined: a click does nothing.
+    // Each button chooses its template; a double-click writes it at once.
+    const int index = int(m_pictures.size());
+    const app::PageTemplate& page = app::PageTemplates().at(index);
+    Q_ASSERT(page.button == b->objectName()); // made in the order of the templates
+    b->setCheckable(true);
+    b->setToolTip(page.description);
+    b->setAccessibleName(caption);
+    b->setAccessibleDescription(page.description);
+    b->installEventFilter(this);
+    connect(b, &QToolButton::clicked, this, [this, index] { choose(index); });
+    m_pictures << b;
     return b;
 }
 
@@ -147,6 +170,38 @@ QPushButton* frmFrontEdit::addButton(const char* name, const QString& caption, i
 
 void frmFrontEdit::Form_Load() {
     platform::ShowTopmostCentred(this, ShownWidth, ShownHeight, s_owner);
+}
+
+void frmFrontEdit::choose(int index) {
+    if (index < 0 || index >= m_pictures.size()) return;
+    m_chosen = index;
+    for (int i = 0; i < m_pictures.size(); ++i)
+        m_pictures[i]->setChecked(i == index);
+    if (Templates->currentRow() != index) Templates->setCurrentRow(index);
+}
+
+bool frmFrontEdit::writeChosen() {
+    if (m_chosen < 0) return true;
+    QString text, error;
+    if (!app::ReadTemplate(app::PageTemplates().at(m_chosen), &text, &error)) {
+        platform::MsgBox(error, platform::vbExclamation, QStringLiteral("NordigHTML"), this);
+        return false;
+    }
+    QPointer<frmFrontEdit> self(this);
+    if (onTemplateChosen) onTemplateChosen(text);
+    return bool(self);
+}
+
+bool frmFrontEdit::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        const int index = int(m_pictures.indexOf(qobject_cast<QToolButton*>(watched)));
+        if (index >= 0) {
+            choose(index);
+            if (writeChosen()) close();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void frmFrontEdit::closeEvent(QCloseEvent* event) {
@@ -165,7 +220,8 @@ void frmFrontEdit::keyPressEvent(QKeyEvent* event) {
 }
 
 void frmFrontEdit::Command1_Click() {
-    close();
+    // Without a template chosen OK only closes; a template that cannot be read keeps it open.
+    if (writeChosen()) close();
 }
 
 void frmFrontEdit::Command3_Click() {

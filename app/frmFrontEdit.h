@@ -45,6 +45,10 @@ public:
     static std::function<void(const QString& path, const platform::DecodedText& text)>
         onOpenExisting;
 
+    // OK, or a double-click on a template, hands the chosen page's text to whoever set this;
+    // the chooser closes itself after the call.
+    static std::function<void(const QString& text)> onTemplateChosen;
+
     explicit frmFrontEdit(QWidget* parent = nullptr);
     ~frmFrontEdit() override;
 
@@ -52,6 +56,7 @@ public:
     platform::CommonDialog cmd;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -65,7 +70,13 @@ private:
                                   int icon);
     QPushButton* addButton(const char* name, const QString& caption, int left, int width);
 
+    // The template a button or an entry chose (-1: none), and writing it on.
+    void choose(int index);
+    bool writeChosen();
+    int m_chosen = -1;
+
     QListWidget* Templates = nullptr;
+    QList<QToolButton*> m_pictures;
 
     static QPointer<frmFrontEdit> s_current;
     static QPointer<QWidget> s_owner;

@@ -1,5 +1,7 @@
 #include "app/frmMain.h"
 
+#include "app/PageTemplates.h"
+
 #include "app/CaretStatus.h"
 #include "app/DocumentRecovery.h"
 #include "app/Skeleton.h"
@@ -78,6 +80,14 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     resize(platform::twips::toPixelsX(10185), platform::twips::toPixelsY(8310));
     editor::PrepareWindowForBrowser(this);
     frmFrontEdit::SetOwner(this);
+    frmFrontEdit::onTemplateChosen = [this](const QString& text) {
+        // The page goes to the active document; with none open, to a new one.
+        if (!activeDocument()) NewDocument();
+        if (frmDocument* doc = activeDocument()) {
+            activateWindow();
+            app::WriteTemplate(*doc, text);
+        }
+    };
     frmFrontEdit::onOpenExisting = [this](const QString& path, const platform::DecodedText& text) {
         OpenExistingHandOver(path, text);
     };
@@ -95,6 +105,7 @@ frmMain::~frmMain() {
         if (QWidget* doc = w->widget()) doc->disconnect(this);
     }
     frmFrontEdit::onOpenExisting = nullptr;
+    frmFrontEdit::onTemplateChosen = nullptr;
     frmFrontEdit::SetOwner(nullptr);
     if (s_instance == this) s_instance = nullptr;
 }

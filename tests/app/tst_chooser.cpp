@@ -2,6 +2,7 @@
 // Existing" through the common dialog.
 
 #include "TestMain.h"
+#include "app/PageTemplates.h"
 #include "app/frmFrontEdit.h"
 #include "platform/Dialogs.h"
 #include "platform/TextCodec.h"
@@ -13,6 +14,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QToolButton>
 #include <QWindow>
@@ -54,6 +56,7 @@ class TestChooser : public QObject {
     DialogReply nextReply;
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -65,7 +68,13 @@ private slots:
     void showWhileOpenLeavesItAsItIs();
     void controls_data();
     void controls();
-    void pictureButtonsDoNothing();
+    void buttonsAndEntriesChooseTheirTemplate();
+    void writesTheChosenTemplate_data();
+    void writesTheChosenTemplate();
+    void okWithoutAChoiceOnlyCloses();
+    void aMissingTemplateSaysSoAndStays();
+    void templatesAreModernPages_data();
+    void templatesAreModernPages();
     void closes_data();
     void closes();
     void openExistingCancelled();
@@ -74,6 +83,10 @@ private slots:
     void openExistingUnreadable_data();
     void openExistingUnreadable();
 };
+
+void TestChooser::initTestCase() {
+    app::setTemplateDirs({QStringLiteral(NORDIG_BUILD_DIR "/templates")});
+}
 
 void TestChooser::init() {
     requests.clear();
@@ -97,6 +110,7 @@ void TestChooser::cleanup() {
     flushDeletes();
     QCOMPARE(frmFrontEdit::current(), nullptr);
     frmFrontEdit::onOpenExisting = nullptr;
+    frmFrontEdit::onTemplateChosen = nullptr;
     platform::setDialogResponder({});
 }
 
@@ -276,7 +290,7 @@ void TestChooser::controls() {
     if (name == QLatin1String("Templates")) {
         auto* list = qobject_cast<QListWidget*>(w);
         QVERIFY(list);
-        QCOMPARE(list->count(), 0);
+        QCOMPARE(list->count(), 8);
         return;
     }
     auto* b = qobject_cast<QAbstractButton*>(w);
@@ -291,26 +305,134 @@ void TestChooser::controls() {
     }
 }
 
-void TestChooser::pictureButtonsDoNothing() {
+void TestChooser::buttonsAndEntriesChooseTheirTemplate() {
     frmFrontEdit::ShowChooser();
     QPointer<frmFrontEdit> f = frmFrontEdit::current();
     QVERIFY(f);
-    const QRect before = f->geometry();
+    QStringList written;
+    frmFrontEdit::onTemplateChosen = [&](const QString& text) { written << text; };
     auto* list = f->findChild<QListWidget*>(QStringLiteral("Templates"));
-    for (const QString& name : PictureButtons) {
-        auto* b = f->findChild<QAbstractButton*>(name);
-        QVERIFY2(b, qPrintable(name));
+    QCOMPARE(list->count(), PictureButtons.size());
+    auto checked = [&] {
+        QStringList out;
+        for (const QString& name : PictureButtons)
+            if (f->findChild<QAbstractButton*>(name)->isChecked()) out << name;
+        return out;
+    };
+    for (int i = 0; i < PictureButtons.size(); ++i) {
+        auto* b = f->findChild<QAbstractButton*>(PictureButtons.at(i));
+        QVERIFY(!b->toolTip().isEmpty());
+        QCOMPARE(b->accessibleName(), b->text());
+        // Each entry names its template and says what it is, on a line of its own.
+        QVERIFY(list->item(i)->text().startsWith(b->text() + u'\n'));
         QTest::mouseClick(b, Qt::LeftButton);
-        QCoreApplication::processEvents();
-        flushDeletes();
-        QVERIFY2(f && f->isVisible(), qPrintable(name));
-        QCOMPARE(frmFrontEdit::current(), f.data());
+        QCOMPARE(checked(), QStringList{PictureButtons.at(i)});
+        QCOMPARE(list->currentRow(), i);
     }
-    QCOMPARE(f->geometry(), before);
-    QCOMPARE(list->count(), 0);
-    QVERIFY(requests.isEmpty());
+    list->setCurrentRow(2);
+    QCOMPARE(checked(), QStringList{QStringLiteral("cmdGlossary")});
+    // Choosing alone writes nothing and keeps the chooser open.
+    QVERIFY(f && f->isVisible());
+    QVERIFY(written.isEmpty());
     QVERIFY(messages.isEmpty());
-    QVERIFY(handOvers.isEmpty());
+}
+
+void TestChooser::writesTheChosenTemplate_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("button, then OK") << "button";
+    QTest::newRow("entry, then OK") << "entry";
+    QTest::newRow("double-click on the button") << "double-click button";
+    QTest::newRow("double-click on the entry") << "double-click entry";
+    QTest::newRow("Enter on the entry") << "enter";
+}
+
+void TestChooser::writesTheChosenTemplate() {
+    QFETCH(QString, how);
+    frmFrontEdit::ShowChooser();
+    QPointer<frmFrontEdit> f = frmFrontEdit::current();
+    QStringList written;
+    frmFrontEdit::onTemplateChosen = [&](const QString& text) { written << text; };
+    auto* list = f->findChild<QListWidget*>(QStringLiteral("Templates"));
+    auto* faq = f->findChild<QAbstractButton*>(QStringLiteral("cmdFAQ"));
+    const int row = int(PictureButtons.indexOf(QStringLiteral("cmdFAQ")));
+    if (how == "button" || how == "entry") {
+        if (how == "button")
+            QTest::mouseClick(faq, Qt::LeftButton);
+        else
+            list->setCurrentRow(row);
+        QTest::mouseClick(f->findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
+    } else if (how == "double-click button") {
+        QTest::mouseDClick(faq, Qt::LeftButton);
+    } else {
+        list->setCurrentRow(row);
+        list->scrollToItem(list->item(row));
+        const QRect r = list->visualItemRect(list->item(row));
+        if (how == "enter")
+            QTest::keyClick(list, Qt::Key_Return);
+        else {
+            // A double-click is a click and then the second press.
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, r.center());
+        }
+    }
+    flushDeletes();
+    QCOMPARE(written.size(), 1);
+    QVERIFY(written.first().contains(QStringLiteral("<summary>")));
+    QVERIFY(!f); // closed after writing
+}
+
+void TestChooser::okWithoutAChoiceOnlyCloses() {
+    frmFrontEdit::ShowChooser();
+    QPointer<frmFrontEdit> f = frmFrontEdit::current();
+    int written = 0;
+    frmFrontEdit::onTemplateChosen = [&](const QString&) { ++written; };
+    QTest::mouseClick(f->findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
+    flushDeletes();
+    QVERIFY(!f);
+    QCOMPARE(written, 0);
+}
+
+void TestChooser::aMissingTemplateSaysSoAndStays() {
+    app::setTemplateDirs({QStringLiteral("/nonexistent")});
+    frmFrontEdit::ShowChooser();
+    QPointer<frmFrontEdit> f = frmFrontEdit::current();
+    int written = 0;
+    frmFrontEdit::onTemplateChosen = [&](const QString&) { ++written; };
+    QTest::mouseClick(f->findChild<QAbstractButton*>(QStringLiteral("cmdBlank")), Qt::LeftButton);
+    QTest::mouseClick(f->findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
+    flushDeletes();
+    app::setTemplateDirs({QStringLiteral(NORDIG_BUILD_DIR "/templates")});
+    QVERIFY(f && f->isVisible());
+    QCOMPARE(written, 0);
+    QCOMPARE(messages.size(), 1);
+    QVERIFY(messages.first().text.contains(QStringLiteral("blank.html")));
+}
+
+void TestChooser::templatesAreModernPages_data() {
+    QTest::addColumn<int>("index");
+    for (int i = 0; i < app::PageTemplates().size(); ++i)
+        QTest::newRow(qPrintable(app::PageTemplates().at(i).file)) << i;
+}
+
+void TestChooser::templatesAreModernPages() {
+    QFETCH(int, index);
+    QString text, error;
+    QVERIFY2(app::ReadTemplate(app::PageTemplates().at(index), &text, &error), qPrintable(error));
+    QVERIFY(text.startsWith(QStringLiteral("<!DOCTYPE html>\r\n<html lang=\"")));
+    QCOMPARE(text.count(u'\n'), text.count(QStringLiteral("\r\n")));
+    for (const char* part :
+         {"<meta charset=\"utf-8\">", "<meta name=\"viewport\"", "<style>", "<title>", "</html>"})
+        QVERIFY2(text.contains(QLatin1String(part)), part);
+    // Every form field has a label, every picture a text.
+    static const QRegularExpression field(
+        QStringLiteral("<(input|select|textarea)\\b[^>]*\\bid=\"([^\"]+)\""));
+    for (auto m = field.globalMatch(text); m.hasNext();) {
+        const QString id = m.next().captured(2);
+        QVERIFY2(text.contains(QStringLiteral("<label for=\"%1\"").arg(id)), qPrintable(id));
+    }
+    QVERIFY(!text.contains(
+        QRegularExpression(QStringLiteral("<(input|select|textarea)(?![^>]*\\bid=)"))));
+    QVERIFY(!text.contains(QRegularExpression(QStringLiteral("<img(?![^>]*\\balt=)"))));
 }
 
 void TestChooser::closes_data() {

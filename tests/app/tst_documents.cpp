@@ -2,11 +2,13 @@
 // the Window menu's list and its arrangements.
 
 #include "TestMain.h"
+#include "app/PageTemplates.h"
 #include "app/ShellSupport.h"
 #include "app/Skeleton.h"
 #include "commands/OpenFile.h"
 #include "platform/RichTextBox.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
@@ -27,6 +29,7 @@ private slots:
     void newDocumentCommands_data();
     void newDocumentCommands();
     void document1StartsWithItsSkeleton();
+    void aChosenTemplateReplacesTheTextInOneStep();
     void activeDocumentSurvivesFocusElsewhere();
     void closingTheActiveWindowActivatesAnother();
     void windowMenuListsOpenWindows();
@@ -158,6 +161,46 @@ void TestDocuments::document1StartsWithItsSkeleton() {
     QCOMPARE(rtf->text(), app::SkeletonText());
     QCOMPARE(shell::colours(*rtf), colours);
     QVERIFY(!doc->IsModified());
+}
+
+void TestDocuments::aChosenTemplateReplacesTheTextInOneStep() {
+    app::setTemplateDirs({QStringLiteral(NORDIG_BUILD_DIR "/templates")});
+    auto w = startMain();
+    frmDocument* doc = w->activeDocument();
+    platform::RichTextBox* rtf = doc->rtfText;
+    const QList<int> skeletonColours = shell::colours(*rtf);
+    frmFrontEdit* chooser = frmFrontEdit::current();
+    QVERIFY(chooser);
+    QTest::mouseClick(chooser->findChild<QAbstractButton*>(QStringLiteral("cmdContact")),
+                      Qt::LeftButton);
+    QTest::mouseClick(chooser->findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
+    QString page, error;
+    QVERIFY(app::ReadTemplate(app::PageTemplates().at(5), &page, &error));
+    QCOMPARE(rtf->text(), page);
+    // Coloured as a loaded page is: the tags in the tag colour, the text between them black.
+    const int tag = int(page.indexOf(QStringLiteral("<address>")));
+    QCOMPARE(rtf->colorAt(tag), 10485760);
+    QCOMPARE(rtf->colorAt(int(page.indexOf(QStringLiteral("Company Name")))), 0);
+    QVERIFY(rtf->colorsInStep());
+    QVERIFY(doc->IsModified());
+    // One Undo brings the skeleton back in its colours.
+    w->mnuEditUndo_Click();
+    QCOMPARE(rtf->text(), app::SkeletonText());
+    QCOMPARE(shell::colours(*rtf), skeletonColours);
+    QVERIFY(!doc->IsModified());
+
+    // With no document open, the page gets a new window.
+    doc->CloseWithoutAsking();
+    QTRY_VERIFY(w->documents().isEmpty());
+    w->NewDocument(); // shows the chooser again
+    w->activeDocument()->CloseWithoutAsking();
+    QTRY_VERIFY(w->documents().isEmpty());
+    chooser = frmFrontEdit::current();
+    QVERIFY(chooser);
+    QTest::mouseDClick(chooser->findChild<QAbstractButton*>(QStringLiteral("cmdBlank")),
+                       Qt::LeftButton);
+    QCOMPARE(w->documents().size(), 1);
+    QVERIFY(w->activeDocument()->rtfText->text().startsWith(QStringLiteral("<!DOCTYPE html>")));
 }
 
 void TestDocuments::activeDocumentSurvivesFocusElsewhere() {

@@ -4,6 +4,7 @@
 // installed: desktop-file-utils and appstream).
 
 #include "TestMain.h"
+#include "app/PageTemplates.h"
 #include "app/Version.h"
 #include "platform/BrowserEngine.h"
 #include "platform/BrowserModule.h"
@@ -92,6 +93,7 @@ class TestInstall : public QObject {
 private slots:
     void initTestCase();
     void installsTheExpectedFiles();
+    void programFindsItsTemplates();
     void programRuns();
     void programFindsItsEngine();
     void desktopFile();
@@ -122,9 +124,20 @@ void TestInstall::installsTheExpectedFiles() {
         QStringLiteral("share/icons/hicolor/scalable/apps/%1.svg").arg(Id),
         QStringLiteral("share/metainfo/%1.metainfo.xml").arg(Id),
     };
+    for (const app::PageTemplate& page : app::PageTemplates())
+        expected << QStringLiteral("share/nordightml/templates/") + page.file;
     expected.sort();
     QCOMPARE(files, expected);
     QVERIFY(QFileInfo(installed("bin/nordightml")).isExecutable());
+}
+
+void TestInstall::programFindsItsTemplates() {
+    QString found;
+    for (const QString& dir : app::templateDirsBeside(installed("bin")))
+        if (found.isEmpty() && QFileInfo::exists(QDir(dir).filePath(QStringLiteral("faq.html"))))
+            found = dir;
+    QCOMPARE(QFileInfo(found).canonicalFilePath(),
+             QFileInfo(installed("share/nordightml/templates")).canonicalFilePath());
 }
 
 void TestInstall::programRuns() {
