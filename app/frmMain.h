@@ -102,7 +102,7 @@ public:
     void cmdClose_Click();
     void cmdFullView_Click();
     void cmdOpenDoc_Click();
-    void cmdColorEdit_Click() {}
+    void cmdColorEdit_Click();
     void mnuFileOpen_Click();
     void mnuFileSave_Click();
     void mnuFileSaveAs_Click();

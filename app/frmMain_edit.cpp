@@ -2,6 +2,7 @@
 
 #include "app/frmMain.h"
 
+#include "commands/ColorSelector.h"
 #include "commands/EditCommands.h"
 #include "editor/frmDocument.h"
 #include "platform/RichTextBox.h"
@@ -29,4 +30,8 @@ void frmMain::mnuEditPaste_Click() {
 
 void frmMain::mnuFilePrint_Click() {
     commands::PrintCommand(*this);
+}
+
+void frmMain::cmdColorEdit_Click() {
+    commands::SelectColor(*this);
 }

@@ -304,7 +304,7 @@ QAction* frmMain::toolbarButton(const QString& key) const {
 
 void frmMain::tbToolBar_ButtonClick(QAction* Button) {
     if (!Button) return;
-    // Exact, case-sensitive keys; "Color Editor" does nothing.
+    // Exact, case-sensitive keys.
     const QString key = Button->property("key").toString();
     if (key == QLatin1String("New")) {
         mnuWindowNewWindow_Click(); // the same three steps
@@ -336,6 +336,8 @@ void frmMain::tbToolBar_ButtonClick(QAction* Button) {
             Button->setChecked(rtf->selUnderline().value_or(false));
     } else if (key == QLatin1String("Test With Favorite Browser")) {
         commands::TestWithFavoriteBrowser(*this);
+    } else if (key == QLatin1String("Color Editor")) {
+        cmdColorEdit_Click();
     } else if (key == QLatin1String("RefreshCol")) {
         ColorDocument();
     } else if (key == QLatin1String("FullSize")) {

@@ -1,5 +1,6 @@
 #include "platform/Dialogs.h"
 
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -288,6 +289,21 @@ int CommonDialog::ShowPrinter(QWidget* parent) {
     m_printer = std::move(printer);
     m_selectionOnly = selection;
     return 0;
+}
+
+QString ChooseColor(const QString& initial, const QString& title, QWidget* parent) {
+    QColor chosen;
+    if (responder()) {
+        DialogRequest q;
+        q.kind = DialogRequest::Color;
+        q.title = title;
+        q.color = initial;
+        const DialogReply r = responder()(q);
+        if (r.accepted) chosen = QColor(r.color);
+    } else {
+        chosen = QColorDialog::getColor(QColor(initial), parent, title);
+    }
+    return chosen.isValid() ? chosen.name(QColor::HexRgb) : QString();
 }
 
 } // namespace platform

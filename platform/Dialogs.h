@@ -17,7 +17,7 @@ namespace platform {
 enum class Answer { None, Ok, Cancel, Yes, No, Save, Discard, Restore };
 
 struct DialogRequest {
-    enum Kind { Open, Save, Printer, Message, Question } kind = Open;
+    enum Kind { Open, Save, Printer, Message, Question, Color } kind = Open;
     QString title;
     QString filter; // "description|pattern|..." as the caller set it
     int flags = 0;
@@ -27,6 +27,7 @@ struct DialogRequest {
     int icon = 0;          // message icon (MsgIcon)
     QList<Answer> buttons; // a question's buttons, in order
     Answer defaultButton = Answer::None;
+    QString color{}; // colour dialog: the colour it starts from, "#rrggbb"
 };
 
 struct DialogReply {
@@ -34,6 +35,7 @@ struct DialogReply {
     QString fileName;             // file dialogs: the chosen path
     QString printToFile;          // printer dialog: print to this PDF file instead of a device
     Answer answer = Answer::None; // a question's button; None takes its default button
+    QString color{};              // colour dialog: the chosen colour, any form QColor reads
 };
 
 using DialogResponder = std::function<DialogReply(const DialogRequest&)>;
@@ -73,6 +75,10 @@ public:
 // default.
 Answer Ask(const QString& text, const QString& title, const QList<Answer>& buttons,
            Answer defaultButton, int icon = vbQuestion, QWidget* parent = nullptr);
+
+// The colour dialog, starting from `initial`; the chosen colour as "#rrggbb", or an empty
+// text when the user cancelled.
+QString ChooseColor(const QString& initial, const QString& title, QWidget* parent = nullptr);
 
 // One instance keeps its settings from one use to the next.
 class CommonDialog {

@@ -353,11 +353,9 @@ void TestMainWindow::itemsWithoutBehaviourDoNothing() {
     frmDocument* doc = w->activeDocument();
     doc->rtfText->setText(QStringLiteral("<p>text</p>"));
     doc->rtfText->setSelStart(3);
-    const QStringList items{"mnuEditPasteSpecial", "mnuToolsOptions", "MnuColorEdit"};
+    const QStringList items{"mnuEditPasteSpecial", "mnuToolsOptions"};
     for (const QString& name : items)
         w->findChild<QAction*>(name)->trigger();
-    w->toolbarButton(QStringLiteral("Color Editor"))->trigger();
-    QTest::mouseClick(w->cmdColorEdit(), Qt::LeftButton);
     QCOMPARE(w->DocumentCount(), 1);
     QCOMPARE(w->documents().size(), 1);
     QCOMPARE(w->activeDocument(), doc);

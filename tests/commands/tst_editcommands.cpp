@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -60,7 +61,9 @@ private slots:
 
     void tagButtons_data();
     void tagButtons();
-    void buttonsWithoutAction();
+    void colorSelector_data();
+    void colorSelector();
+    void colorSelectorEntryPoints();
     void fileButtons();
     void copyAndPasteKeepColours();
     void clipboardHoldsTextAndMarkup();
@@ -134,14 +137,96 @@ void TestEditCommands::tagButtons() {
     QCOMPARE(button->isChecked(), was);
 }
 
-void TestEditCommands::buttonsWithoutAction() {
+void TestEditCommands::colorSelector_data() {
+    // The text with "|" at the caret, the colour the dialog starts from (empty: no value at the
+    // caret, so the last colour chosen), and the text after OK.
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("initial");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("at the caret in text") << "<p>|</p>"
+                                          << ""
+                                          << "<p>#ff8000</p>";
+    QTest::newRow("#rrggbb in an attribute") << "<p style=\"color: #12a|bcd\">"
+                                             << "#12abcd"
+                                             << "<p style=\"color: #ff8000\">";
+    QTest::newRow("#rgb in an attribute, caret after it") << "<td bgcolor='#abc|'>"
+                                                          << "#aabbcc"
+                                                          << "<td bgcolor='#ff8000'>";
+    QTest::newRow("a colour name in an attribute") << "<font color=\"Na|vy\">"
+                                                   << "#000080"
+                                                   << "<font color=\"#ff8000\">";
+    QTest::newRow("an unquoted value") << "<font color=re|d>"
+                                       << "#ff0000"
+                                       << "<font color=#ff8000>";
+    QTest::newRow("in a style element") << "<style>p { color: |teal; }</style>"
+                                        << "#008080"
+                                        << "<style>p { color: #ff8000; }</style>";
+    QTest::newRow("a colour name in the page's text is a word") << "<p>red|</p>"
+                                                                << ""
+                                                                << "<p>red#ff8000</p>";
+    QTest::newRow("a value that is not a colour") << "<a href=\"#sec|tion\">"
+                                                  << ""
+                                                  << "<a href=\"#sec#ff8000tion\">";
+}
+
+void TestEditCommands::colorSelector() {
+    QFETCH(QString, before);
+    QFETCH(QString, initial);
+    QFETCH(QString, after);
+    const int caret = int(before.indexOf(u'|'));
+    const QString text = QString(before).remove(u'|');
+    rtf()->setText(text);
+    ColorCode::ColorDocument(*rtf(), nullptr);
+    rtf()->setSelStart(caret);
+    const int at = int(after.indexOf(QStringLiteral("#ff8000")));
+    const int valueColour = rtf()->colorAt(at);
+    m_dialogs->reply.accepted = true;
+    m_dialogs->reply.color = QStringLiteral("#FF8000");
+    menu("MnuColorEdit");
+    QCOMPARE(m_dialogs->requests.size(), 1);
+    QCOMPARE(m_dialogs->requests.first().kind, DialogRequest::Color);
+    if (!initial.isEmpty()) QCOMPARE(m_dialogs->requests.first().color, initial);
+    QCOMPARE(rtf()->text(), after);
+    QCOMPARE(rtf()->selLength(), 0);
+    QCOMPARE(rtf()->selStart(), at + 7);
+    // A replaced value keeps its colour; one Undo brings the old text back.
+    if (!initial.isEmpty()) {
+        for (int i = at; i < at + 7; ++i)
+            QCOMPARE(rtf()->colorAt(i), valueColour);
+    }
+    m_main->mnuEditUndo_Click();
+    QCOMPARE(rtf()->text(), text);
+}
+
+void TestEditCommands::colorSelectorEntryPoints() {
     rtf()->setText("abc");
     rtf()->setSelStart(1);
-    const int documents = int(m_main->documents().size());
+    // Cancel changes nothing, from each of the three places it is opened from.
+    m_dialogs->reply.accepted = false;
+    menu("MnuColorEdit");
     click("Color Editor");
+    QTest::mouseClick(m_main->cmdColorEdit(), Qt::LeftButton);
+    QCOMPARE(m_dialogs->requests.size(), 3);
+    for (const DialogRequest& q : m_dialogs->requests)
+        QCOMPARE(q.kind, DialogRequest::Color);
     QCOMPARE(rtf()->text(), QString("abc"));
-    QCOMPARE(int(m_main->documents().size()), documents);
-    QVERIFY(m_dialogs->requests.isEmpty() && m_dialogs->messages.isEmpty());
+    // OK from the strip's button and the toolbar's writes at the caret.
+    m_dialogs->reply = {};
+    m_dialogs->reply.accepted = true;
+    m_dialogs->reply.color = QStringLiteral("#010203");
+    click("Color Editor");
+    QCOMPARE(rtf()->text(), QString("a#010203bc"));
+    QTest::mouseClick(m_main->cmdColorEdit(), Qt::LeftButton);
+    QCOMPARE(rtf()->text(), QString("a#010203#010203bc"));
+    // The next dialog starts from the colour chosen last.
+    QCOMPARE(m_dialogs->requests.last().color, QStringLiteral("#010203"));
+    // With no document open nothing is asked.
+    m_main->mnuFileClose_Click();
+    while (m_main->activeDocument())
+        m_main->activeDocument()->CloseWithoutAsking();
+    const int asked = int(m_dialogs->requests.size());
+    menu("MnuColorEdit");
+    QCOMPARE(int(m_dialogs->requests.size()), asked);
 }
 
 void TestEditCommands::fileButtons() {
