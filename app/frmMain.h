@@ -216,6 +216,8 @@ private:
     void buildStatusBar();
     // Ctrl+Tab, Ctrl+Shift+Tab and Ctrl+F6 go from document window to document window.
     void buildWindowKeys();
+    // F6 and Shift+F6 between the panes (app/PaneCycle.h).
+    void buildPaneKeys();
     void fillFileManager();
     void updateClock();
     void updateWindowList();

@@ -196,6 +196,7 @@ void frmMain::buildMenus() {
             });
     });
     buildWindowKeys();
+    buildPaneKeys();
 
     QMenu* help = addMenu(bar, "mnuHelp", QStringLiteral("&Help"));
     connect(addItem(help, "mnuHelpContents", QStringLiteral("&Contents")), &QAction::triggered,
@@ -293,6 +294,9 @@ void frmMain::buildToolBar() {
         a->setIconText(QString::fromLatin1(b.label));
         a->setCheckable(b.checkable);
         m_tbToolBar->addAction(a);
+        // The button's label ("B", "Full") is short; a screen reader says what it does.
+        if (QWidget* w = m_tbToolBar->widgetForAction(a))
+            w->setAccessibleName(QString::fromLatin1(b.tooltip));
     }
     connect(m_tbToolBar, &QToolBar::actionTriggered, this, &frmMain::tbToolBar_ButtonClick);
 }

@@ -2,6 +2,10 @@
 
 #include "app/frmMain.h"
 
+#include "app/PaneCycle.h"
+#include "editor/Preview.h"
+#include "editor/frmDocument.h"
+
 #include "platform/FileLists.h"
 
 #include "platform/RichTextBox.h"
@@ -23,22 +27,31 @@ using platform::twips::place;
 
 namespace {
 
+// A one-letter button's name says what it does, for a screen reader as for a tooltip.
 QPushButton* smallButton(QWidget* parent, const char* name, const QString& caption,
-                         const QString& tooltip) {
+                         const QString& tooltip, const QString& accessibleName) {
     auto* b = make<QPushButton>(parent, name);
     b->setText(caption);
     b->setToolTip(tooltip);
+    b->setAccessibleName(accessibleName);
     b->setFont(labelFont());
-    // Mouse buttons only: never the first stop of the keyboard, where a Space would close a
-    // document or hide a panel.
-    b->setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab, never taken by a click: the keyboard stays in the text after a click,
+    // so that a Space there never closes a document or hides a panel.
+    b->setFocusPolicy(Qt::TabFocus);
     return b;
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
+QPushButton* button(QWidget* parent, const char* name, const QString& caption,
+                    const QString& tooltip) {
     auto* b = make<QPushButton>(parent, name);
     b->setText(caption);
+    b->setToolTip(tooltip);
     return b;
+}
+
+void describe(QWidget* w, const QString& name, const QString& tooltip) {
+    w->setAccessibleName(name);
+    w->setToolTip(tooltip);
 }
 
 } // namespace
@@ -108,7 +121,9 @@ void frmMain::buildSidePanel(QWidget* client) {
     m_Picture1->setBackgroundRole(QPalette::ToolTipBase);
     place(m_Picture1, 0, 38, 2175, 135);
 
-    m_Command1 = smallButton(m_picB, "Command1", QStringLiteral("x"), QString());
+    m_Command1 = smallButton(m_picB, "Command1", QStringLiteral("x"),
+                             QStringLiteral("Close the file manager"),
+                             QStringLiteral("Close the file manager"));
     m_Command1->setBackgroundRole(QPalette::ToolTipBase);
     QPalette pal = m_Command1->palette();
     pal.setColor(QPalette::Button, pal.color(QPalette::ToolTipBase));
@@ -118,21 +133,32 @@ void frmMain::buildSidePanel(QWidget* client) {
     connect(m_Command1, &QPushButton::clicked, this, &frmMain::Command1_Click);
 
     m_SSTab = make<QTabWidget>(m_picB, "SSTab");
+    describe(m_SSTab, QStringLiteral("Side panel"),
+             QStringLiteral("The file manager, the script library and the snippets"));
     place(m_SSTab, 0, 240, 2218, 6255);
 
     auto* fileTab = make<QWidget>(nullptr, "SSTabFile");
     m_drvDrive = make<platform::DriveListBox>(fileTab, "drvDrive");
+    describe(m_drvDrive, QStringLiteral("Drives"),
+             QStringLiteral("The drive or mounted volume the folders below are on"));
     place(m_drvDrive, 70, 360, 2055, 315);
     m_DirDirectory = make<platform::DirListBox>(fileTab, "DirDirectory");
+    describe(m_DirDirectory, QStringLiteral("Folders"),
+             QStringLiteral("Folders: a double-click or Enter opens one"));
     place(m_DirDirectory, 70, 720, 2055, 2340);
     m_filFileName = make<platform::FileListBox>(fileTab, "filFileName");
+    describe(m_filFileName, QStringLiteral("Files"),
+             QStringLiteral("Files of the folder: a double-click opens one"));
     place(m_filFileName, 70, 3120, 2055, 3015);
     m_SSTab->addTab(fileTab, QStringLiteral("File"));
 
     auto* javaTab = make<QWidget>(nullptr, "SSTabJava");
     m_JavaList = make<QListWidget>(javaTab, "JavaList");
+    describe(m_JavaList, QStringLiteral("Script library"), QStringLiteral("The script library"));
     place(m_JavaList, 120, 360, 1935, 5130);
-    m_Command4 = button(javaTab, "Command4", QStringLiteral("Add"));
+    m_Command4 = button(javaTab, "Command4", QStringLiteral("Add"),
+                        QStringLiteral("Add a script to the library"));
+    m_Command4->setAccessibleName(QStringLiteral("Add a script"));
     place(m_Command4, 240, 5160, 855, 255);
     connect(m_Command4, &QPushButton::clicked, this, &frmMain::Command4_Click);
     m_SSTab->addTab(javaTab, QStringLiteral("Java"));
@@ -142,11 +168,17 @@ void frmMain::buildSidePanel(QWidget* client) {
     m_CoSnip->setEditable(true);
     m_CoSnip->setInsertPolicy(QComboBox::NoInsert);
     m_CoSnip->setEditText(QStringLiteral("Select One ..."));
+    describe(m_CoSnip, QStringLiteral("Snippets"),
+             QStringLiteral("Snippets and web pages: choose one, then Open"));
     place(m_CoSnip, 120, 600, 1935, 315);
-    m_cmdAdd = button(snippTab, "cmdAdd", QStringLiteral("Add"));
+    m_cmdAdd = button(snippTab, "cmdAdd", QStringLiteral("Add"),
+                      QStringLiteral("Add a snippet to the library"));
+    m_cmdAdd->setAccessibleName(QStringLiteral("Add a snippet"));
     place(m_cmdAdd, 120, 1080, 855, 255);
     connect(m_cmdAdd, &QPushButton::clicked, this, &frmMain::cmdAdd_Click);
-    m_Command2 = button(snippTab, "Command2", QStringLiteral("Open"));
+    m_Command2 = button(snippTab, "Command2", QStringLiteral("Open"),
+                        QStringLiteral("Open the chosen snippet"));
+    m_Command2->setAccessibleName(QStringLiteral("Open the snippet"));
     place(m_Command2, 1200, 1080, 855, 255);
     connect(m_Command2, &QPushButton::clicked, this, &frmMain::Command2_Click);
     m_SSTab->addTab(snippTab, QStringLiteral("Snipp"));
@@ -157,14 +189,22 @@ void frmMain::buildBottomPanel(QWidget* client) {
     m_Bottom->resize(m_Bottom->width(), platform::twips::toPixelsY(1095));
 
     m_txtClib = make<platform::RichTextBox>(m_Bottom, "txtClib");
+    m_txtClib->setAccessibleName(QStringLiteral("Notes"));
+    m_txtClib->setAccessibleDescription(
+        QStringLiteral("Notes, kept while the program runs; F6 moves to the next pane"));
     place(m_txtClib, 120, 120, 8655, 855);
-    m_cmdSave = button(m_Bottom, "cmdSave", QStringLiteral("Save"));
+    m_cmdSave = button(m_Bottom, "cmdSave", QStringLiteral("Save"),
+                       QStringLiteral("Save the notes to a text file"));
+    m_cmdSave->setAccessibleName(QStringLiteral("Save the notes"));
     place(m_cmdSave, 8880, 120, 975, 375);
     connect(m_cmdSave, &QPushButton::clicked, this, &frmMain::cmdSave_Click);
-    m_cmdClear = button(m_Bottom, "cmdClear", QStringLiteral("Clear"));
+    m_cmdClear =
+        button(m_Bottom, "cmdClear", QStringLiteral("Clear"), QStringLiteral("Clear the notes"));
+    m_cmdClear->setAccessibleName(QStringLiteral("Clear the notes"));
     place(m_cmdClear, 8880, 600, 975, 375);
     connect(m_cmdClear, &QPushButton::clicked, this, &frmMain::cmdClear_Click);
-    m_cmdClose = smallButton(m_Bottom, "cmdClose", QStringLiteral("x"), QString());
+    m_cmdClose = smallButton(m_Bottom, "cmdClose", QStringLiteral("x"),
+                             QStringLiteral("Close the notes"), QStringLiteral("Close the notes"));
     place(m_cmdClose, 9960, 0, 200, 210);
     connect(m_cmdClose, &QPushButton::clicked, this, &frmMain::cmdClose_Click);
 }
@@ -174,37 +214,64 @@ void frmMain::buildRightStrip(QWidget* client) {
     m_Picture2->resize(platform::twips::toPixelsX(465), m_Picture2->height());
 
     m_Command5 = smallButton(m_Picture2, "Command5", QStringLiteral("x"),
-                             QStringLiteral("Close Activ Document"));
+                             QStringLiteral("Close Activ Document"),
+                             QStringLiteral("Close the active document"));
     place(m_Command5, 120, 360, 200, 205);
     connect(m_Command5, &QPushButton::clicked, this, &frmMain::Command5_Click);
 
-    m_Command6 =
-        smallButton(m_Picture2, "Command6", QStringLiteral("f"), QStringLiteral("Find & Replace"));
+    m_Command6 = smallButton(m_Picture2, "Command6", QStringLiteral("f"),
+                             QStringLiteral("Find & Replace"), QStringLiteral("Find and replace"));
     place(m_Command6, 120, 600, 200, 205);
     connect(m_Command6, &QPushButton::clicked, this, &frmMain::Command6_Click);
 
-    m_cmdOpenDoc =
-        smallButton(m_Picture2, "cmdOpenDoc", QString(), QStringLiteral("Open Documents"));
+    m_cmdOpenDoc = smallButton(m_Picture2, "cmdOpenDoc", QString(),
+                               QStringLiteral("Open Documents"), QStringLiteral("Open documents"));
     m_cmdOpenDoc->setIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
     place(m_cmdOpenDoc, 120, 960, 200, 205);
     connect(m_cmdOpenDoc, &QPushButton::clicked, this, &frmMain::cmdOpenDoc_Click);
 
     m_CoDocs = make<QComboBox>(m_Picture2, "CoDocs");
     m_CoDocs->setEditable(false);
+    describe(m_CoDocs, QStringLiteral("Open documents"),
+             QStringLiteral("The open documents: choose one to bring it to the front"));
     place(m_CoDocs, 0, 960, 495, 315);
     m_CoDocs->hide();
     m_CoDocs->installEventFilter(this);
 
     m_cmdFullView =
-        smallButton(m_Picture2, "cmdFullView", QString(), QStringLiteral("Full Screen"));
+        smallButton(m_Picture2, "cmdFullView", QString(), QStringLiteral("Full Screen"),
+                    QStringLiteral("Full screen: hide or show the side and bottom panels"));
     m_cmdFullView->setIcon(style()->standardIcon(QStyle::SP_TitleBarMaxButton));
     place(m_cmdFullView, 120, 1200, 200, 205);
     connect(m_cmdFullView, &QPushButton::clicked, this, &frmMain::cmdFullView_Click);
 
     m_cmdColorEdit = smallButton(m_Picture2, "cmdColorEdit", QStringLiteral("c"),
-                                 QStringLiteral("Color Editor"));
+                                 QStringLiteral("Color Editor"), QStringLiteral("Color selector"));
     place(m_cmdColorEdit, 120, 1440, 200, 205);
     connect(m_cmdColorEdit, &QPushButton::clicked, this, &frmMain::cmdColorEdit_Click);
+}
+
+void frmMain::buildPaneKeys() {
+    auto shownText = [this]() -> QWidget* {
+        frmDocument* doc = activeDocument();
+        if (!doc) return nullptr;
+        return doc->View->isVisible() ? static_cast<QWidget*>(doc->View) : doc->rtfText;
+    };
+    auto fileManager = [this]() -> QWidget* {
+        if (m_picB->isHidden()) return nullptr;
+        QWidget* first[] = {m_drvDrive, m_JavaList, m_CoSnip};
+        const int tab = m_SSTab->currentIndex();
+        return tab >= 0 && tab < 3 ? first[tab] : m_SSTab;
+    };
+    auto tagList = [this]() -> QWidget* {
+        frmDocument* doc = activeDocument();
+        return doc ? doc->CoSyn : nullptr;
+    };
+    auto notes = [this]() -> QWidget* { return m_Bottom->isHidden() ? nullptr : m_txtClib; };
+    new app::PaneCycle(this, {{fileManager, [this] { return m_picB; }},
+                              {shownText, shownText},
+                              {tagList, tagList},
+                              {notes, [this] { return m_Bottom; }}});
 }
 
 void frmMain::fillFileManager() {

@@ -101,6 +101,19 @@ frmDocument::frmDocument(QWidget* parent) : QWidget(parent) {
     PrgBar->setObjectName(QStringLiteral("PrgBar"));
     place(PrgBar, 3360, 0, 2415, 255);
     PrgBar->hide();
+
+    // What a screen reader and a tooltip say of each control. The text and the page get no
+    // tooltip: it would cover what the pointer rests on.
+    rtfText->setAccessibleName(QStringLiteral("HTML source"));
+    rtfText->setAccessibleDescription(
+        QStringLiteral("The page's HTML source; F6 moves to the next pane"));
+    CoSyn->setAccessibleName(QStringLiteral("Tag list"));
+    CoSyn->setToolTip(QStringLiteral("Tags: Enter or a double-click inserts the chosen one"));
+    TabV_E->setAccessibleName(QStringLiteral("Edit or View"));
+    TabV_E->setToolTip(QStringLiteral("Edit the source, or view the page (F12)"));
+    View->setAccessibleName(QStringLiteral("Preview"));
+    View->setAccessibleDescription(QStringLiteral("The page as a browser shows it; F12 goes back"));
+    PrgBar->setAccessibleName(QStringLiteral("Colouring progress"));
 }
 
 frmDocument::~frmDocument() = default;

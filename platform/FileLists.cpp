@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QStorageInfo>
 #include <QStyle>
@@ -66,11 +67,29 @@ QString DriveListBox::startDirectory(const QString& drive) {
 
 // ---- directories ----------------------------------------------------------------------------
 
+namespace {
+bool isEnter(const QKeyEvent* e) {
+    return (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+           !(e->modifiers() & ~Qt::KeypadModifier);
+}
+} // namespace
+
 DirListBox::DirListBox(QWidget* parent) : QListWidget(parent) {
-    connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
-        const QString target = item->data(PathRole).toString();
-        if (target != m_path && setPath(target)) emit Change();
-    });
+    connect(this, &QListWidget::itemDoubleClicked, this, &DirListBox::open);
+}
+
+void DirListBox::open(QListWidgetItem* item) {
+    const QString target = item->data(PathRole).toString();
+    if (target != m_path && setPath(target)) emit Change();
+}
+
+void DirListBox::keyPressEvent(QKeyEvent* e) {
+    // The keyboard's double-click.
+    if (isEnter(e) && currentItem()) {
+        open(currentItem());
+        return;
+    }
+    QListWidget::keyPressEvent(e);
 }
 
 bool DirListBox::setPath(const QString& path) {
@@ -112,6 +131,14 @@ FileListBox::FileListBox(QWidget* parent)
     connect(this, &QListWidget::itemDoubleClicked, this, [this] { emit DblClick(); });
     // A file saved into the folder, or taken away, shows without leaving the folder and back.
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { fill(); });
+}
+
+void FileListBox::keyPressEvent(QKeyEvent* e) {
+    if (isEnter(e) && currentItem()) {
+        emit DblClick();
+        return;
+    }
+    QListWidget::keyPressEvent(e);
 }
 
 bool FileListBox::setPath(const QString& path) {

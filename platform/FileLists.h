@@ -40,10 +40,14 @@ public:
     bool setPath(const QString& path);
 
 signals:
-    // The path changed by the user's double-click.
+    // The path changed by the user's double-click (or Enter).
     void Change();
 
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
+    void open(QListWidgetItem* item);
     QString m_path;
 };
 
@@ -64,7 +68,11 @@ public:
     void setFileName(const QString& name);
 
 signals:
+    // A double-click on a file, or Enter on the chosen one.
     void DblClick();
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void fill();

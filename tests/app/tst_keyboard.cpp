@@ -7,15 +7,20 @@
 #include "commands/frmFind.h"
 #include "commands/frmReplace.h"
 #include "editor/Preview.h"
+#include "platform/FileLists.h"
 
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QAction>
 #include <QFile>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QToolBar>
 
 using namespace shell;
 
@@ -43,7 +48,10 @@ private slots:
     void everyNewDocumentTakesTheFocus();
     void activatingADocumentFocusesItsText();
     void openExistingFocusesTheText();
-    void noPanelButtonTakesTheKeyboard();
+    void panelButtonsAreReachedButNeverClicked();
+    void f6MovesBetweenThePanes();
+    void panelListsWorkFromTheKeyboard();
+    void everyControlSaysWhatItIs();
     void previewTakesTheKeys();
     void windowKeysCycleThroughDocuments_data();
     void windowKeysCycleThroughDocuments();
@@ -138,11 +146,11 @@ void TestKeyboard::openExistingFocusesTheText() {
     QTRY_VERIFY(textHasFocus(w->activeDocument()));
 }
 
-void TestKeyboard::noPanelButtonTakesTheKeyboard() {
+void TestKeyboard::panelButtonsAreReachedButNeverClicked() {
     auto w = startMain();
     for (QPushButton* b : {w->Command1(), w->cmdClose(), w->Command5(), w->Command6(),
                            w->cmdOpenDoc(), w->cmdFullView(), w->cmdColorEdit()})
-        QCOMPARE(b->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(b->focusPolicy(), Qt::TabFocus);
     // A Space at start-up goes into the text, and closes or hides nothing.
     QApplication::setActiveWindow(w.get());
     settle();
@@ -150,6 +158,121 @@ void TestKeyboard::noPanelButtonTakesTheKeyboard() {
     QCOMPARE(w->documents().size(), 1);
     QVERIFY(!w->picB()->isHidden());
     QVERIFY(w->activeDocument()->rtfText->text().startsWith(' '));
+    // A click on one leaves the keys in the text.
+    QTest::mouseClick(w->cmdOpenDoc(), Qt::LeftButton);
+    w->CoDocs()->hide();
+    settle();
+    QVERIFY(textHasFocus(w->activeDocument()));
+}
+
+void TestKeyboard::f6MovesBetweenThePanes() {
+    auto w = startMain();
+    QApplication::setActiveWindow(w.get());
+    settle();
+    frmDocument* doc = w->activeDocument();
+    QVERIFY(textHasFocus(doc));
+    // The release goes where the keys are by then, as a keyboard's does.
+    auto f6 = [&](bool back = false) {
+        const Qt::KeyboardModifiers m = back ? Qt::ShiftModifier : Qt::NoModifier;
+        QTest::keyPress(QApplication::focusWidget(), Qt::Key_F6, m);
+        settle();
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_F6, m);
+        settle();
+        return QApplication::focusWidget();
+    };
+    QWidget* drives = w->findChild<QWidget*>(QStringLiteral("drvDrive"));
+    QCOMPARE(f6(), doc->CoSyn);
+    QCOMPARE(f6(), w->findChild<QWidget*>(QStringLiteral("txtClib")));
+    QCOMPARE(f6(), drives);
+    QCOMPARE(f6(), doc->rtfText);
+    QCOMPARE(f6(true), drives);
+    QCOMPARE(f6(true), w->findChild<QWidget*>(QStringLiteral("txtClib")));
+    // Tab moves within the pane: from the drives to the folders.
+    f6();
+    QCOMPARE(QApplication::focusWidget(), drives);
+    QTest::keyClick(drives, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w->findChild<QWidget*>(QStringLiteral("DirDirectory")));
+    // The pane of the tab shown; panes not shown are passed over; a pane of its own joins.
+    w->SSTab()->setCurrentIndex(2);
+    w->cmdClose_Click();
+    doc->rtfText->setFocus();
+    QCOMPARE(f6(), doc->CoSyn);
+    QCOMPARE(f6(), w->CoSnip());
+    QListWidget extra(w->Bottom()->parentWidget());
+    extra.setProperty("keyboardPane", true);
+    extra.show();
+    QCOMPARE(f6(true), &extra);
+    QCOMPARE(f6(true), doc->CoSyn);
+    QCOMPARE(f6(true), doc->rtfText);
+    QCOMPARE(f6(true), w->CoSnip());
+    w->Command1_Click();
+    doc->rtfText->setFocus();
+    QCOMPARE(f6(), doc->CoSyn);
+    QCOMPARE(f6(), &extra);
+    QCOMPARE(f6(), doc->rtfText);
+}
+
+void TestKeyboard::panelListsWorkFromTheKeyboard() {
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir(QStringLiteral("sub"));
+    QFile page(dir.filePath(QStringLiteral("sub/page.html")));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.write("<p>keys</p>");
+    page.close();
+    QDir::setCurrent(dir.path());
+    auto w = startMain();
+    auto* dirs = w->findChild<platform::DirListBox*>(QStringLiteral("DirDirectory"));
+    auto* files = w->findChild<platform::FileListBox*>(QStringLiteral("filFileName"));
+    const auto found = dirs->findItems(QStringLiteral("sub"), Qt::MatchEndsWith);
+    QVERIFY(!found.isEmpty());
+    dirs->setFocus();
+    dirs->setCurrentItem(found.first());
+    QTest::keyClick(dirs, Qt::Key_Return);
+    QCOMPARE(dirs->path(), QDir(dir.filePath(QStringLiteral("sub"))).canonicalPath());
+    QTRY_COMPARE(files->count(), 1);
+    files->setFocus();
+    files->setCurrentRow(0);
+    QTest::keyClick(files, Qt::Key_Return);
+    QTRY_VERIFY(w->activeDocument() &&
+                w->activeDocument()->rtfText->text().startsWith(QStringLiteral("<p>keys</p>")));
+}
+
+void TestKeyboard::everyControlSaysWhatItIs() {
+    auto w = startMain();
+    QStringList nameless, tipless;
+    auto check = [&](QWidget* c) {
+        const QString name = c->objectName();
+        if (name.isEmpty() || name.startsWith(QLatin1String("qt_")) ||
+            qobject_cast<QTabBar*>(c->parentWidget()))
+            return;
+        const bool control =
+            qobject_cast<QAbstractButton*>(c) || qobject_cast<QAbstractItemView*>(c) ||
+            qobject_cast<QComboBox*>(c) || qobject_cast<QTabWidget*>(c) ||
+            qobject_cast<QAbstractScrollArea*>(c) || qobject_cast<editor::BrowserView*>(c);
+        if (!control || qobject_cast<QMdiArea*>(c)) return;
+        // A one-letter caption ("x", "f", "c") says nothing to a screen reader.
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(c);
+        const QString said = !c->accessibleName().isEmpty() ? c->accessibleName()
+                             : a                            ? a->text(QAccessible::Name)
+                                                            : QString();
+        if (said.size() < 3) nameless << name;
+        // The text panes say it in their description: a tooltip would cover the text.
+        const bool pane =
+            (qobject_cast<QAbstractScrollArea*>(c) && !qobject_cast<QAbstractItemView*>(c)) ||
+            qobject_cast<editor::BrowserView*>(c);
+        if (pane ? c->accessibleDescription().isEmpty() : c->toolTip().isEmpty()) tipless << name;
+    };
+    for (QWidget* c : w->findChildren<QWidget*>())
+        check(c);
+    QCOMPARE(nameless, QStringList());
+    QCOMPARE(tipless, QStringList());
+    for (QAction* a : w->tbToolBar()->actions()) {
+        if (a->isSeparator()) continue;
+        QVERIFY2(!a->toolTip().isEmpty(), qPrintable(a->objectName()));
+        QAccessibleInterface* i =
+            QAccessible::queryAccessibleInterface(w->tbToolBar()->widgetForAction(a));
+        QVERIFY2(i && i->text(QAccessible::Name).size() >= 3, qPrintable(a->objectName()));
+    }
 }
 
 void TestKeyboard::previewTakesTheKeys() {

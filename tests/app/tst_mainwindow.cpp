@@ -448,25 +448,31 @@ void TestMainWindow::controlPlaces_data() {
     row("Command5", "Picture2", {120, 360, 200, 205}, "x", "Close Activ Document");
     row("Command6", "Picture2", {120, 600, 200, 205}, "f", "Find & Replace");
     row("cmdOpenDoc", "Picture2", {120, 960, 200, 205}, "", "Open Documents");
-    row("CoDocs", "Picture2", {0, 960, 495, 315}, "", "");
+    row("CoDocs", "Picture2", {0, 960, 495, 315}, "",
+        "The open documents: choose one to bring it to the front");
     row("cmdFullView", "Picture2", {120, 1200, 200, 205}, "", "Full Screen");
     row("cmdColorEdit", "Picture2", {120, 1440, 200, 205}, "c", "Color Editor");
-    row("Command1", "picB", {0, 0, 200, 210}, "x", "");
+    row("Command1", "picB", {0, 0, 200, 210}, "x", "Close the file manager");
     row("Picture1", "picB", {0, 38, 2175, 135}, "", "");
-    row("SSTab", "picB", {0, 240, 2218, -1}, "", "");
-    row("drvDrive", "SSTab", {70, 360, 2055, 315}, "", "");
-    row("DirDirectory", "SSTab", {70, 720, 2055, 2340}, "", "");
-    row("filFileName", "SSTab", {70, 3120, 2055, -1}, "", "");
-    row("JavaList", "SSTab", {120, 360, 1935, 5130}, "", "");
-    row("Command4", "SSTab", {240, 5160, 855, 255}, "Add", "");
-    row("CoSnip", "SSTab", {120, 600, 1935, 315}, "", "");
-    row("cmdAdd", "SSTab", {120, 1080, 855, 255}, "Add", "");
-    row("Command2", "SSTab", {1200, 1080, 855, 255}, "Open", "");
+    row("SSTab", "picB", {0, 240, 2218, -1}, "",
+        "The file manager, the script library and the snippets");
+    row("drvDrive", "SSTab", {70, 360, 2055, 315}, "",
+        "The drive or mounted volume the folders below are on");
+    row("DirDirectory", "SSTab", {70, 720, 2055, 2340}, "",
+        "Folders: a double-click or Enter opens one");
+    row("filFileName", "SSTab", {70, 3120, 2055, -1}, "",
+        "Files of the folder: a double-click opens one");
+    row("JavaList", "SSTab", {120, 360, 1935, 5130}, "", "The script library");
+    row("Command4", "SSTab", {240, 5160, 855, 255}, "Add", "Add a script to the library");
+    row("CoSnip", "SSTab", {120, 600, 1935, 315}, "",
+        "Snippets and web pages: choose one, then Open");
+    row("cmdAdd", "SSTab", {120, 1080, 855, 255}, "Add", "Add a snippet to the library");
+    row("Command2", "SSTab", {1200, 1080, 855, 255}, "Open", "Open the chosen snippet");
     // Left or width set by the layout step: only the design top and height are fixed.
     row("txtClib", "Bottom", {-1, 120, -1, 855}, "", "");
-    row("cmdSave", "Bottom", {-1, 120, 975, 375}, "Save", "");
-    row("cmdClear", "Bottom", {-1, 600, 975, 375}, "Clear", "");
-    row("cmdClose", "Bottom", {-1, 0, 200, 210}, "x", "");
+    row("cmdSave", "Bottom", {-1, 120, 975, 375}, "Save", "Save the notes to a text file");
+    row("cmdClear", "Bottom", {-1, 600, 975, 375}, "Clear", "Clear the notes");
+    row("cmdClose", "Bottom", {-1, 0, 200, 210}, "x", "Close the notes");
 }
 
 void TestMainWindow::controlPlaces() {
