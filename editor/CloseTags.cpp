@@ -29,7 +29,8 @@ bool closeOpeningTag(platform::ITextControl& rtf, platform::IProgressBar* bar) {
     if (html::regionAt(rtf, tag->start) != Region::Markup) return false;
     // Already closed: the closing tags that follow at this level hold one more of this name
     // than the elements of this name it is nested in directly.
-    const int after = leadingNamed(html::closersAfter(rtf, caret, NestingLooked), tag->name);
+    const int after =
+        leadingNamed(html::closersAfter(rtf, caret, NestingLooked, tag->name), tag->name);
     if (after > 0 && after > leadingNamed(html::openElements(rtf, tag->start, after), tag->name))
         return false;
     rtf.setSelText(QStringLiteral(">"));

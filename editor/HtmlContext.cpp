@@ -63,18 +63,34 @@ public:
     }
 
 private:
+    // The first chunk is small, since most questions are settled near where they start; each
+    // further one is larger, up to a size whose reading costs little beside its scan.
     void load(int i) {
-        constexpr int Chunk = 16384, Slack = 64;
-        m_base = m_direction == Backward ? std::max(0, i - Chunk + Slack) : std::max(0, i - Slack);
-        m_chunk = m_text.textRange(m_base, Chunk);
+        constexpr int Slack = 64, Largest = 1 << 16;
+        m_base = m_direction == Backward ? std::max(0, i - m_size + Slack) : std::max(0, i - Slack);
+        m_chunk = m_text.textRange(m_base, m_size);
+        m_size = std::min(m_size * 2, Largest);
     }
 
     const ITextControl& m_text;
     int m_length;
     Direction m_direction;
     int m_base = 0;
+    int m_size = 1024;
     QString m_chunk;
 };
+
+// The offset of the first `needle` at or after `from` that starts before `end`, or -1.
+int findAfter(Reader& r, QStringView needle, int from, int end) {
+    for (int j = from; j < end; ++j) {
+        if (r.at(j) != needle.front()) continue;
+        qsizetype k = 1;
+        while (k < needle.size() && r.at(j + int(k)) == needle.at(k))
+            ++k;
+        if (k == needle.size()) return j;
+    }
+    return -1;
+}
 
 // The offset of the nearest "<!--" that starts at or before `from`, or -1 (not before stop).
 int commentOpenBefore(Reader& r, int from, int stop) {
@@ -98,9 +114,8 @@ int rawOpenBefore(Reader& r, int from, int stop, QStringView lower) {
 }
 
 // The "<" of the closing tag of a script or style element at or after `from`.
-int rawCloseAfter(const ITextControl& text, Reader& r, int from, int end, QStringView lower) {
-    for (int c = text.findBefore(QStringLiteral("</"), from, end); c >= 0;
-         c = text.findBefore(QStringLiteral("</"), c + 2, end))
+int rawCloseAfter(Reader& r, int from, int end, QStringView lower) {
+    for (int c = findAfter(r, u"</", from, end); c >= 0; c = findAfter(r, u"</", c + 2, end))
         if (r.nameAt(c + 2, lower)) return c;
     return -1;
 }
@@ -162,7 +177,7 @@ Region regionAt(const ITextControl& text, int offset, QString* rawName) {
                 if (name + raw.size() >= offset || !r.nameAt(name, raw)) continue;
                 if (closing) return Region::Markup;
                 // Inside the opening tag itself the offset is still in markup.
-                if (text.findBefore(QStringLiteral(">"), i, offset) < 0) return Region::Markup;
+                if (findAfter(r, u">", i, offset) < 0) return Region::Markup;
                 if (rawName) *rawName = r.tagName(i).name;
                 return Region::RawText;
             }
@@ -268,7 +283,7 @@ QStringList openElements(const ITextControl& text, int offset, int count) {
     return out;
 }
 
-QStringList closersAfter(const ITextControl& text, int offset, int count) {
+QStringList closersAfter(const ITextControl& text, int offset, int count, QStringView sameAs) {
     Reader r(text, Reader::Forward);
     offset = std::clamp(offset, 0, r.length());
     const int end = int(std::min<qint64>(r.length(), qint64(offset) + LookBound));
@@ -281,18 +296,18 @@ QStringList closersAfter(const ITextControl& text, int offset, int count) {
         if (i >= end) break;
         const int l = i;
         if (r.at(l + 1) == u'!' && r.at(l + 2) == u'-' && r.at(l + 3) == u'-') {
-            const int c = text.findBefore(QStringLiteral("-->"), l + 4, end);
+            const int c = findAfter(r, u"-->", l + 4, end);
             if (c < 0) break;
             i = c + 3;
             continue;
         }
         if (r.at(l + 1) == u'%') {
-            const int c = text.findBefore(QStringLiteral("%>"), l + 2, end);
+            const int c = findAfter(r, u"%>", l + 2, end);
             if (c < 0) break;
             i = c + 2;
             continue;
         }
-        const int g = text.findBefore(QStringLiteral(">"), l + 1, end);
+        const int g = findAfter(r, u">", l + 1, end);
         if (g < 0) break;
         const TagName tag = r.tagName(l);
         const bool selfClosed = r.at(g - 1) == u'/';
@@ -302,7 +317,7 @@ QStringList closersAfter(const ITextControl& text, int offset, int count) {
         if (!tag.closing) {
             if (selfClosed || isVoidElement(lower)) continue;
             if (isRawTextElement(lower)) {
-                const int c = rawCloseAfter(text, r, i, end, lower);
+                const int c = rawCloseAfter(r, i, end, lower);
                 if (c < 0) break;
                 i = c; // its closing tag is read next
             }
@@ -317,6 +332,7 @@ QStringList closersAfter(const ITextControl& text, int offset, int count) {
         // It closes an element opened before the offset; whatever opened after it and is
         // still open was closed by it.
         opened.clear();
+        if (!sameAs.isEmpty() && lower.compare(sameAs, Qt::CaseInsensitive) != 0) break;
         out.append(tag.name);
     }
     return out;

@@ -28,8 +28,9 @@ enum class Region {
 // before it decides. A marker further back than the look-back bound is not seen. For RawText,
 // *rawName gets the element's name as written.
 Region regionAt(const platform::ITextControl& text, int offset, QString* rawName = nullptr);
-// How far back regionAt and the element scans look, and how far ahead closersAfter reads.
-constexpr int LookBound = 1 << 20;
+// How far back regionAt and the element scans look, and how far ahead closersAfter reads: a
+// comment, script or element longer than that is taken for closed.
+constexpr int LookBound = 1 << 18;
 
 // The tag an offset stands in, from its "<" up to the offset.
 struct TagAt {
@@ -48,8 +49,9 @@ std::optional<TagAt> tagAt(const platform::ITextControl& text, int offset);
 // with no closing tag among closed siblings (an optional end tag) counts as closed.
 QStringList openElements(const platform::ITextControl& text, int offset, int count);
 // The names of the closing tags after an offset that close elements opened before it, nearest
-// (innermost) first, at most `count`.
-QStringList closersAfter(const platform::ITextControl& text, int offset, int count);
+// (innermost) first, at most `count`; with `sameAs`, only those up to the first of another name.
+QStringList closersAfter(const platform::ITextControl& text, int offset, int count,
+                         QStringView sameAs = {});
 
 // The name of a tag's text ("<div class=x>", "</p>", "<br/"), and whether it is closing.
 struct TagName {

@@ -74,7 +74,7 @@ QString IndentUnit(QStringView text) {
 }
 
 QString IndentUnit(const platform::ITextControl& text) {
-    constexpr int Sample = 1 << 15;
+    constexpr int Sample = 1 << 13;
     const int length = text.textLength();
     if (length <= 3 * Sample) return IndentUnit(text.text());
     Tally t;
