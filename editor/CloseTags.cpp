@@ -44,6 +44,9 @@ bool completeClosingTag(platform::ITextControl& rtf, platform::IProgressBar* bar
     if (rtf.selLength() > 0) return false;
     const int lt = rtf.selStart() - 1;
     if (lt < 0 || rtf.charAt(lt) != u'<') return false;
+    // A "<" in an attribute value starts no tag.
+    if (const std::optional<html::TagAt> tag = html::tagAt(rtf, lt); tag && tag->inValue)
+        return false;
     QString name;
     const Region region = html::regionAt(rtf, lt, &name);
     if (region == Region::Comment || region == Region::ServerScript) return false;

@@ -175,6 +175,12 @@ void TestCloseTags::typing_data() {
     QTest::newRow("complete not in a comment") << "<div><!-- |"
                                                << "</"
                                                << "<div><!-- </|";
+    QTest::newRow("complete not in a value") << "<div><a title=\"|"
+                                             << "</"
+                                             << "<div><a title=\"</|";
+    QTest::newRow("complete not in a server script") << "<div><% |"
+                                                     << "</"
+                                                     << "<div><% </|";
     QTest::newRow("a slash not after a lesser-than") << "<div>|"
                                                      << "a/"
                                                      << "<div>a/|";
