@@ -46,6 +46,9 @@ private slots:
     void oneUndoTakesBackTheKeyAndItsInsertion();
     void offTypesOnlyTheKeys_data();
     void offTypesOnlyTheKeys();
+    void editingKeysInsertAsBefore_data();
+    void editingKeysInsertAsBefore();
+    void typingAListWithIndentationOn();
 };
 
 void TestCloseTags::init() {
@@ -254,6 +257,44 @@ void TestCloseTags::offTypesOnlyTheKeys() {
     QTest::keyClicks(rtf, keys);
     QCOMPARE(rtf->text(), keys);
     QCOMPARE(letters(*rtf), colours);
+}
+
+void TestCloseTags::editingKeysInsertAsBefore_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("ctrl+3") << int(Qt::Key_3) << int(Qt::ControlModifier)
+                            << "  <div><H3>|</H3></div>";
+    QTest::newRow("shift+return") << int(Qt::Key_Return) << int(Qt::ShiftModifier)
+                                  << "  <div><BR>\r\n|</div>";
+    QTest::newRow("ctrl+return") << int(Qt::Key_Return) << int(Qt::ControlModifier)
+                                 << "  <div><P>\r\n|</div>";
+    QTest::newRow("ctrl+space") << int(Qt::Key_Space) << int(Qt::ControlModifier)
+                                << "  <div>&nbsp; |</div>";
+}
+
+void TestCloseTags::editingKeysInsertAsBefore() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, after);
+    // With the closing tags and the indentation on, the editing keys' tags are closed as they
+    // always were, and their line breaks are not indented.
+    doc->Editing.autoIndent = true;
+    place("  <div>|</div>");
+    QTest::keyClick(rtf, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(marked(), after);
+}
+
+void TestCloseTags::typingAListWithIndentationOn() {
+    doc->Editing.autoIndent = true;
+    QTest::keyClicks(rtf, "<ul>");
+    QTest::keyClick(rtf, Qt::Key_Return);
+    QTest::keyClicks(rtf, "<li>a");
+    QCOMPARE(marked(), QStringLiteral("<ul>\r\n  <li>a|</li>\r\n</ul>"));
+    rtf->setSelStart(rtf->selStart() + 5);
+    QTest::keyClick(rtf, Qt::Key_Return);
+    QTest::keyClicks(rtf, "<li>b");
+    QCOMPARE(marked(), QStringLiteral("<ul>\r\n  <li>a</li>\r\n  <li>b|</li>\r\n</ul>"));
 }
 
 NORDIG_TEST_MAIN(TestCloseTags)
