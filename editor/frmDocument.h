@@ -117,6 +117,6 @@ private:
     bool m_plainReturn = false; // the key going down is Return without Ctrl or Shift
     bool m_listShown = false;   // the tag list's drop-down shows, or its choice is coming
     QPointer<QWidget> m_tagListPopup;
-    QElapsedTimer m_pickedAt;   // an entry picked from the open tag list
+    QElapsedTimer m_pickedAt; // an entry picked from the open tag list
     QPoint m_pickedPos;
 };
