@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QStringList>
@@ -84,10 +85,18 @@ frmDocument::frmDocument(QWidget* parent) : QWidget(parent) {
     CoSyn->setEditable(false);
     place(CoSyn, 1680, 0, 1575, 315);
     // A combo box reports no double-click of its own; it is caught on the box and its list.
-    // A double-click on an entry of the open list closes the list at the first click.
     CoSyn->installEventFilter(this);
     CoSyn->view()->viewport()->installEventFilter(this);
-    connect(CoSyn, &QComboBox::activated, this, [this] { watchForSecondClick(); });
+    // Choosing an entry from the open list inserts it; the list closes before it reports the
+    // choice, so its showing is remembered until the events of the choice are done.
+    m_tagListPopup = CoSyn->view()->parentWidget();
+    m_tagListPopup->installEventFilter(this);
+    connect(CoSyn, &QComboBox::activated, this, [this] {
+        if (!m_listShown) return; // an entry picked with the keys on the closed list
+        CoSyn_DblClick();
+        // A double-click on the entry closed the list at its first click.
+        watchForSecondClick();
+    });
 
     // F12 switches between source and preview as a click on the strip does.
     auto* toggle = new QAction(this);
@@ -277,7 +286,18 @@ bool frmDocument::eventFilter(QObject* watched, QEvent* event) {
                             (me->globalPosition().toPoint() - m_pickedPos).manhattanLength() <=
                                 QApplication::startDragDistance() * 2;
         endPickWatch();
-        if (second) {
+        // The second click of a double-click on an entry, which its first click inserted.
+        if (second) return true;
+    }
+    if (watched == m_tagListPopup && m_tagListPopup) {
+        if (event->type() == QEvent::Show)
+            m_listShown = true;
+        else if (event->type() == QEvent::Hide)
+            QTimer::singleShot(0, this, [this] { m_listShown = false; });
+    }
+    if (watched == CoSyn && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             CoSyn_DblClick();
             return true;
         }

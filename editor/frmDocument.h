@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -113,6 +114,9 @@ private:
     void endPickWatch();
 
     bool m_closeAnswered = false;
+    bool m_plainReturn = false; // the key going down is Return without Ctrl or Shift
+    bool m_listShown = false;   // the tag list's drop-down shows, or its choice is coming
+    QPointer<QWidget> m_tagListPopup;
     QElapsedTimer m_pickedAt; // an entry picked from the open tag list
     QPoint m_pickedPos;
 };
