@@ -66,6 +66,7 @@ void SpellCheck::follow(QTextDocument* doc) {
     if (m_doc) disconnect(m_doc, nullptr, this, nullptr);
     m_doc = doc;
     m_points.assign(1, PageScanState{});
+    m_topBlock = -1;
     m_langDirty = true;
     connect(doc, &QTextDocument::contentsChange, this, &SpellCheck::onContentsChange);
     connect(doc, &QObject::destroyed, this, [this, doc] {
@@ -79,12 +80,15 @@ void SpellCheck::onContentsChange(int position, int removed, int added) {
     // The states at block starts after the edit may have changed; those before it stand.
     const size_t keep = size_t(std::max(block, 0) / Stride + 1);
     if (m_points.size() > keep) m_points.resize(keep);
+    if (block < m_topBlock) m_topBlock = -1;
     if (block < Stride) m_langDirty = true;
     m_typingAt = removed <= 1 && added <= 1 ? position + added : -1;
     schedule();
 }
 
 PageScanState SpellCheck::stateAt(int blockNumber) {
+    // Keys land on the screen, after its first line: its state is asked for again and again.
+    if (blockNumber == m_topBlock) return m_topState;
     const int from = std::min(blockNumber / Stride, int(m_points.size()) - 1);
     PageWordScanner scanner;
     scanner.state = m_points[size_t(from)];
@@ -96,6 +100,8 @@ PageScanState SpellCheck::stateAt(int blockNumber) {
             size_t(b.blockNumber() / Stride) == m_points.size())
             m_points.push_back(scanner.state);
     }
+    m_topBlock = blockNumber;
+    m_topState = scanner.state;
     return scanner.state;
 }
 

@@ -68,6 +68,9 @@ private:
     // The scan state at the start of every Stride-th block, as far as it is known.
     static constexpr int Stride = 64;
     std::vector<PageScanState> m_points;
+    // The state at the start of the block last asked for, while no edit came before it.
+    int m_topBlock = -1;
+    PageScanState m_topState;
     bool m_langDirty = true;
     QString m_dictionary;
     std::shared_ptr<platform::Speller> m_speller;

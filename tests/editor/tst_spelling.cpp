@@ -322,7 +322,6 @@ private slots:
         };
         scrollToLine(2000);
         QCOMPARE(markedWords(rtf), QStringList());
-        const int firstShown = rtf.lineNumberOf(rtf.firstVisibleLine());
         // The second half: marks on the lines shown only.
         QTextCursor c(rtf.document());
         c.setPosition(rtf.toDocPosition(offsetOf(rtf, "wrold 2000<", 1)));
@@ -336,12 +335,17 @@ private slots:
         const int top = rtf.firstVisibleLine().position();
         for (const auto& m : marks)
             QVERIFY(m.cursor.selectionStart() >= top);
-        // Opening the comment no more: the first half is text too.
-        rtf.setSelStart(offsetOf(rtf, "<!--"));
-        rtf.setSelLength(4);
-        rtf.setSelText(QString());
+        // Back in the first half, the comment opener far above the screen goes: the lines shown
+        // are text now.
         scrollToLine(2000);
-        QVERIFY(rtf.lineNumberOf(rtf.firstVisibleLine()) <= firstShown);
+        QCOMPARE(markedWords(rtf), QStringList());
+        const int shownLine = rtf.lineNumberOf(rtf.firstVisibleLine());
+        QTextCursor opener(rtf.document());
+        opener.setPosition(rtf.toDocPosition(offsetOf(rtf, "<!--")));
+        opener.setPosition(opener.position() + 4, QTextCursor::KeepAnchor);
+        opener.removeSelectedText();
+        doc.Spelling->Refresh();
+        QCOMPARE(rtf.lineNumberOf(rtf.firstVisibleLine()), shownLine);
         QVERIFY(markedWords(rtf).contains("wrold"));
     }
 
