@@ -1,5 +1,6 @@
-// What spelling costs on a long page: a typed key with the check and without it, a screenful
-// checked after scrolling, and the first check after a jump to the end of a page never scanned.
+// What spelling costs on a long page: a typed key with the check and without it, the check a
+// key brings alone, a screenful checked after scrolling, the first check after a jump to the end
+// of a page never scanned, and reading the dictionary.
 //
 // NORDIG_PAGE names the page (gzip-compressed or plain); without it the benchmarks are skipped.
 
@@ -7,6 +8,7 @@
 #include "editor/SpellCheck.h"
 #include "editor/frmDocument.h"
 #include "platform/RichTextBox.h"
+#include "platform/Speller.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -105,6 +107,14 @@ void BM_JumpToEnd(benchmark::State& state) {
     }
 }
 
+// Reading the fallback dictionary, as the first window to check a page does.
+void BM_LoadDictionary(benchmark::State& state) {
+    for (auto _ : state) {
+        platform::Speller::unloadAll();
+        benchmark::DoNotOptimize(platform::Speller::get(QStringLiteral("en_US")).get());
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -121,6 +131,8 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_CheckShownLines", BM_CheckShownLines)
         ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_LoadDictionary", BM_LoadDictionary)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_Screenful", BM_Screenful)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_JumpToEnd", BM_JumpToEnd)
         ->Unit(benchmark::kMillisecond)

@@ -76,6 +76,14 @@ void SpellCheck::follow(QTextDocument* doc) {
 
 void SpellCheck::onContentsChange(int position, int removed, int added) {
     if (!m_doc) return;
+    if (!m_enabled()) {
+        // Switched off, nothing is kept up to date: it starts afresh if switched on.
+        m_points.resize(1);
+        m_topBlock = -1;
+        m_langDirty = true;
+        schedule();
+        return;
+    }
     const int block = m_doc->findBlock(position).blockNumber();
     // The states at block starts after the edit may have changed; those before it stand.
     const size_t keep = size_t(std::max(block, 0) / Stride + 1);

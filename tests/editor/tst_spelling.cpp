@@ -31,7 +31,7 @@ const char* const Page =
     "<script>var recieve = 'teh wrold';</script>\r\n"
     "</head>\r\n"
     "<body class=\"mispelt\">\r\n"
-    "<p title=\"speling\" data-x='wrold'>The wrold is big.</p>\r\n"
+    "<p title=\"speling\" data-x='wrold'>The wrold isn\xe2\x80\x99t big, it's small.</p>\r\n"
     "<!-- a coment wiht typos -->\r\n"
     "<% Respnse.Writ(\"teh\") %>\r\n"
     "<p>Recieve the HTML at https://exampel.com/teh and <code>fn mian</code> now.</p>\r\n"
