@@ -17,17 +17,31 @@ namespace editor {
 
 namespace {
 
-// The language the page declares on its html element, looked for near the start.
-QString pageLanguage(const QTextDocument* doc) {
-    static const QRegularExpression html(
+// The language the page declares on its html element, looked for near the start; *end gets the
+// document position up to which the text decided it (an edit beyond it cannot change it).
+QString pageLanguage(const QTextDocument* doc, int* end) {
+    static const QRegularExpression lang(
         QStringLiteral(
-            "<html\\b[^>]*?\\blang\\s*=\\s*[\"']?\\s*([A-Za-z]{1,8}(?:[-_][A-Za-z0-9]{1,8})*)"),
+            "^<html\\b[^>]*?\\blang\\s*=\\s*[\"']?\\s*([A-Za-z]{1,8}(?:[-_][A-Za-z0-9]{1,8})*)"),
         QRegularExpression::CaseInsensitiveOption);
-    QString head;
-    for (QTextBlock b = doc->begin(); b.isValid() && head.size() < 16384; b = b.next())
-        head += b.text() + u'\n';
-    const QRegularExpressionMatch m = html.match(head);
-    return m.hasMatch() ? m.captured(1) : QString();
+    // The first html tag decides, when it lies near the start; its line and the next hold it.
+    constexpr int Near = 16384;
+    for (QTextBlock b = doc->begin(); b.isValid() && b.position() < Near; b = b.next()) {
+        const int at = b.text().indexOf(QLatin1String("<html"), 0, Qt::CaseInsensitive);
+        if (at < 0) continue;
+        QString tag = b.text().mid(at);
+        if (b.next().isValid()) tag += u'\n' + b.next().text();
+        const QRegularExpressionMatch m = lang.match(tag);
+        const int close = tag.indexOf(u'>');
+        // Up to the tag's end (or the next line's end): an edit there may change the value.
+        *end = b.position() + at +
+               (m.hasMatch() ? int(m.capturedEnd(1)) + 1
+                : close >= 0 ? close + 1
+                             : int(tag.size()));
+        return m.hasMatch() ? m.captured(1) : QString();
+    }
+    *end = Near;
+    return {};
 }
 
 } // namespace
@@ -51,6 +65,16 @@ SpellCheck::SpellCheck(platform::RichTextBox* rtf, std::function<bool()> enabled
 }
 
 SpellCheck::~SpellCheck() = default;
+
+int SpellCheck::CheckedLines() const {
+    // Counted when asked: the line table costs a walk of the text after an edit.
+    const QTextDocument* doc = m_rtf->document();
+    const QTextBlock first = doc->findBlockByNumber(m_checked.first);
+    if (!first.isValid()) return 0;
+    const QTextBlock end = doc->findBlockByNumber(m_checked.second);
+    return (end.isValid() ? m_rtf->lineNumberOf(end) : m_rtf->lineCount()) -
+           m_rtf->lineNumberOf(first);
+}
 
 void SpellCheck::schedule() {
     if (!m_enabled() && !m_marked) return;
@@ -89,7 +113,7 @@ void SpellCheck::onContentsChange(int position, int removed, int added) {
     const size_t keep = size_t(std::max(block, 0) / Stride + 1);
     if (m_points.size() > keep) m_points.resize(keep);
     if (block < m_topBlock) m_topBlock = -1;
-    if (block < Stride) m_langDirty = true;
+    if (position <= m_langEnd) m_langDirty = true;
     m_typingAt = removed <= 1 && added <= 1 ? position + added : -1;
     schedule();
 }
@@ -115,7 +139,7 @@ PageScanState SpellCheck::stateAt(int blockNumber) {
 
 void SpellCheck::chooseDictionary() {
     m_langDirty = false;
-    const QString dictionary = platform::Speller::dictionaryFor(pageLanguage(m_doc));
+    const QString dictionary = platform::Speller::dictionaryFor(pageLanguage(m_doc, &m_langEnd));
     if (dictionary == m_dictionary && m_speller) return;
     m_speller = platform::Speller::get(dictionary);
     m_dictionary = m_speller ? dictionary : QString();
@@ -129,7 +153,7 @@ void SpellCheck::check() {
     if (!m_enabled()) {
         if (m_marked) m_rtf->setMarks(platform::RichTextBox::MarkLayer::Spelling, {});
         m_marked = false;
-        m_checkedLines = 0;
+        m_checked = {-1, -1};
         return;
     }
     if (m_rtf->document() != m_doc) follow(m_rtf->document());
@@ -165,10 +189,7 @@ void SpellCheck::check() {
             marks.append(mark);
         }
     }
-    // Whole blocks are checked: those of packed lines hold a few lines each.
-    m_checkedLines = !first.isValid() ? 0
-                     : b.isValid()    ? m_rtf->lineNumberOf(b) - m_rtf->lineNumberOf(first)
-                                      : m_rtf->lineCount() - m_rtf->lineNumberOf(first);
+    m_checked = {first.blockNumber(), b.isValid() ? b.blockNumber() : -1};
     m_rtf->setMarks(platform::RichTextBox::MarkLayer::Spelling, marks);
     m_marked = !marks.isEmpty();
 }

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QMenu;
@@ -38,7 +39,7 @@ public:
     QString Dictionary() const { return m_dictionary; }
     // The lines the last check went over: those on screen, and the rest of the packed blocks
     // they are in.
-    int CheckedLines() const { return m_checkedLines; }
+    int CheckedLines() const;
     // Puts the spelling items for the word at a document position at the top of the menu.
     void AddMenuItems(QMenu& menu, int docPosition);
 
@@ -72,10 +73,11 @@ private:
     int m_topBlock = -1;
     PageScanState m_topState;
     bool m_langDirty = true;
+    int m_langEnd = 0; // edits up to here may change the page's language
     QString m_dictionary;
     std::shared_ptr<platform::Speller> m_speller;
     QSet<QString> m_ignored;
-    int m_checkedLines = 0;
+    std::pair<int, int> m_checked{-1, -1}; // the blocks checked last, from and up to (-1: the end)
     // The end of the last small edit: the word being typed there is not judged yet.
     int m_typingAt = -1;
     bool m_marked = false;

@@ -295,6 +295,22 @@ private slots:
         QCOMPARE(markedWords(*doc.rtfText), marked);
     }
 
+    // Editing the lang switches the dictionary; the first html tag is the one that counts.
+    void editedLangSwitchesTheDictionary() {
+        frmDocument& doc = open("<html lang=\"fr\">\n<body>Das Haus wrold</body></html>\n");
+        RichTextBox& rtf = *doc.rtfText;
+        QCOMPARE(doc.Spelling->Dictionary(), QString("en_US"));
+        rtf.setSelStart(offsetOf(rtf, "fr"));
+        rtf.setSelLength(2);
+        rtf.setSelText("de");
+        QTRY_COMPARE(doc.Spelling->Dictionary(), QString("de_DE"));
+        QCOMPARE(markedWords(rtf), QStringList({"wrold"}));
+        rtf.setSelStart(offsetOf(rtf, "<body>"));
+        rtf.setSelText("<html lang=\"en\">"); // not the page's html element
+        doc.Spelling->Refresh();
+        QCOMPARE(doc.Spelling->Dictionary(), QString("de_DE"));
+    }
+
     // A long page: only the lines on screen are checked, wherever the screen is, with what lies
     // above it (an open comment) taken into account, and an edit above it too.
     void onlyTheLinesShownAreChecked() {
