@@ -44,6 +44,12 @@ QString pageLanguage(const QTextDocument* doc, int* end) {
     return {};
 }
 
+// Every window's check: a word added to the dictionary loses its underline in all of them.
+std::vector<SpellCheck*>& everyCheck() {
+    static std::vector<SpellCheck*> checks;
+    return checks;
+}
+
 } // namespace
 
 SpellCheck::SpellCheck(platform::RichTextBox* rtf, std::function<bool()> enabled)
@@ -62,9 +68,12 @@ SpellCheck::SpellCheck(platform::RichTextBox* rtf, std::function<bool()> enabled
     });
     rtf->viewport()->installEventFilter(this);
     follow(rtf->document());
+    everyCheck().push_back(this);
 }
 
-SpellCheck::~SpellCheck() = default;
+SpellCheck::~SpellCheck() {
+    std::erase(everyCheck(), this);
+}
 
 int SpellCheck::CheckedLines() const {
     // Counted when asked: the line table costs a walk of the text after an edit.
@@ -239,6 +248,7 @@ void SpellCheck::AddMenuItems(QMenu& menu, int docPosition) {
     }
     if (suggestions.isEmpty()) {
         auto* none = new QAction(QStringLiteral("No Suggestions"), &menu);
+        none->setObjectName(QStringLiteral("spellNoSuggestions"));
         none->setEnabled(false);
         items << none;
     }
@@ -246,7 +256,8 @@ void SpellCheck::AddMenuItems(QMenu& menu, int docPosition) {
     add->setObjectName(QStringLiteral("spellAdd"));
     connect(add, &QAction::triggered, this, [this, word = found.word] {
         platform::Speller::addUserWord(word);
-        schedule();
+        for (SpellCheck* check : everyCheck())
+            check->schedule();
     });
     auto* ignore = new QAction(QStringLiteral("Ignore"), &menu);
     ignore->setObjectName(QStringLiteral("spellIgnore"));

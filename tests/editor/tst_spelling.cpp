@@ -229,6 +229,13 @@ private slots:
 
     void addToDictionaryLastsIntoANewWindow() {
         const QByteArray page = "<p>Our Nordigish words.</p>\r\n";
+        frmDocument other;
+        other.Editing.spelling = true;
+        other.resize(400, 300);
+        other.show();
+        other.rtfText->setText(QString::fromLatin1(page));
+        other.Spelling->Refresh();
+        QCOMPARE(markedWords(*other.rtfText), QStringList({"Nordigish"}));
         frmDocument& doc = open(page);
         RichTextBox& rtf = *doc.rtfText;
         QCOMPARE(markedWords(rtf), QStringList({"Nordigish"}));
@@ -237,6 +244,7 @@ private slots:
         QVERIFY(useMenu([&] { QTest::keyClick(&rtf, Qt::Key_F10, Qt::ShiftModifier); }, "spellAdd")
                     .shown);
         QTRY_COMPARE(markedWords(rtf), QStringList());
+        QTRY_COMPARE(markedWords(*other.rtfText), QStringList()); // an open window follows
         QCOMPARE(rtf.text(), QString::fromLatin1(page));
         QVERIFY(fileBytes(Speller::userWordListPath()).contains("Nordigish\n"));
         // A new run reads the list from disk.
