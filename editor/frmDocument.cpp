@@ -2,6 +2,7 @@
 
 #include "editor/MainWindowHost.h"
 #include "editor/Preview.h"
+#include "editor/SpellCheck.h"
 #include "platform/Dialogs.h"
 #include "platform/LineNumberArea.h"
 #include "platform/ProgressBar.h"
@@ -59,6 +60,10 @@ frmDocument::frmDocument(QWidget* parent) : QWidget(parent) {
         rtfText_MouseDown(button, shift, x, y);
     };
     rtfText->onSelChange = [this] { rtfText_SelChange(); };
+    Spelling = new editor::SpellCheck(rtfText, [this] { return Editing.spelling; });
+    rtfText->onContextMenu = [this](QMenu& menu, int docPosition) {
+        Spelling->AddMenuItems(menu, docPosition);
+    };
     connect(rtfText, &platform::RichTextBox::textModifiedChanged, this,
             &frmDocument::modifiedChanged);
     // The file a text belongs to goes with it when Undo brings back a text a command replaced.

@@ -23,7 +23,8 @@ class RichTextBox;
 
 namespace editor {
 class BrowserView;
-}
+class SpellCheck;
+} // namespace editor
 
 class frmDocument : public QWidget {
     Q_OBJECT
@@ -42,6 +43,8 @@ public:
 
     // The editing aids this window offers, read from the settings store when it is made.
     editor::EditingSettings Editing = editor::EditingSettings::Read();
+    // The misspelt words of the page's text on screen, while Editing.spelling is on.
+    editor::SpellCheck* Spelling = nullptr;
 
     // The file the text was read from, empty for a document that has none.
     QString FilePath;
