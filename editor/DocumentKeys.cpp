@@ -4,6 +4,7 @@
 #include "editor/frmDocument.h"
 
 #include "colour/ColorCode.h"
+#include "editor/Completion.h"
 #include "platform/KeyCodes.h"
 #include "platform/ProgressBar.h"
 #include "platform/RichTextBox.h"
@@ -19,7 +20,9 @@ void frmDocument::rtfText_KeyDown(int& KeyCode, int Shift) {
     // A "-" may still retype the comment opener just completed; any other key ends that.
     if (KeyCode != u'-' && KeyCode != vbKeyShift) ColorCode::EndCommentOpener();
     const bool ctrl = Shift & CtrlMask;
-    if (ctrl && KeyCode >= vbKey0 + 1 && KeyCode <= vbKey0 + 6) {
+    if (Completer->KeyDown(KeyCode, Shift)) {
+        // The completion list's key: Ctrl+Shift+Space, or Up, Down, Enter, Tab, Escape.
+    } else if (ctrl && KeyCode >= vbKey0 + 1 && KeyCode <= vbKey0 + 6) {
         const QString n = QString::number(KeyCode - vbKey0);
         const QString text = QStringLiteral("<H") + n + QStringLiteral("></H") + n + u'>';
         ColorCode::InsertColored(rtf, PrgBar, text, -1);
@@ -46,15 +49,18 @@ void frmDocument::rtfText_KeyDown(int& KeyCode, int Shift) {
 }
 
 void frmDocument::rtfText_KeyPress(int& KeyAscii) {
+    if (Completer->KeyPress(KeyAscii)) return;
     KeyAscii = ColorCode::ColorKey(*rtfText, KeyAscii);
 }
 
 void frmDocument::rtfText_KeyUp(int /*KeyCode*/, int /*Shift*/) {
     ColorCode::UpdateDefaultColor(*rtfText);
     rtfText->setControlFocus();
+    Completer->KeyUp();
 }
 
 void frmDocument::rtfText_MouseDown(int /*Button*/, int /*Shift*/, int /*x*/, int /*y*/) {
+    Completer->MouseDown();
     ColorCode::EndCommentOpener();
     ColorCode::UpdateDefaultColor(*rtfText);
 }

@@ -22,7 +22,8 @@ class RichTextBox;
 
 namespace editor {
 class BrowserView;
-}
+class Completion;
+} // namespace editor
 
 class frmDocument : public QWidget {
     Q_OBJECT
@@ -41,6 +42,8 @@ public:
 
     // The editing aids this window offers, read from the settings store when it is made.
     editor::EditingSettings Editing = editor::EditingSettings::Read();
+    // The completion list under the caret, while Editing.completion is on.
+    editor::Completion* Completer = nullptr;
 
     // The file the text was read from, empty for a document that has none.
     QString FilePath;
