@@ -94,6 +94,7 @@ int main(int argc, char** argv) {
                 t.start();
                 QTest::keyClick(rtf, c.key, c.mods);
                 rtf->viewport()->repaint();
+                list->repaint();
                 times[off].push_back(t.nsecsElapsed() / 1e6);
                 if (off == 0) shown = shown && list->isVisible();
                 QTest::keyClick(rtf, Qt::Key_Escape);

@@ -169,12 +169,16 @@ bool Completion::KeyPress(int& keyAscii) {
 void Completion::KeyUp() {
     const int typed = std::exchange(m_typed, 0);
     const bool erased = std::exchange(m_erased, false);
-    if (!m_enabled() || (!IsShown() && typed == 0)) return;
+    if (!m_enabled() || (!IsShown() && typed == 0 && !erased)) return;
     if (m_rtf.selLength() > 0) {
         Close();
         return;
     }
     const CompletionContext ctx = FindCompletionContext(m_rtf, m_rtf.selStart());
+    // Escape holds for its word only: out of it, or a word begun anew, may open the list again.
+    if (ctx.kind == CompletionContext::None || ctx.start != m_dismissedAt ||
+        ((typed || erased) && ctx.prefix.isEmpty()))
+        m_dismissedAt = -1;
     const bool sameWord = ctx.kind == m_ctx.kind && ctx.start == m_ctx.start;
     if (IsShown() && sameWord && (typed || erased || ctx.prefix != m_ctx.prefix)) {
         // Typing on in the word, or erasing in it, narrows or widens the list.
@@ -290,10 +294,9 @@ void Completion::Accept() {
             break;
         }
         TypeColoured(name + QStringLiteral("=\"\""));
-        // Back between the quotes, where typing goes on in the value.
+        // Back between the quotes, as if the quotes were typed and then Left: the value
+        // takes the quote's colour, and what follows the closing quote the tag's again.
         m_rtf.setSelStart(m_rtf.selStart() - 1);
-        ColorCode::ColorState.InValue = -1;
-        ColorCode::ColorState.InQuote = -1;
         OpenAtCaret();
         break;
     case CompletionContext::Entity:

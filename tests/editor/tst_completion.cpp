@@ -383,8 +383,14 @@ void TestCompletion::escapeClosesForThatWord() {
     QVERIFY(!list->isVisible());
     play(rtf, "{Enter}");
     QCOMPARE(rtf->text(), QString("<sec\r\n"));
-    // A new word opens it again.
-    play(rtf, "<a t");
+    // The name erased and typed again at the same place opens it again.
+    play(rtf, "{Back}{Back}{Back}{Back}");
+    QCOMPARE(rtf->text(), QString("<"));
+    QVERIFY(!list->isVisible());
+    play(rtf, "s");
+    QVERIFY(list->isVisible());
+    // So does a new word.
+    play(rtf, "{Esc}{Enter}<a t");
     QVERIFY(list->isVisible());
     // Ctrl+Shift+Space brings it back where Escape closed it.
     play(rtf, "{Esc}{Open}");
@@ -465,6 +471,8 @@ void TestCompletion::acceptedTextColoursAsTyped_data() {
                              << "<body>x";
     QTest::newRow("attribute and value") << "<input ty{Enter}ra{Enter}"
                                          << "<input type=\"radio\"";
+    QTest::newRow("value, then on in the tag") << "<input ty{Enter}ra{Enter}{Right} x>y"
+                                               << "<input type=\"\"{Left}radio{Right} x>y";
     QTest::newRow("boolean") << "<input dis{Enter}>y"
                              << "<input disabled>y";
     QTest::newRow("entity") << "a &nbs{Enter}b"
@@ -484,6 +492,7 @@ void TestCompletion::acceptedTextColoursAsTyped() {
     start("", false);
     play(rtf, typed);
     QCOMPARE(text, rtf->text());
+    QCOMPARE(colours.count(u'?'), 0);
     QCOMPARE(colours, letters(*rtf));
 }
 
@@ -510,10 +519,10 @@ void TestCompletion::switchedOffEveryKeyIsPlain_data() {
                                        << "<di\r\n";
     QTest::newRow("attribute and Tab") << "<a hr{Tab}"
                                        << "<a hr\t";
-    QTest::newRow("value and Down") << "<a target=\"_b{Down}x"
-                                    << "<a target=\"_bx";
-    QTest::newRow("entity and Escape") << "&am{Esc}p"
-                                       << "&amp";
+    QTest::newRow("value, Down and Tab") << "<a target=\"_b{Down}{Tab}"
+                                         << "<a target=\"_b\t";
+    QTest::newRow("entity and Enter") << "&am{Enter}"
+                                      << "&am\r\n";
     QTest::newRow("Ctrl+Shift+Space") << "<a {Open}"
                                       << "<a &nbsp; ";
 }
