@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QListWidget>
 #include <QScrollBar>
+#include <QTextCursor>
 #include <algorithm>
 
 using namespace platform;
@@ -232,11 +233,14 @@ bool Completion::Open(const CompletionContext& ctx) {
 
 void Completion::Place() {
     QWidget* port = m_rtf.viewport();
+    // Under the word being completed, so that the names line up with what was typed.
     const QRect caret = m_rtf.cursorRect();
-    const int rows = std::min(m_list->count(), VisibleRows);
+    QTextCursor wordStart = m_rtf.textCursor();
+    wordStart.setPosition(m_rtf.toDocPosition(m_ctx.start));
+    const QRect word = m_rtf.cursorRect(wordStart);
+    const int left = word.top() == caret.top() ? word.left() : caret.left();
     const int rowHeight = std::max(1, m_list->sizeHintForRow(0));
     const int frame = 2 * m_list->frameWidth();
-    const int height = rows * rowHeight + frame;
     // As wide as the longest of the first entries, within the text's width.
     const QFontMetrics fm(m_list->font());
     int width = 80;
@@ -245,10 +249,16 @@ void Completion::Place() {
     width += frame + 16;
     if (m_list->count() > VisibleRows) width += m_list->verticalScrollBar()->sizeHint().width();
     width = std::min(width, std::max(80, port->width()));
-    int y = caret.bottom() + 1;
-    if (y + height > port->height() && caret.top() - height >= 0) y = caret.top() - height;
-    const int x = std::clamp(caret.left(), 0, std::max(0, port->width() - width));
+    // Below the caret line, or above it where there is more room there; as many rows as fit.
+    const int below = port->height() - caret.bottom() - 1, above = caret.top();
+    const int wanted = std::min(m_list->count(), VisibleRows) * rowHeight + frame;
+    const bool up = wanted > below && above > below;
+    const int room = std::max(up ? above : below, rowHeight + frame);
+    const int height = std::min(wanted, (room - frame) / rowHeight * rowHeight + frame);
+    const int y = up ? caret.top() - height : caret.bottom() + 1;
+    const int x = std::clamp(left, 0, std::max(0, port->width() - width));
     m_list->setGeometry(x, y, width, height);
+    m_list->scrollToItem(m_list->currentItem());
 }
 
 void Completion::Move(int by) {

@@ -498,7 +498,7 @@ void TestCompletion::acceptedTextColoursAsTyped() {
 
 void TestCompletion::listStaysOffTheFocusUnderTheCaret() {
     start("<p>\r\n\r\n");
-    play(rtf, "<sp");
+    play(rtf, "<s");
     QVERIFY(list->isVisible());
     QCOMPARE(list->focusPolicy(), Qt::NoFocus);
     QVERIFY(rtf->hasFocus());
@@ -506,7 +506,12 @@ void TestCompletion::listStaysOffTheFocusUnderTheCaret() {
     const QRect caret = rtf->cursorRect();
     QVERIFY(list->geometry().top() >= caret.bottom());
     QVERIFY(list->geometry().top() <= caret.bottom() + 4);
-    QVERIFY(std::abs(list->geometry().left() - caret.left()) <= 2);
+    // Under the name being typed, within the text.
+    QTextCursor word = rtf->textCursor();
+    word.setPosition(word.position() - 1);
+    QVERIFY(std::abs(list->geometry().left() - rtf->cursorRect(word).left()) <= 2);
+    QVERIFY(list->geometry().bottom() < rtf->viewport()->height());
+    QVERIFY(list->geometry().height() >= 2 * list->sizeHintForRow(0));
     // A click in the text closes it.
     QTest::mouseClick(rtf->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
     QVERIFY(!list->isVisible());
