@@ -2,7 +2,8 @@
 // standard's element, attribute, enumerated-value and character-reference data.
 //
 //   mkdir pkgs && cd pkgs && npm pack html-tag-names@2.1.0 html-element-attributes@3.5.0 \
-//     html-enumerated-attributes@1.1.1 property-information@7.2.0 character-entities@2.0.2 \
+//     html-event-attributes@2.2.0 html-enumerated-attributes@1.1.1 property-information@7.2.0 \
+//     character-entities@2.0.2 \
 //     && for f in *.tgz; do mkdir "${f%.tgz}" && tar xzf "$f" -C "${f%.tgz}"; done && cd ..
 //   node scripts/html-data.mjs pkgs data/html
 import {readFileSync, writeFileSync} from 'node:fs'
@@ -13,6 +14,7 @@ const [pkgs, out] = process.argv.slice(2).map((p) => resolve(p))
 const load = (dir) => import(pathToFileURL(join(pkgs, dir, 'package', 'index.js')).href)
 const {htmlTagNames} = await load('html-tag-names-2.1.0')
 const {htmlElementAttributes} = await load('html-element-attributes-3.5.0')
+const {htmlEventAttributes} = await load('html-event-attributes-2.2.0')
 const {enumeratedAttributes} = await load('html-enumerated-attributes-1.1.1')
 const {html} = await load('property-information-7.2.0')
 const {characterEntities} = await load('character-entities-2.0.2')
@@ -41,6 +43,21 @@ for (const info of Object.values(html.property)) {
   for (const m of block.matchAll(/^\s+(\w+):/gm)) legacy.add(m[1].toLowerCase())
 }
 const valid = (element, attr) => !legacy.has(attr) || (element === 'link' && attr === 'color')
+
+// Event handler attributes: global, but for those of the window, which go on <body>.
+const windowEvents = new Set(
+  ('onafterprint onbeforeprint onbeforeunload onhashchange onlanguagechange onmessage ' +
+    'onmessageerror onoffline ononline onpagehide onpagereveal onpageshow onpageswap ' +
+    'onpopstate onrejectionhandled onstorage onunhandledrejection onunload').split(' ')
+)
+htmlElementAttributes['*'] = [
+  ...htmlElementAttributes['*'],
+  ...htmlEventAttributes.filter((a) => !windowEvents.has(a))
+]
+htmlElementAttributes.body = [
+  ...(htmlElementAttributes.body || []),
+  ...htmlEventAttributes.filter((a) => windowEvents.has(a))
+]
 
 const attributeLines = []
 const attrsOf = {}

@@ -290,6 +290,10 @@ void TestCompletion::listsTheStandardsNames_data() {
         << QStringList{"href", "colspan"};
     QTest::newRow("no other element's") << "<div t" << QStringList{"tabindex", "title", "translate"}
                                         << QStringList{"type", "target"};
+    QTest::newRow("event handlers") << "<div on" << QStringList{"onclick", "onchange", "oninput"}
+                                    << QStringList{"onbeforeunload", "onhashchange"};
+    QTest::newRow("the window's on body")
+        << "<body onb" << QStringList{"onbeforeunload", "onblur"} << QStringList{};
     QTest::newRow("button types") << "<button type=\"" << QStringList{"button", "reset", "submit"}
                                   << QStringList{"checkbox"};
     QTest::newRow("input types") << "<input type=\""
