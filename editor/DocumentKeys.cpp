@@ -19,10 +19,13 @@ void frmDocument::rtfText_KeyDown(int& KeyCode, int Shift) {
     RichTextBox& rtf = *rtfText;
     // A "-" may still retype the comment opener just completed; any other key ends that.
     if (KeyCode != u'-' && KeyCode != vbKeyShift) ColorCode::EndCommentOpener();
-    const bool ctrl = Shift & CtrlMask;
+    // The completion list's keys: Ctrl+Shift+Space, and Up, Down, Enter, Tab, Escape while shown.
     if (Completer->KeyDown(KeyCode, Shift)) {
-        // The completion list's key: Ctrl+Shift+Space, or Up, Down, Enter, Tab, Escape.
-    } else if (ctrl && KeyCode >= vbKey0 + 1 && KeyCode <= vbKey0 + 6) {
+        ColorCode::UpdateDefaultColor(rtf);
+        return;
+    }
+    const bool ctrl = Shift & CtrlMask;
+    if (ctrl && KeyCode >= vbKey0 + 1 && KeyCode <= vbKey0 + 6) {
         const QString n = QString::number(KeyCode - vbKey0);
         const QString text = QStringLiteral("<H") + n + QStringLiteral("></H") + n + u'>';
         ColorCode::InsertColored(rtf, PrgBar, text, -1);
