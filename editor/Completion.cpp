@@ -47,10 +47,14 @@ QList<Item> itemsFor(const CompletionContext& ctx) {
         return matching(html::Elements(), ctx.prefix, [](const QString& n) {
             return Item{n, n, false};
         });
-    case CompletionContext::Attribute:
-        return matching(html::AttributesOf(ctx.element), ctx.prefix, [](const html::Attribute& a) {
+    case CompletionContext::Attribute: {
+        // What the tag already has is not offered again.
+        QList<html::Attribute> attributes = html::AttributesOf(ctx.element);
+        attributes.removeIf([&](const html::Attribute& a) { return ctx.written.contains(a.name); });
+        return matching(attributes, ctx.prefix, [](const html::Attribute& a) {
             return Item{a.name, a.name, a.boolean};
         });
+    }
     case CompletionContext::Value:
         return matching(html::ValuesOf(ctx.element, ctx.attribute), ctx.prefix,
                         [](const QString& n) {
@@ -101,6 +105,8 @@ Completion::Completion(RichTextBox& rtf, std::function<bool()> enabled)
     connect(rtf.verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         if (IsShown()) Place();
     });
+    // A whole new text (a file opened, a command's replacement) leaves nothing to complete.
+    connect(&rtf, &RichTextBox::textAboutToBeSet, this, &Completion::Close);
     rtf.installEventFilter(this);
 }
 
@@ -192,7 +198,9 @@ void Completion::KeyUp() {
     // character or its opening quote, and "&".
     const QChar c(char16_t(typed & 0xffff));
     bool opens = !ctx.prefix.isEmpty();
-    if (ctx.kind == CompletionContext::Entity) opens = opens || c == u'&';
+    // Not for "&&", as a script's "and" is written.
+    if (ctx.kind == CompletionContext::Entity)
+        opens = opens || (c == u'&' && (ctx.start < 2 || m_rtf.charAt(ctx.start - 2) != u'&'));
     if (ctx.kind == CompletionContext::Value)
         opens = opens || c == u'"' || c == u'\'' || c == u'=' || c == u' ';
     if (opens) Open(ctx);

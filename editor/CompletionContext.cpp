@@ -35,6 +35,41 @@ void finish(CompletionContext& ctx, const platform::ITextControl& rtf, int caret
     ctx.next = n < ahead.size() ? ahead.at(n) : QChar();
 }
 
+// The names of the attributes from `from` to the end of the tag, read no further than a tag
+// could reasonably reach.
+QStringList attributesAhead(const platform::ITextControl& rtf, int from) {
+    const QString t = rtf.textRange(from, 2048);
+    QStringList names;
+    qsizetype p = 0;
+    while (p < t.size()) {
+        const QChar c = t.at(p);
+        if (c == u'>' || c == u'<') break;
+        if (c.isSpace() || c == u'/' || !isAttributeChar(c)) {
+            ++p;
+            continue;
+        }
+        const qsizetype s = p;
+        while (p < t.size() && isAttributeChar(t.at(p)))
+            ++p;
+        names.append(t.mid(s, p - s).toLower());
+        while (p < t.size() && t.at(p).isSpace())
+            ++p;
+        if (p >= t.size() || t.at(p) != u'=') continue;
+        ++p;
+        while (p < t.size() && t.at(p).isSpace())
+            ++p;
+        if (p < t.size() && (t.at(p) == u'"' || t.at(p) == u'\'')) {
+            const qsizetype close = t.indexOf(t.at(p), p + 1);
+            if (close < 0) break;
+            p = close + 1;
+        } else {
+            while (p < t.size() && !t.at(p).isSpace() && t.at(p) != u'>')
+                ++p;
+        }
+    }
+    return names;
+}
+
 } // namespace
 
 CompletionContext FindCompletionContext(const platform::ITextControl& rtf, int caret) {
@@ -84,6 +119,16 @@ CompletionContext FindCompletionContext(const platform::ITextControl& rtf, int c
     }
     const QString element = w.mid(nameStart, p - nameStart);
     if (!w.at(p).isSpace() && w.at(p) != u'/') return ctx;
+    QStringList written;
+    const auto attributeHere = [&](qsizetype start) {
+        ctx.kind = CompletionContext::Attribute;
+        ctx.start = base + int(start);
+        ctx.prefix = w.mid(start);
+        ctx.element = element;
+        finish(ctx, rtf, caret, isAttributeChar);
+        ctx.written = written + attributesAhead(rtf, ctx.end);
+        return ctx;
+    };
     while (p < len) {
         const QChar c = w.at(p);
         if (c.isSpace() || c == u'/') {
@@ -93,19 +138,13 @@ CompletionContext FindCompletionContext(const platform::ITextControl& rtf, int c
         const qsizetype attrStart = p;
         while (p < len && isAttributeChar(w.at(p)))
             ++p;
-        if (p == len) {
-            ctx.kind = CompletionContext::Attribute;
-            ctx.start = base + int(attrStart);
-            ctx.prefix = w.mid(attrStart);
-            ctx.element = element;
-            finish(ctx, rtf, caret, isAttributeChar);
-            return ctx;
-        }
+        if (p == len) return attributeHere(attrStart);
         if (p == attrStart) { // a stray quote or "=": step over it
             ++p;
             continue;
         }
         const QString attribute = w.mid(attrStart, p - attrStart);
+        written.append(attribute.toLower());
         qsizetype q = p;
         while (q < len && w.at(q).isSpace())
             ++q;
@@ -144,11 +183,7 @@ CompletionContext FindCompletionContext(const platform::ITextControl& rtf, int c
         p = quoted ? valueEnd + 1 : valueEnd;
     }
     // Between attributes: a name may start here.
-    ctx.kind = CompletionContext::Attribute;
-    ctx.start = caret;
-    ctx.element = element;
-    finish(ctx, rtf, caret, isAttributeChar);
-    return ctx;
+    return attributeHere(len);
 }
 
 } // namespace editor

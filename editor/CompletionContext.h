@@ -7,18 +7,20 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringList>
 
 namespace editor {
 
 struct CompletionContext {
     enum Kind { None, Element, Attribute, Value, Entity };
     Kind kind = None;
-    int start = 0;     // offset of the word being completed (after "<", "&", a blank or a quote)
-    int end = 0;       // offset past the word's characters, the caret or after it
-    QString prefix;    // the word from start to the caret
-    QString element;   // Attribute, Value: the tag's element name
-    QString attribute; // Value: the attribute the value belongs to
-    QChar next;        // the character at end (null at the end of the text)
+    int start = 0;       // offset of the word being completed (after "<", "&", a blank or a quote)
+    int end = 0;         // offset past the word's characters, the caret or after it
+    QString prefix;      // the word from start to the caret
+    QString element;     // Attribute, Value: the tag's element name
+    QString attribute;   // Value: the attribute the value belongs to
+    QChar next;          // the character at end (null at the end of the text)
+    QStringList written; // Attribute: the tag's other attributes, in lower case
 };
 
 // A tag longer than this many characters before the caret is not looked into.

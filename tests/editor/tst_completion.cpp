@@ -91,6 +91,7 @@ private slots:
     void listsTheStandardsNames_data();
     void listsTheStandardsNames();
     void typingFiltersAndBackspaceWidens();
+    void writtenAttributesAndScriptAndsLeftOut();
     void upDownChooseAndWrap();
     void escapeClosesForThatWord();
     void openKeyOpensWhereTheCaretIs_data();
@@ -351,6 +352,26 @@ void TestCompletion::typingFiltersAndBackspaceWidens() {
     play(rtf, "{Back}");
     QVERIFY(!list->isVisible());
     QCOMPARE(rtf->text(), QString());
+}
+
+void TestCompletion::writtenAttributesAndScriptAndsLeftOut() {
+    // The tag's attributes before and after the caret are not offered again.
+    start("<input id=\"a\" | NAME=b type='x'>");
+    play(rtf, "{Open}");
+    QVERIFY(list->isVisible());
+    const QStringList shown = rows(list);
+    QVERIFY(shown.contains("value") && shown.contains("class"));
+    for (const char* name : {"id", "name", "type"})
+        QVERIFY2(!shown.contains(name), name);
+    // "&" offers the references, "&&" (a script's "and") does not.
+    start("<script>if (a ");
+    QVERIFY(!list->isVisible());
+    play(rtf, "&");
+    QVERIFY(list->isVisible());
+    play(rtf, "&");
+    QVERIFY(!list->isVisible());
+    play(rtf, " b{Enter}");
+    QCOMPARE(rtf->text(), QString("<script>if (a && b\r\n"));
 }
 
 void TestCompletion::upDownChooseAndWrap() {
