@@ -201,8 +201,11 @@ void Completion::KeyUp() {
     // Not for "&&", as a script's "and" is written.
     if (ctx.kind == CompletionContext::Entity)
         opens = opens || (c == u'&' && (ctx.start < 2 || m_rtf.charAt(ctx.start - 2) != u'&'));
+    // A blank begins a value's next keyword only where the value is a list of them.
+    const bool list = ctx.attribute.compare(u"rel", Qt::CaseInsensitive) == 0 ||
+                      ctx.attribute.compare(u"autocomplete", Qt::CaseInsensitive) == 0;
     if (ctx.kind == CompletionContext::Value)
-        opens = opens || c == u'"' || c == u'\'' || c == u'=' || c == u' ';
+        opens = opens || c == u'"' || c == u'\'' || c == u'=' || (c == u' ' && list);
     if (opens) Open(ctx);
 }
 

@@ -91,7 +91,7 @@ private slots:
     void listsTheStandardsNames_data();
     void listsTheStandardsNames();
     void typingFiltersAndBackspaceWidens();
-    void writtenAttributesAndScriptAndsLeftOut();
+    void offersOnlyWhatFits();
     void upDownChooseAndWrap();
     void escapeClosesForThatWord();
     void openKeyOpensWhereTheCaretIs_data();
@@ -354,7 +354,7 @@ void TestCompletion::typingFiltersAndBackspaceWidens() {
     QCOMPARE(rtf->text(), QString());
 }
 
-void TestCompletion::writtenAttributesAndScriptAndsLeftOut() {
+void TestCompletion::offersOnlyWhatFits() {
     // The tag's attributes before and after the caret are not offered again.
     start("<input id=\"a\" | NAME=b type='x'>");
     play(rtf, "{Open}");
@@ -372,6 +372,13 @@ void TestCompletion::writtenAttributesAndScriptAndsLeftOut() {
     QVERIFY(!list->isVisible());
     play(rtf, " b{Enter}");
     QCOMPARE(rtf->text(), QString("<script>if (a && b\r\n"));
+    // A blank in a value opens the next keyword's list only for a list of keywords.
+    start("<link rel=\"preload");
+    play(rtf, " ");
+    QVERIFY(list->isVisible());
+    start("<input type=\"text");
+    play(rtf, " ");
+    QVERIFY(!list->isVisible());
 }
 
 void TestCompletion::upDownChooseAndWrap() {
