@@ -111,6 +111,8 @@ const referrer = ('no-referrer no-referrer-when-downgrade same-origin origin str
   'origin-when-cross-origin strict-origin-when-cross-origin unsafe-url').split(' ')
 for (const key of values.keys())
   if (key.endsWith(' referrerpolicy')) values.set(key, referrer)
+// The package keeps button's "menu", which the standard has since dropped.
+addValues('button', 'type', ['button', 'reset', 'submit'])
 addValues('*', 'inputmode', 'none text tel url email numeric decimal search'.split(' '))
 addValues('*', 'enterkeyhint', 'enter done go next previous search send'.split(' '))
 addValues('*', 'autocapitalize', 'none sentences words characters'.split(' '))

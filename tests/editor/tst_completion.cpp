@@ -146,10 +146,9 @@ void TestCompletion::context_data() {
     QTest::newRow("between attributes") << "<input type=\"text\" |>" << int(C::Attribute) << ""
                                         << "input"
                                         << "";
-    QTest::newRow("quote > in an earlier value")
-        << "<input title='a' \r\n  na|" << int(C::Attribute) << "na"
-        << "input"
-        << "";
+    QTest::newRow("over a line break") << "<input title='a' \r\n  na|" << int(C::Attribute) << "na"
+                                       << "input"
+                                       << "";
     QTest::newRow("value") << "<a target='_b|" << int(C::Value) << "_b"
                            << "a"
                            << "target";
@@ -228,7 +227,7 @@ void TestCompletion::accepting_data() {
                                     << "<p hidden|";
     QTest::newRow("attribute, its value chosen") << ""
                                                  << "<button ty{Enter}{Down}{Enter}"
-                                                 << "<button type=\"menu|\"";
+                                                 << "<button type=\"reset|\"";
     QTest::newRow("input type") << ""
                                 << "<input type=\"chec{Enter}"
                                 << "<input type=\"checkbox|";
@@ -296,7 +295,7 @@ void TestCompletion::listsTheStandardsNames_data() {
     QTest::newRow("the window's on body")
         << "<body onb" << QStringList{"onbeforeunload", "onblur"} << QStringList{};
     QTest::newRow("button types") << "<button type=\"" << QStringList{"button", "reset", "submit"}
-                                  << QStringList{"checkbox"};
+                                  << QStringList{"checkbox", "menu"};
     QTest::newRow("input types") << "<input type=\""
                                  << QStringList{"checkbox", "color", "date", "email",
                                                 "password", "radio", "text"}
