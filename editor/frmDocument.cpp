@@ -1,5 +1,6 @@
 #include "editor/frmDocument.h"
 
+#include "editor/Completion.h"
 #include "editor/MainWindowHost.h"
 #include "editor/Preview.h"
 #include "editor/SpellCheck.h"
@@ -64,6 +65,7 @@ frmDocument::frmDocument(QWidget* parent) : QWidget(parent) {
     rtfText->onContextMenu = [this](QMenu& menu, int docPosition) {
         Spelling->AddMenuItems(menu, docPosition);
     };
+    Completer = new editor::Completion(*rtfText, [this] { return Editing.completion; });
     connect(rtfText, &platform::RichTextBox::textModifiedChanged, this,
             &frmDocument::modifiedChanged);
     // The file a text belongs to goes with it when Undo brings back a text a command replaced.

@@ -24,6 +24,7 @@ class RichTextBox;
 namespace editor {
 class BrowserView;
 class SpellCheck;
+class Completion;
 } // namespace editor
 
 class frmDocument : public QWidget {
@@ -45,6 +46,8 @@ public:
     editor::EditingSettings Editing = editor::EditingSettings::Read();
     // The misspelt words of the page's text on screen, while Editing.spelling is on.
     editor::SpellCheck* Spelling = nullptr;
+    // The completion list under the caret, while Editing.completion is on.
+    editor::Completion* Completer = nullptr;
 
     // The file the text was read from, empty for a document that has none.
     QString FilePath;
