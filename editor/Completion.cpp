@@ -93,6 +93,8 @@ Completion::Completion(RichTextBox& rtf, std::function<bool()> enabled)
     : QObject(&rtf), m_rtf(rtf), m_enabled(std::move(enabled)) {
     m_list = new QListWidget(rtf.viewport());
     m_list->setObjectName(QStringLiteral("completionList"));
+    m_list->setAccessibleName(QStringLiteral("Completions"));
+    m_list->setToolTip(QStringLiteral("What the HTML standard allows here: Enter or Tab accepts"));
     m_list->setFocusPolicy(Qt::NoFocus);
     m_list->setUniformItemSizes(true);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
