@@ -4,6 +4,9 @@
 #include "editor/frmDocument.h"
 
 #include "colour/ColorCode.h"
+#include "editor/AutoIndent.h"
+#include "editor/CloseTags.h"
+#include "editor/Completion.h"
 #include "platform/KeyCodes.h"
 #include "platform/ProgressBar.h"
 #include "platform/RichTextBox.h"
@@ -18,7 +21,13 @@ void frmDocument::rtfText_KeyDown(int& KeyCode, int Shift) {
     RichTextBox& rtf = *rtfText;
     // A "-" may still retype the comment opener just completed; any other key ends that.
     if (KeyCode != u'-' && KeyCode != vbKeyShift) ColorCode::EndCommentOpener();
+    // The completion list's keys: Ctrl+Shift+Space, and Up, Down, Enter, Tab, Escape while shown.
+    if (Completer->KeyDown(KeyCode, Shift)) {
+        ColorCode::UpdateDefaultColor(rtf);
+        return;
+    }
     const bool ctrl = Shift & CtrlMask;
+    m_plainReturn = KeyCode == vbKeyReturn && !ctrl && !(Shift & ShiftMask);
     if (ctrl && KeyCode >= vbKey0 + 1 && KeyCode <= vbKey0 + 6) {
         const QString n = QString::number(KeyCode - vbKey0);
         const QString text = QStringLiteral("<H") + n + QStringLiteral("></H") + n + u'>';
@@ -46,15 +55,26 @@ void frmDocument::rtfText_KeyDown(int& KeyCode, int Shift) {
 }
 
 void frmDocument::rtfText_KeyPress(int& KeyAscii) {
+    if (Completer->KeyPress(KeyAscii)) return;
+    const int typed = KeyAscii;
     KeyAscii = ColorCode::ColorKey(*rtfText, KeyAscii);
+    // The aids put the character in themselves, with what they add to it.
+    if (Editing.closeTags && KeyAscii == typed &&
+        editor::CloseTagOnKey(*rtfText, PrgBar, QChar(char16_t(typed))))
+        KeyAscii = 0;
+    if (Editing.autoIndent && KeyAscii == vbKeyReturn && m_plainReturn &&
+        editor::IndentOnReturn(*rtfText, rtfText->lineBreakAt(rtfText->selStart())))
+        KeyAscii = 0;
 }
 
 void frmDocument::rtfText_KeyUp(int /*KeyCode*/, int /*Shift*/) {
     ColorCode::UpdateDefaultColor(*rtfText);
     rtfText->setControlFocus();
+    Completer->KeyUp();
 }
 
 void frmDocument::rtfText_MouseDown(int /*Button*/, int /*Shift*/, int /*x*/, int /*y*/) {
+    Completer->MouseDown();
     ColorCode::EndCommentOpener();
     ColorCode::UpdateDefaultColor(*rtfText);
 }

@@ -2,8 +2,10 @@
 
 #include "editor/ColourScheme.h"
 #include "editor/DisplaySettings.h"
+#include "editor/Completion.h"
 #include "editor/MainWindowHost.h"
 #include "editor/Preview.h"
+#include "editor/SpellCheck.h"
 #include "platform/Dialogs.h"
 #include "platform/LineNumberArea.h"
 #include "platform/ProgressBar.h"
@@ -17,6 +19,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QStringList>
@@ -60,6 +63,11 @@ frmDocument::frmDocument(QWidget* parent) : QWidget(parent) {
         rtfText_MouseDown(button, shift, x, y);
     };
     rtfText->onSelChange = [this] { rtfText_SelChange(); };
+    Spelling = new editor::SpellCheck(rtfText, [this] { return Editing.spelling; });
+    rtfText->onContextMenu = [this](QMenu& menu, int docPosition) {
+        Spelling->AddMenuItems(menu, docPosition);
+    };
+    Completer = new editor::Completion(*rtfText, [this] { return Editing.completion; });
     connect(rtfText, &platform::RichTextBox::textModifiedChanged, this,
             &frmDocument::modifiedChanged);
     // The file a text belongs to goes with it when Undo brings back a text a command replaced.
@@ -86,10 +94,18 @@ frmDocument::frmDocument(QWidget* parent) : QWidget(parent) {
     CoSyn->setEditable(false);
     place(CoSyn, 1680, 0, 1575, 315);
     // A combo box reports no double-click of its own; it is caught on the box and its list.
-    // A double-click on an entry of the open list closes the list at the first click.
     CoSyn->installEventFilter(this);
     CoSyn->view()->viewport()->installEventFilter(this);
-    connect(CoSyn, &QComboBox::activated, this, [this] { watchForSecondClick(); });
+    // Choosing an entry from the open list inserts it; the list closes before it reports the
+    // choice, so its showing is remembered until the events of the choice are done.
+    m_tagListPopup = CoSyn->view()->parentWidget();
+    m_tagListPopup->installEventFilter(this);
+    connect(CoSyn, &QComboBox::activated, this, [this] {
+        if (!m_listShown) return; // an entry picked with the keys on the closed list
+        CoSyn_DblClick();
+        // A double-click on the entry closed the list at its first click.
+        watchForSecondClick();
+    });
 
     // F12 switches between source and preview as a click on the strip does.
     auto* toggle = new QAction(this);
@@ -283,7 +299,18 @@ bool frmDocument::eventFilter(QObject* watched, QEvent* event) {
                             (me->globalPosition().toPoint() - m_pickedPos).manhattanLength() <=
                                 QApplication::startDragDistance() * 2;
         endPickWatch();
-        if (second) {
+        // The second click of a double-click on an entry, which its first click inserted.
+        if (second) return true;
+    }
+    if (watched == m_tagListPopup && m_tagListPopup) {
+        if (event->type() == QEvent::Show)
+            m_listShown = true;
+        else if (event->type() == QEvent::Hide)
+            QTimer::singleShot(0, this, [this] { m_listShown = false; });
+    }
+    if (watched == CoSyn && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             CoSyn_DblClick();
             return true;
         }

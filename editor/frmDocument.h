@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -22,7 +23,9 @@ class RichTextBox;
 
 namespace editor {
 class BrowserView;
-}
+class SpellCheck;
+class Completion;
+} // namespace editor
 
 class frmDocument : public QWidget {
     Q_OBJECT
@@ -41,6 +44,10 @@ public:
 
     // The editing aids this window offers, read from the settings store when it is made.
     editor::EditingSettings Editing = editor::EditingSettings::Read();
+    // The misspelt words of the page's text on screen, while Editing.spelling is on.
+    editor::SpellCheck* Spelling = nullptr;
+    // The completion list under the caret, while Editing.completion is on.
+    editor::Completion* Completer = nullptr;
 
     // The file the text was read from, empty for a document that has none.
     QString FilePath;
@@ -113,6 +120,9 @@ private:
     void endPickWatch();
 
     bool m_closeAnswered = false;
+    bool m_plainReturn = false; // the key going down is Return without Ctrl or Shift
+    bool m_listShown = false;   // the tag list's drop-down shows, or its choice is coming
+    QPointer<QWidget> m_tagListPopup;
     QElapsedTimer m_pickedAt; // an entry picked from the open tag list
     QPoint m_pickedPos;
 };

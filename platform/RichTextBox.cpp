@@ -318,6 +318,15 @@ void RichTextBox::keyPressEvent(QKeyEvent* e) {
     else if (code == vbKeyMenu)
         shift |= AltMask;
     if (onKeyDown) onKeyDown(code, shift);
+    // The keyboard's context menu: Shift+F10, or the Menu key where the platform does not
+    // already turn it into a menu of its own (it would come before the next turn).
+    if (e->key() == Qt::Key_Menu ||
+        (e->key() == Qt::Key_F10 && e->modifiers() == Qt::ShiftModifier)) {
+        e->accept();
+        m_menuKeyPending = true;
+        QMetaObject::invokeMethod(this, &RichTextBox::openMenuAtCaret, Qt::QueuedConnection);
+        return;
+    }
     // Undo and redo reach past whole-text replacements, which the document's own cannot.
     if (e->matches(QKeySequence::Undo) || e->matches(QKeySequence::Redo)) {
         e->accept();

@@ -31,6 +31,7 @@
 #include <utility>
 #include <vector>
 
+class QMenu;
 class QPrinter;
 
 namespace platform {
@@ -47,6 +48,9 @@ public:
     std::function<void(int keyCode, int shift)> onKeyUp;
     std::function<void(int button, int shift, int x, int y)> onMouseDown;
     std::function<void()> onSelChange;
+    // Before the context menu shows (a right click, Shift+F10 or the Menu key): what it offers
+    // for the text there (the document position clicked, or the caret's) goes in here.
+    std::function<void(QMenu& menu, int docPosition)> onContextMenu;
 
     // ITextControl
     QString text() const override { return m_text.text(); }
@@ -229,6 +233,9 @@ private:
     std::map<MarkLayer, QList<QTextEdit::ExtraSelection>> m_marks;
     std::vector<std::pair<int, int>> m_shownColors;
     int shownColor(int stored) const;
+    // The keyboard's context menu at the caret, unless the platform brought one for the key.
+    void openMenuAtCaret();
+    bool m_menuKeyPending = false;
     using BlockInfo = TextContent::BlockInfo;
     void insertConverted(QTextCursor& cursor, const QString& text, QTextCharFormat format);
     // Wraps anywhere, or at word boundaries where it can (platform/LongLines.h). The toolkit

@@ -284,7 +284,16 @@ void RichTextBox::updateModified() {
     emit textModifiedChanged(modified);
 }
 
+void RichTextBox::openMenuAtCaret() {
+    if (!m_menuKeyPending) return;
+    m_menuKeyPending = false;
+    const QPoint at = cursorRect().center();
+    QContextMenuEvent e(QContextMenuEvent::Keyboard, at, viewport()->mapToGlobal(at));
+    contextMenuEvent(&e);
+}
+
 void RichTextBox::contextMenuEvent(QContextMenuEvent* e) {
+    if (e->reason() == QContextMenuEvent::Keyboard) m_menuKeyPending = false;
     // The menu's Undo and Redo are the control's own, across replacements too.
     std::unique_ptr<QMenu> menu(createStandardContextMenu(e->pos()));
     for (QAction* a : menu->actions()) {
@@ -298,6 +307,10 @@ void RichTextBox::contextMenuEvent(QContextMenuEvent* e) {
             connect(a, &QAction::triggered, this, &RichTextBox::redo);
         }
     }
+    if (onContextMenu)
+        onContextMenu(*menu, e->reason() == QContextMenuEvent::Keyboard
+                                 ? textCursor().position()
+                                 : cursorForPosition(e->pos()).position());
     menu->exec(e->globalPos());
 }
 

@@ -7,8 +7,11 @@ cd "$(dirname "$0")/.."
 # file and the metainfo that cmake --install puts in place (tests/app/tst_install.cpp).
 # qt6-base-private-dev gives the text document's private header, through which the control
 # bounds its undo history (platform/UndoTrim.cpp).
+# libhunspell-dev (found through pkg-config) checks the spelling of a page's text, with the
+# English (US) dictionary of hunspell-en-us as the one used when the page's language has none.
 packages=(cmake g++ make qt6-base-dev qt6-base-private-dev qt6-webengine-dev qt6-tools-dev
-          libbenchmark-dev fonts-dejavu-core libqt6svg6 desktop-file-utils appstream)
+          libbenchmark-dev fonts-dejavu-core libqt6svg6 desktop-file-utils appstream
+          pkg-config libhunspell-dev hunspell-en-us)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -48,10 +48,12 @@ inline int onePixel() {
         QCOMPARE_TWIPS(g_.height(), (h_));                                                         \
     } while (false)
 
+// Clears the store; the editing aids stay off, as every test process starts them.
 inline void clearSettings() {
     QSettings s(QStringLiteral("NordigHTML"), QStringLiteral("NordigHTML"));
     s.clear();
     s.sync();
+    editor::EditingSettings::AllOff().Write();
 }
 
 inline QString stored(const char* key) {

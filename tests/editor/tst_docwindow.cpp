@@ -68,6 +68,7 @@ private slots:
     void tagDoubleClick();
     void tagDoubleClickWithTheMouse();
     void tagDoubleClickInTheOpenList();
+    void tagListKeys();
     void eachWindowHasItsOwnList();
     void placeCursorMovesBack();
 };
@@ -386,21 +387,58 @@ void TestDocWindow::tagDoubleClickInTheOpenList() {
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
         return list->viewport()->mapToGlobal(item.center());
     };
-    // The first click picks the entry and closes the list; the second lands on what was
-    // under it, the text, and inserts the entry instead of moving the caret.
+    // A single click on an entry of the open list inserts it as a double-click does.
     const QPoint at = clickEntry(QStringLiteral("<Div"));
     QCOMPARE(doc->CoSyn->currentText(), QStringLiteral("<Div"));
-    QCOMPARE(doc->rtfText->text(), QStringLiteral("<body></body>"));
+    QCOMPARE(doc->rtfText->text(), QStringLiteral("<body><Div</body>"));
+    QCOMPARE(doc->rtfText->selStart(), 10);
+    // The list closed at the first click of a double-click; its second lands on what was under
+    // it, the text, and neither inserts the entry again nor moves the caret.
     QWidget* under = doc->rtfText->viewport();
     QTest::mousePress(under, Qt::LeftButton, {}, under->mapFromGlobal(at));
     QTest::mouseRelease(under, Qt::LeftButton, {}, under->mapFromGlobal(at));
     QCOMPARE(doc->rtfText->text(), QStringLiteral("<body><Div</body>"));
     QCOMPARE(doc->rtfText->selStart(), 10);
-    // A pick followed by a click long after it only picks.
+    // A click long after a choice is a click of its own.
     clickEntry(QStringLiteral("<ul"));
+    QCOMPARE(doc->rtfText->text(), QStringLiteral("<body><Div<ul</body>"));
     QTest::qWait(QApplication::doubleClickInterval() + 50);
     QTest::mouseClick(under, Qt::LeftButton, {}, QPoint(2, 2));
-    QCOMPARE(doc->rtfText->text(), QStringLiteral("<body><Div</body>"));
+    QCOMPARE(doc->rtfText->text(), QStringLiteral("<body><Div<ul</body>"));
+    QVERIFY(doc->rtfText->selStart() != 13);
+}
+
+void TestDocWindow::tagListKeys() {
+    auto w = startMain();
+    frmDocument* doc = w->activeDocument();
+    doc->rtfText->setText(QStringLiteral("<body></body>"));
+    doc->rtfText->setSelStart(6);
+    QComboBox* list = doc->CoSyn;
+    list->setFocus();
+    // The arrow keys on the closed list pick without inserting.
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(list->currentText(), QStringLiteral("<A href"));
+    QCOMPARE(doc->rtfText->text(), QStringLiteral("<body></body>"));
+    // Enter inserts what is picked, as a double-click does, and the focus stays on the list.
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(doc->rtfText->text(), QStringLiteral("<body><A href</body>"));
+    QCOMPARE(doc->rtfText->selStart(), 13);
+    QTest::keyClick(list, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(doc->rtfText->text(), QStringLiteral("<body><A href<A href</body>"));
+    // Choosing with the keys in the open list inserts the entry chosen.
+    list->showPopup();
+    QTest::keyClick(list->view(), Qt::Key_Down);
+    QTest::keyClick(list->view(), Qt::Key_Return);
+    QCOMPARE(list->currentText(), QStringLiteral("<A name"));
+    QCOMPARE(doc->rtfText->text(), QStringLiteral("<body><A href<A href<A name</body>"));
+    // A list closed with Escape chooses nothing, and the arrow keys after it only pick.
+    list->showPopup();
+    QTest::keyClick(list->view(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(list->currentText(), QStringLiteral("<Applet"));
+    QCOMPARE(doc->rtfText->text(), QStringLiteral("<body><A href<A href<A name</body>"));
 }
 
 void TestDocWindow::eachWindowHasItsOwnList() {
