@@ -1,5 +1,6 @@
 #include "editor/DisplaySettings.h"
 
+#include "editor/Indentation.h"
 #include "editor/frmDocument.h"
 #include "platform/RichTextBox.h"
 #include "platform/Settings.h"
@@ -46,6 +47,7 @@ void DisplaySettings::Write() const {
 }
 
 void ApplyDisplay(frmDocument& doc, const DisplaySettings& s) {
+    SetChosenIndentUnit(s.indentUnit);
     platform::RichTextBox& rtf = *doc.rtfText;
     QFont font(s.fontFamily);
     font.setPointSizeF(s.fontSize);

@@ -93,6 +93,7 @@ private slots:
         control<QCheckBox>(dialog, "chkWordWrap")->setChecked(false);
         control<QCheckBox>(dialog, "chkLineNumbers")->setChecked(false);
         control<QCheckBox>(dialog, "chkCloseTags")->setChecked(true);
+        control<QCheckBox>(dialog, "chkAutoIndent")->setChecked(true);
         control<QCheckBox>(dialog, "chkSpelling")->setChecked(true);
         auto* scheme = control<QComboBox>(dialog, "cboScheme");
         scheme->setCurrentIndex(scheme->findData(QStringLiteral("Dark")));
@@ -130,7 +131,11 @@ private slots:
         const auto page = rtf->printDocument();
         const QTextBlock b = page->begin();
         QCOMPARE(b.begin().fragment().charFormat().foreground().color(), QColor(0, 0, 160));
-        QVERIFY(rtf->selectionMimeData() != nullptr);
+        // The chosen indent unit is the one Return steps by, whatever the page uses.
+        rtf->setText(QStringLiteral("<ul>\r\n  <li>a</li>\r\n</ul>"));
+        rtf->setSelStart(4);
+        QTest::keyClick(rtf, Qt::Key_Return);
+        QVERIFY2(rtf->text().startsWith(QStringLiteral("<ul>\r\n\t\r\n")), qPrintable(rtf->text()));
 
         // A later start, and the dialog, read them back.
         w.reset();
