@@ -94,6 +94,9 @@ public:
     void mnuViewToolbar_Click();
     void mnuViewStatusBar_Click();
     void mnuViewLineNumbers_Click();
+    // Tools > Options (app/frmOptions.h); OK applies the choices to every open window.
+    void mnuToolsOptions_Click();
+    void applyOptions();
     void mnuViewRefresh_Click();
     void mnuCaps_Click();
     void mnuFiles_Click();

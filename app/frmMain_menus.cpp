@@ -3,12 +3,15 @@
 #include "app/frmMain.h"
 
 #include "app/CaretStatus.h"
+#include "app/frmOptions.h"
 #include "commands/EditCommands.h"
 #include "commands/EncodingCommands.h"
 #include "commands/FavoriteBrowser.h"
 #include "commands/RecentFiles.h"
 #include "commands/frmFind.h"
 #include "commands/frmReplace.h"
+#include "editor/ColourScheme.h"
+#include "editor/DisplaySettings.h"
 #include "editor/frmDocument.h"
 #include "platform/LineNumberArea.h"
 #include "platform/RichTextBox.h"
@@ -158,11 +161,12 @@ void frmMain::buildMenus() {
                 [this, reopen, saveIn] { commands::FillEncodingMenus(*this, reopen, saveIn); });
     m_mnuViewLineNumbers = addItem(view, "mnuViewLineNumbers", QStringLiteral("&Line Numbers"));
     m_mnuViewLineNumbers->setCheckable(true);
-    m_mnuViewLineNumbers->setChecked(true);
+    m_mnuViewLineNumbers->setChecked(editor::DisplaySettings::Read().lineNumbers);
     connect(m_mnuViewLineNumbers, &QAction::triggered, this, &frmMain::mnuViewLineNumbers_Click);
 
     QMenu* tools = addMenu(bar, "mnuTools", QStringLiteral("&Tools"));
-    addItem(tools, "mnuToolsOptions", QStringLiteral("&Options..."));
+    connect(addItem(tools, "mnuToolsOptions", QStringLiteral("&Options...")), &QAction::triggered,
+            this, &frmMain::mnuToolsOptions_Click);
 
     m_mnuWindow = addMenu(bar, "mnuWindow", QStringLiteral("&Window"));
     connect(addItem(m_mnuWindow, "mnuWindowNewWindow", QStringLiteral("&New Window")),
@@ -395,6 +399,26 @@ void frmMain::mnuViewToolbar_Click() {
 void frmMain::mnuViewStatusBar_Click() {
     m_sbStatusBar->setVisible(m_mnuViewStatusBar->isChecked());
     settleLayout();
+}
+
+void frmMain::mnuToolsOptions_Click() {
+    auto* dialog = new frmOptions(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->onApplied = [this] { applyOptions(); };
+    dialog->open();
+}
+
+void frmMain::applyOptions() {
+    const editor::DisplaySettings display = editor::DisplaySettings::Read();
+    const editor::EditingSettings editing = editor::EditingSettings::Read();
+    const editor::ColourScheme scheme = editor::CurrentScheme();
+    m_mnuViewLineNumbers->setChecked(display.lineNumbers);
+    for (frmDocument* doc : documents()) {
+        doc->Editing = editing;
+        editor::ApplyDisplay(*doc, display);
+        editor::ApplyScheme(*doc->rtfText, scheme);
+        doc->LineNumbers->setVisible(display.lineNumbers);
+    }
 }
 
 void frmMain::mnuViewLineNumbers_Click() {

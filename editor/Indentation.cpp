@@ -73,7 +73,23 @@ QString IndentUnit(QStringView text) {
     return t.unit();
 }
 
+namespace {
+QString& chosenUnit() {
+    static QString unit;
+    return unit;
+}
+} // namespace
+
+void SetChosenIndentUnit(const QString& setting) {
+    bool ok = false;
+    const int spaces = setting.toInt(&ok);
+    chosenUnit() = setting == QLatin1String("Tab") ? QStringLiteral("\t")
+                   : ok && spaces > 0              ? QString(spaces, u' ')
+                                                   : QString();
+}
+
 QString IndentUnit(const platform::ITextControl& text) {
+    if (!chosenUnit().isEmpty()) return chosenUnit();
     constexpr int Sample = 1 << 13;
     const int length = text.textLength();
     if (length <= 3 * Sample) return IndentUnit(text.text());

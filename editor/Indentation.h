@@ -16,6 +16,10 @@ QString IndentUnit(QStringView text);
 // that a page of megabytes costs no more than a small one.
 QString IndentUnit(const platform::ITextControl& text);
 
+// The unit the user chose (Tools > Options), which the control's unit then is: "Tab", a number
+// of spaces, or empty for the page's own.
+void SetChosenIndentUnit(const QString& setting);
+
 // The spaces and tabs a line starts with.
 QStringView LeadingWhitespace(QStringView line);
 

@@ -1,5 +1,7 @@
 #include "editor/frmDocument.h"
 
+#include "editor/ColourScheme.h"
+#include "editor/DisplaySettings.h"
 #include "editor/Completion.h"
 #include "editor/MainWindowHost.h"
 #include "editor/Preview.h"
@@ -130,6 +132,10 @@ frmDocument::frmDocument(QWidget* parent) : QWidget(parent) {
     View->setAccessibleName(QStringLiteral("Preview"));
     View->setAccessibleDescription(QStringLiteral("The page as a browser shows it; F12 goes back"));
     PrgBar->setAccessibleName(QStringLiteral("Colouring progress"));
+
+    // The font, tabs, wrapping and colours the user chose (the defaults: as above).
+    editor::ApplyDisplay(*this, editor::DisplaySettings::Read());
+    editor::ApplyScheme(*rtfText, editor::CurrentScheme());
 }
 
 frmDocument::~frmDocument() = default;

@@ -190,6 +190,10 @@ public:
     static constexpr int PackedLines = 8;
     static constexpr int PackedCharacters = 512;
 
+    // How stored colours show: each (stored, shown) pair of 0x00BBGGRR numbers paints the
+    // first as the second; what is stored (and copied, saved as rich text, printed) stays.
+    void setShownColors(std::vector<std::pair<int, int>> map);
+
     // ---- marks (RichTextBox_marks.cpp) ----
     // What is drawn over the text (a matching tag's highlight, a problem's or a misspelling's
     // underline), kept per source so that setting one never clears another's. The cursors are
@@ -227,6 +231,8 @@ protected:
 
 private:
     std::map<MarkLayer, QList<QTextEdit::ExtraSelection>> m_marks;
+    std::vector<std::pair<int, int>> m_shownColors;
+    int shownColor(int stored) const;
     // The keyboard's context menu at the caret, unless the platform brought one for the key.
     void openMenuAtCaret();
     bool m_menuKeyPending = false;

@@ -349,6 +349,20 @@ void RichTextBox::endAction() {
     m_mendFrom = m_mendTo = -1;
 }
 
+void RichTextBox::setShownColors(std::vector<std::pair<int, int>> map) {
+    if (map == m_shownColors) return;
+    m_shownColors = std::move(map);
+    // Every line is painted again in its new shades as it comes into view.
+    m_text.colors.forgetShown();
+    viewport()->update();
+}
+
+int RichTextBox::shownColor(int stored) const {
+    for (const auto& [from, to] : m_shownColors)
+        if (from == stored) return to;
+    return stored;
+}
+
 void RichTextBox::showColors() {
     QTextDocument* d = document();
     if (m_text.colors.lineCount() != d->blockCount()) return;
@@ -369,7 +383,7 @@ void RichTextBox::showColors() {
             QTextLayout::FormatRange range;
             range.start = from;
             range.length = to - from;
-            range.format.setForeground(toQColor(spans[i].color));
+            range.format.setForeground(toQColor(shownColor(spans[i].color)));
             ranges.append(range);
         }
         QTextLayout* layout = b.layout();
