@@ -3,6 +3,7 @@
 #include "app/frmMain.h"
 
 #include "app/CaretStatus.h"
+#include "app/ProblemsPane.h"
 #include "commands/EditCommands.h"
 #include "commands/EncodingCommands.h"
 #include "commands/FavoriteBrowser.h"
@@ -160,6 +161,7 @@ void frmMain::buildMenus() {
     m_mnuViewLineNumbers->setCheckable(true);
     m_mnuViewLineNumbers->setChecked(true);
     connect(m_mnuViewLineNumbers, &QAction::triggered, this, &frmMain::mnuViewLineNumbers_Click);
+    view->addAction(m_problems->viewAction());
 
     QMenu* tools = addMenu(bar, "mnuTools", QStringLiteral("&Tools"));
     addItem(tools, "mnuToolsOptions", QStringLiteral("&Options..."));
@@ -187,6 +189,7 @@ void frmMain::buildMenus() {
         updateWindowList();
         updateCaption();
         m_caretStatus->refresh();
+        m_problems->refresh();
         // A window activated by a click, the Window menu or the keyboard takes the keys in
         // its text (or its preview), after the area has put the focus where it last was.
         if (w)
@@ -362,6 +365,11 @@ void frmMain::buildStatusBar() {
     // A note (Find's) hides the caret's place for a few seconds at most, and not past the
     // user's next move of the caret.
     connect(m_caretStatus, &CaretStatus::caretMoved, m_sbStatusBar, &QStatusBar::clearMessage);
+    // The Problems pane, below the document area, hidden until asked for; its count shows.
+    m_problems = new ProblemsPane(this, [this] { return activeDocument(); });
+    addDockWidget(Qt::BottomDockWidgetArea, m_problems);
+    m_problems->hide();
+    m_sbStatusBar->addPermanentWidget(m_problems->countLabel());
     m_sbStatusBar->addPermanentWidget(m_sbDate);
     m_sbStatusBar->addPermanentWidget(m_sbTime);
 

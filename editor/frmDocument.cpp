@@ -1,5 +1,6 @@
 #include "editor/frmDocument.h"
 
+#include "editor/DocumentValidation.h"
 #include "editor/MainWindowHost.h"
 #include "editor/Preview.h"
 #include "platform/Dialogs.h"
@@ -71,6 +72,9 @@ frmDocument::frmDocument(QWidget* parent) : QWidget(parent) {
                        d.at(3).toString());
         emit modifiedChanged(IsModified());
     };
+
+    Validation =
+        new editor::DocumentValidation(*rtfText, [this] { return Editing.validate; }, this);
 
     View = new editor::BrowserView(this);
     View->setObjectName(QStringLiteral("View"));

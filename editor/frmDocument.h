@@ -22,7 +22,8 @@ class RichTextBox;
 
 namespace editor {
 class BrowserView;
-}
+class DocumentValidation;
+} // namespace editor
 
 class frmDocument : public QWidget {
     Q_OBJECT
@@ -41,6 +42,8 @@ public:
 
     // The editing aids this window offers, read from the settings store when it is made.
     editor::EditingSettings Editing = editor::EditingSettings::Read();
+    // The page checked as it is typed, while Editing.validate is on; F8 goes to its problems.
+    editor::DocumentValidation* Validation = nullptr;
 
     // The file the text was read from, empty for a document that has none.
     QString FilePath;

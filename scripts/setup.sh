@@ -7,8 +7,11 @@ cd "$(dirname "$0")/.."
 # file and the metainfo that cmake --install puts in place (tests/app/tst_install.cpp).
 # qt6-base-private-dev gives the text document's private header, through which the control
 # bounds its undo history (platform/UndoTrim.cpp).
+# libtidy-dev (HTML Tidy) checks the page as it is typed (editor/Validation.cpp); pkg-config
+# finds it for the build.
 packages=(cmake g++ make qt6-base-dev qt6-base-private-dev qt6-webengine-dev qt6-tools-dev
-          libbenchmark-dev fonts-dejavu-core libqt6svg6 desktop-file-utils appstream)
+          libbenchmark-dev fonts-dejavu-core libqt6svg6 desktop-file-utils appstream
+          libtidy-dev pkg-config)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
