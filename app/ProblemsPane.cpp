@@ -105,13 +105,14 @@ void ProblemsPane::fill() {
     if (!doc) return;
     const platform::RichTextBox& text = *doc->rtfText;
     QList<QTreeWidgetItem*> items;
-    for (const auto& e : doc->Validation->problems()) {
+    const editor::DocumentValidation& v = *doc->Validation;
+    for (int i = 0; i < v.problems().size(); ++i) {
+        const editor::Problem& p = v.problems().at(i);
         // The line and column as the gutter and the status bar count them.
-        const auto [line, column] = text.lineAndColumn(e.place.selectionStart());
+        const auto [line, column] = text.lineAndColumn(v.placeOf(i).first);
         items.append(new QTreeWidgetItem(
             {QString::number(line + 1), QString::number(column + 1),
-             e.problem.error ? QStringLiteral("Error") : QStringLiteral("Warning"),
-             e.problem.message}));
+             p.error ? QStringLiteral("Error") : QStringLiteral("Warning"), p.message}));
     }
     m_list->addTopLevelItems(items);
 }

@@ -3,11 +3,16 @@
 #include "platform/RichTextBox.h"
 
 #include <QAction>
+#include <QEvent>
+#include <QScrollBar>
+#include <QTextDocument>
 #include <QWidget>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
 namespace editor {
+
+using Layer = platform::RichTextBox::MarkLayer;
 
 DocumentValidation::DocumentValidation(platform::RichTextBox& text, std::function<bool()> enabled,
                                        QWidget* keysOwner)
@@ -22,6 +27,12 @@ DocumentValidation::DocumentValidation(platform::RichTextBox& text, std::functio
         clear();
     });
     connect(&m_text, &platform::RichTextBox::textEdited, this, &DocumentValidation::edited);
+    // What shows changes as the text scrolls and as its view changes size. (Listening to the
+    // scroll bar's range would have it repainted on every key.)
+    // The text follows the scroll bar after this hears of it: the marks wait a turn.
+    connect(m_text.verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &DocumentValidation::markShown, Qt::QueuedConnection);
+    m_text.viewport()->installEventFilter(this);
 
     struct Key {
         const char* name;
@@ -39,18 +50,50 @@ DocumentValidation::DocumentValidation(platform::RichTextBox& text, std::functio
     }
 }
 
+bool DocumentValidation::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && watched == m_text.viewport()) markShown();
+    return QObject::eventFilter(watched, event);
+}
+
 DocumentValidation::~DocumentValidation() {
     // A check still running finishes on its own; nobody hears of it.
     m_watcher.disconnect(this);
 }
 
 int DocumentValidation::errorCount() const {
-    return int(std::count_if(m_entries.begin(), m_entries.end(),
-                             [](const Entry& e) { return e.problem.error; }));
+    return int(std::count_if(m_problems.begin(), m_problems.end(),
+                             [](const Problem& p) { return p.error; }));
 }
 
 int DocumentValidation::warningCount() const {
-    return int(m_entries.size()) - errorCount();
+    return int(m_problems.size()) - errorCount();
+}
+
+std::pair<int, int> DocumentValidation::placeOf(int index) const {
+    if (index >= m_markFrom && index < m_markTo) {
+        const QTextCursor& c = m_text.marks(Layer::Problems).at(index - m_markFrom).cursor;
+        return {c.selectionStart(), c.selectionEnd()};
+    }
+    return m_places.at(size_t(index));
+}
+
+void DocumentValidation::moved(int position, int removed, int added) {
+    const int end = position + removed, by = added - removed;
+    for (auto& [from, to] : m_places) {
+        for (int* p : {&from, &to})
+            if (*p >= end)
+                *p += by;
+            else if (*p > position)
+                *p = position; // in what was taken out
+    }
+}
+
+void DocumentValidation::takeBackMarks() {
+    const auto marks = m_text.marks(Layer::Problems);
+    for (int i = m_markFrom; i < m_markTo && i - m_markFrom < marks.size(); ++i) {
+        const QTextCursor& c = marks.at(i - m_markFrom).cursor;
+        m_places[size_t(i)] = {c.selectionStart(), c.selectionEnd()};
+    }
 }
 
 void DocumentValidation::edited() {
@@ -59,9 +102,8 @@ void DocumentValidation::edited() {
         clear();
         return;
     }
-    // Undo past a replacement brings back another document: the marks went with this one.
-    if (!m_entries.isEmpty() && m_entries.constFirst().place.document() != m_text.document())
-        clear();
+    // Undo past a replacement brings back another document: the places went with this one.
+    if (!m_problems.isEmpty() && m_document != m_text.document()) clear();
     m_quiet.start(std::exchange(m_wholeText, false) ? 0 : QuietMs);
 }
 
@@ -96,17 +138,17 @@ void DocumentValidation::start() {
 void DocumentValidation::finished() {
     const bool current = m_checking == m_generation && m_enabled();
     if (current) {
-        const QList<Problem> found = m_watcher.result();
-        m_entries.clear();
-        m_entries.reserve(found.size());
-        for (const Problem& p : found) {
-            QTextCursor c(m_text.document());
-            c.setPosition(m_text.toDocPosition(p.offset));
-            c.setPosition(m_text.toDocPosition(p.offset + p.length), QTextCursor::KeepAnchor);
-            m_entries.append({p, c});
-        }
-        m_current = -1;
-        showMarks();
+        clear();
+        m_problems = m_watcher.result();
+        m_places.clear();
+        m_places.reserve(size_t(m_problems.size()));
+        for (const Problem& p : m_problems)
+            m_places.emplace_back(m_text.toDocPosition(p.offset),
+                                  m_text.toDocPosition(p.offset + p.length));
+        m_document = m_text.document();
+        m_following =
+            connect(m_document, &QTextDocument::contentsChange, this, &DocumentValidation::moved);
+        markShown();
         emit problemsChanged();
     }
     emit checkFinished(current);
@@ -116,58 +158,92 @@ void DocumentValidation::finished() {
 void DocumentValidation::clear() {
     m_again = false;
     m_current = -1;
-    if (m_entries.isEmpty()) return;
-    m_entries.clear();
-    m_text.setMarks(platform::RichTextBox::MarkLayer::Problems, {});
+    disconnect(m_following);
+    m_document = nullptr;
+    m_markFrom = m_markTo = 0;
+    if (m_problems.isEmpty()) return;
+    m_problems.clear();
+    m_places.clear();
+    m_text.setMarks(Layer::Problems, {});
     emit problemsChanged();
 }
 
-void DocumentValidation::showMarks() {
+void DocumentValidation::markShown() {
+    const int n = int(m_problems.size());
+    if (n == 0) return;
+    const QWidget* view = m_text.viewport();
+    const int top = m_text.firstVisibleLine().position();
+    const int bottom =
+        m_text.cursorForPosition(QPoint(view->width() - 1, view->height() - 1)).position();
+    // The problems are in the order of the text.
+    auto firstFrom = [this, n](int position) {
+        int lo = 0, hi = n;
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            if (placeOf(mid).first < position)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    };
+    int from = firstFrom(top);
+    const int to = firstFrom(bottom + 1);
+    // A tag that starts above the top may reach into view.
+    for (int back = 0; from > 0 && back < SpareMarks && placeOf(from - 1).second > top; ++back)
+        --from;
+    if (m_markTo > m_markFrom && from >= m_markFrom && to <= m_markTo) return;
+    takeBackMarks();
+    const int markFrom = std::max(0, from - SpareMarks), markTo = std::min(n, to + SpareMarks);
     QList<QTextEdit::ExtraSelection> marks;
-    marks.reserve(m_entries.size());
-    for (const Entry& e : m_entries) {
+    marks.reserve(markTo - markFrom);
+    for (int i = markFrom; i < markTo; ++i) {
         QTextEdit::ExtraSelection s;
-        s.cursor = e.place;
+        s.cursor = QTextCursor(m_text.document());
+        s.cursor.setPosition(m_places[size_t(i)].first);
+        s.cursor.setPosition(m_places[size_t(i)].second, QTextCursor::KeepAnchor);
         s.format.setUnderlineStyle(QTextCharFormat::WaveUnderline);
-        s.format.setUnderlineColor(e.problem.error ? QColor(0xd0, 0x10, 0x10)
-                                                   : QColor(0xe0, 0x90, 0x00));
+        s.format.setUnderlineColor(m_problems.at(i).error ? QColor(0xd0, 0x10, 0x10)
+                                                          : QColor(0xe0, 0x90, 0x00));
         marks.append(s);
     }
-    m_text.setMarks(platform::RichTextBox::MarkLayer::Problems, marks);
+    m_markFrom = markFrom;
+    m_markTo = markTo;
+    m_text.setMarks(Layer::Problems, marks);
 }
 
 void DocumentValidation::goTo(int index) {
-    if (index < 0 || index >= m_entries.size()) return;
-    const QTextCursor& place = m_entries.at(index).place;
-    const int start = m_text.toOffset(place.selectionStart());
+    if (index < 0 || index >= m_problems.size()) return;
+    const auto [from, to] = placeOf(index);
+    const int start = m_text.toOffset(from);
     m_text.setSelStart(start);
-    m_text.setSelLength(m_text.toOffset(place.selectionEnd()) - start);
+    m_text.setSelLength(m_text.toOffset(to) - start);
     m_text.ensureCursorVisible();
+    markShown();
     m_text.setFocus(Qt::OtherFocusReason);
     m_current = index;
     emit currentChanged(index);
 }
 
 void DocumentValidation::goToNext(bool backwards) {
-    const int n = int(m_entries.size());
+    const int n = int(m_problems.size());
     if (n == 0) return;
     const QTextCursor cur = m_text.textCursor();
     int index;
     if (m_current >= 0 && m_current < n &&
-        m_entries.at(m_current).place.selectionStart() == cur.selectionStart() &&
-        m_entries.at(m_current).place.selectionEnd() == cur.selectionEnd()) {
+        placeOf(m_current) == std::pair(cur.selectionStart(), cur.selectionEnd())) {
         // On the problem gone to last: its neighbour, also one at the same place.
         index = m_current + (backwards ? -1 : 1);
     } else if (backwards) {
         index = -1;
-        for (int i = 0; i < n && m_entries.at(i).place.selectionStart() < cur.selectionStart(); ++i)
+        for (int i = 0; i < n && placeOf(i).first < cur.selectionStart(); ++i)
             index = i;
     } else {
         // A caret right at a problem goes to that one; a selection starting there, past it.
         const int from = cur.selectionStart() + (cur.hasSelection() ? 1 : 0);
         index = n;
         for (int i = 0; i < n; ++i)
-            if (m_entries.at(i).place.selectionStart() >= from) {
+            if (placeOf(i).first >= from) {
                 index = i;
                 break;
             }

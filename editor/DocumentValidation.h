@@ -9,10 +9,12 @@
 #include <QFutureWatcher>
 #include <QList>
 #include <QObject>
-#include <QTextCursor>
 #include <QTimer>
 #include <functional>
+#include <utility>
+#include <vector>
 
+class QTextDocument;
 class QWidget;
 
 namespace platform {
@@ -32,12 +34,11 @@ public:
     // How long the typing must have stopped before a check.
     static constexpr int QuietMs = 300;
 
-    struct Entry {
-        Problem problem;   // as the check found it
-        QTextCursor place; // the tag or text it is about, following edits since
-    };
     // The problems of the last check whose text was still the window's.
-    const QList<Entry>& problems() const { return m_entries; }
+    const QList<Problem>& problems() const { return m_problems; }
+    // Where the problem's tag or text is now, as document positions: its place at the check,
+    // moved with the edits since.
+    std::pair<int, int> placeOf(int index) const;
     int errorCount() const;
     int warningCount() const;
     bool enabled() const { return m_enabled(); }
@@ -57,6 +58,9 @@ public:
     // Runs on the checking thread before each check; a test holds a check there.
     static inline std::function<void()> beforeCheck;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     void checkStarted();
     // A check came back: its problems shown (applied), or dropped for a changed text.
@@ -69,7 +73,14 @@ private:
     void start();
     void finished();
     void clear();
-    void showMarks();
+    // Underlines the problems on screen and some either side: the control draws each mark it
+    // holds on every paint, and a long page has thousands.
+    void markShown();
+    static constexpr int SpareMarks = 50;
+    // The places of the problems that are not underlined follow the document's changes here;
+    // the underlined ones are cursors (a cursor costs every edit a signal).
+    void moved(int position, int removed, int added);
+    void takeBackMarks();
 
     platform::RichTextBox& m_text;
     std::function<bool()> m_enabled;
@@ -79,7 +90,11 @@ private:
     quint64 m_checking = 0;   // the generation the running check is of
     bool m_again = false;     // the text changed while a check ran and has waited long enough
     bool m_wholeText = false;
-    QList<Entry> m_entries;
+    QList<Problem> m_problems;
+    std::vector<std::pair<int, int>> m_places; // of each problem, where not underlined
+    QMetaObject::Connection m_following;       // the document the places are in
+    const QTextDocument* m_document = nullptr;
+    int m_markFrom = 0, m_markTo = 0; // the problems the control underlines
     int m_current = -1;
 };
 

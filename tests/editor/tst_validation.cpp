@@ -9,6 +9,7 @@
 #include "editor/frmDocument.h"
 #include "platform/RichTextBox.h"
 
+#include <QScrollBar>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QThread>
@@ -91,6 +92,11 @@ private slots:
         QTest::newRow("custom elements")
             << page("<my-card id=\"c\"><div>block</div><p>para</p></my-card>\r\n"
                     "<x-list><x-item>k</x-item></x-list>\r\n<app-shell data-x=\"1\"></app-shell>");
+        // Tidy calls them proprietary under this doctype.
+        QTest::newRow("custom elements, upper-case doctype")
+            << QStringLiteral("<!DOCTYPE HTML>\n<html lang=\"en\">\n<head>\n<title>T</title>\n"
+                              "</head>\n<body>\n<nav aria-label=\"Contents\">\n"
+                              "<my-box class=\"a\"></my-box>\n</nav>\n</body>\n</html>\n");
         QTest::newRow("HTML5 elements and attributes")
             << page("<main><article><header><h1>h</h1></header>\r\n"
                     "<figure><img src=\"a.png\" alt=\"a\"><figcaption>c</figcaption></figure>\r\n"
@@ -184,8 +190,7 @@ private slots:
         QCOMPARE(started.size(), 1);
         QCOMPARE(done.constFirst().constFirst().toBool(), true);
         QCOMPARE(w.doc.Validation->problems().size(), 1);
-        QVERIFY(
-            w.doc.Validation->problems().constFirst().problem.message.contains("missing </div>"));
+        QVERIFY(w.doc.Validation->problems().constFirst().message.contains("missing </div>"));
     }
 
     // An edit made while a check runs: that check's result is of an older text and is dropped;
@@ -255,6 +260,47 @@ private slots:
         rtf.setSelText(QStringLiteral("<!-- x -->"));
         QTest::keyClick(&rtf, Qt::Key_F8);
         QCOMPARE(rtf.selText(), QStringLiteral("<p foo=\"1\">"));
+    }
+
+    // A long page's problems: only those near what shows are underlined, and the places of the
+    // others follow edits all the same.
+    void longPageMarksWhatShowsAndFollowsEdits() {
+        QString body;
+        for (int i = 0; i < 400; ++i)
+            body += QStringLiteral("<p n%1=\"x\">line %1</p>\r\n").arg(i);
+        CheckedWindow w(page(body));
+        platform::RichTextBox& rtf = *w.doc.rtfText;
+        w.doc.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.doc));
+        QCOMPARE(w.doc.Validation->problems().size(), 400);
+        const qsizetype marked = rtf.marks(Layer::Problems).size();
+        QVERIFY2(marked > 0 && marked < 200, qPrintable(QString::number(marked)));
+        // An edit above every problem, then to one far down, then back up.
+        rtf.setSelStart(0);
+        rtf.setSelText(QStringLiteral("<!-- a comment -->\r\n"));
+        rtf.setSelStart(rtf.text().indexOf(QStringLiteral("line 349<")));
+        QTest::keyClick(&rtf, Qt::Key_F8);
+        QCOMPARE(rtf.selText(), QStringLiteral("<p n350=\"x\">"));
+        // What shows now is underlined, and what scrolled away no longer.
+        auto markedAt = [&](int offset) {
+            const auto marks = rtf.marks(Layer::Problems);
+            const int position = rtf.toDocPosition(offset);
+            return std::any_of(marks.begin(), marks.end(), [&](const auto& m) {
+                return m.cursor.selectionStart() == position;
+            });
+        };
+        QVERIFY2(rtf.marks(Layer::Problems).size() < 200,
+                 qPrintable(QString::number(rtf.marks(Layer::Problems).size())));
+        QVERIFY(markedAt(rtf.selStart()));
+        QVERIFY(!markedAt(rtf.text().indexOf(QStringLiteral("<p n0="))));
+        // Scrolled to the end, the last ones are underlined.
+        rtf.verticalScrollBar()->setValue(rtf.verticalScrollBar()->maximum());
+        QTRY_VERIFY(markedAt(rtf.text().indexOf(QStringLiteral("<p n399="))));
+        QTest::keyClick(&rtf, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(&rtf, Qt::Key_F8);
+        QCOMPARE(rtf.selText(), QStringLiteral("<p n0=\"x\">"));
+        QTest::keyClick(&rtf, Qt::Key_F8, Qt::ShiftModifier);
+        QCOMPARE(rtf.selText(), QStringLiteral("<p n399=\"x\">"));
     }
 
     void switchOffChecksNothing() {
