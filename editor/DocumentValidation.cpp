@@ -14,13 +14,47 @@ namespace editor {
 
 using Layer = platform::RichTextBox::MarkLayer;
 
+namespace {
+
+// The document positions of the problems' places, worked out beside the check: a CR LF is one
+// character of the document, any other character is itself.
+std::vector<std::pair<int, int>> documentPlaces(const QString& text, const QList<Problem>& found) {
+    std::vector<int> offsets;
+    offsets.reserve(size_t(found.size()) * 2);
+    for (const Problem& p : found) {
+        offsets.push_back(p.offset);
+        offsets.push_back(p.offset + p.length);
+    }
+    std::vector<int> sorted = offsets;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<int> pairsBefore(sorted.size());
+    int pairs = 0;
+    qsizetype at = 0;
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        for (; at + 1 < sorted[i] && at + 1 < text.size(); ++at)
+            if (text.at(at) == u'\r' && text.at(at + 1) == u'\n') ++pairs;
+        pairsBefore[i] = pairs;
+    }
+    auto position = [&](int offset) {
+        const size_t i =
+            size_t(std::lower_bound(sorted.begin(), sorted.end(), offset) - sorted.begin());
+        return offset - pairsBefore[i];
+    };
+    std::vector<std::pair<int, int>> places;
+    places.reserve(size_t(found.size()));
+    for (size_t i = 0; i < offsets.size(); i += 2)
+        places.emplace_back(position(offsets[i]), position(offsets[i + 1]));
+    return places;
+}
+
+} // namespace
+
 DocumentValidation::DocumentValidation(platform::RichTextBox& text, std::function<bool()> enabled,
                                        QWidget* keysOwner)
     : QObject(keysOwner), m_text(text), m_enabled(std::move(enabled)) {
     m_quiet.setSingleShot(true);
     connect(&m_quiet, &QTimer::timeout, this, &DocumentValidation::start);
-    connect(&m_watcher, &QFutureWatcher<QList<Problem>>::finished, this,
-            &DocumentValidation::finished);
+    connect(&m_watcher, &QFutureWatcher<Checked>::finished, this, &DocumentValidation::finished);
     connect(&m_text, &platform::RichTextBox::textAboutToBeSet, this, [this] {
         // The old marks belong to the text that went.
         m_wholeText = true;
@@ -130,7 +164,9 @@ void DocumentValidation::start() {
     m_checking = m_generation;
     m_watcher.setFuture(QtConcurrent::run([snapshot] {
         if (beforeCheck) beforeCheck();
-        return CheckPage(snapshot);
+        Checked out{CheckPage(snapshot), {}};
+        out.places = documentPlaces(snapshot, out.problems);
+        return out;
     }));
     emit checkStarted();
 }
@@ -139,12 +175,24 @@ void DocumentValidation::finished() {
     const bool current = m_checking == m_generation && m_enabled();
     if (current) {
         clear();
-        m_problems = m_watcher.result();
-        m_places.clear();
-        m_places.reserve(size_t(m_problems.size()));
-        for (const Problem& p : m_problems)
-            m_places.emplace_back(m_text.toDocPosition(p.offset),
-                                  m_text.toDocPosition(p.offset + p.length));
+        Checked out = m_watcher.result();
+        m_problems = std::move(out.problems);
+        m_places = std::move(out.places);
+        // The control is the judge of its positions: a few are asked of it, and all of them
+        // once one differs.
+        const size_t n = m_places.size(), step = std::max<size_t>(1, n / 16);
+        for (size_t i = 0; i < n; i += step) {
+            const Problem& p = m_problems.at(qsizetype(i));
+            if (m_places[i] != std::pair(m_text.toDocPosition(p.offset),
+                                         m_text.toDocPosition(p.offset + p.length))) {
+                for (size_t j = 0; j < n; ++j) {
+                    const Problem& q = m_problems.at(qsizetype(j));
+                    m_places[j] = {m_text.toDocPosition(q.offset),
+                                   m_text.toDocPosition(q.offset + q.length)};
+                }
+                break;
+            }
+        }
         m_document = m_text.document();
         m_following =
             connect(m_document, &QTextDocument::contentsChange, this, &DocumentValidation::moved);

@@ -85,7 +85,11 @@ private:
     platform::RichTextBox& m_text;
     std::function<bool()> m_enabled;
     QTimer m_quiet;
-    QFutureWatcher<QList<Problem>> m_watcher;
+    struct Checked {
+        QList<Problem> problems;
+        std::vector<std::pair<int, int>> places; // as document positions
+    };
+    QFutureWatcher<Checked> m_watcher;
     quint64 m_generation = 0; // counts the text's changes
     quint64 m_checking = 0;   // the generation the running check is of
     bool m_again = false;     // the text changed while a check ran and has waited long enough

@@ -14,15 +14,23 @@ namespace {
 
 // Reads the text as Tidy's input stream does, keeping Tidy's line and column. A lone CR breaks
 // the line and the character after it counts one column whatever it is: Tidy reads it back
-// unprocessed (a second CR is then no break, and a tab no stop).
+// unprocessed (a second CR is then no break, and a tab no stop), and may report a tag there at
+// the CR's column.
 class TidyWalk {
 public:
     TidyWalk(const QString& text, int tabSize) : m_text(text), m_tab(std::max(1, tabSize)) {}
 
     int to(int line, int column) {
-        while (m_pos < m_text.size() && (m_line < line || (m_line == line && m_col < column)))
+        while (m_pos < m_text.size() && m_line < line)
             step();
-        return m_pos;
+        // A tag that starts a line after a lone CR, where Tidy may keep the column the CR had
+        // (it reads that tag's "<" back twice).
+        if (m_line == line && m_crColumn > 1 && column == m_crColumn &&
+            m_lineStart < m_text.size() && m_text.at(m_lineStart) == u'<')
+            return int(m_lineStart);
+        while (m_pos < m_text.size() && m_line == line && m_col < column)
+            step();
+        return int(m_pos);
     }
 
 private:
@@ -33,15 +41,14 @@ private:
             m_raw = false;
         } else if (c == u'\r') {
             const bool pair = m_pos + 1 < n && m_text.at(m_pos + 1) == u'\n';
+            const int column = m_col;
             m_pos += pair ? 2 : 1;
             m_raw = !pair;
-            ++m_line;
-            m_col = 1;
+            newLine(pair ? 0 : column);
             return;
         } else if (c == u'\n') {
             ++m_pos;
-            ++m_line;
-            m_col = 1;
+            newLine(0);
             return;
         } else if (c == u'\t') {
             ++m_pos;
@@ -54,10 +61,18 @@ private:
         ++m_col;
     }
 
+    void newLine(int crColumn) {
+        ++m_line;
+        m_col = 1;
+        m_lineStart = m_pos;
+        m_crColumn = crColumn;
+    }
+
     const QString& m_text;
     const int m_tab;
-    qsizetype m_pos = 0;
+    qsizetype m_pos = 0, m_lineStart = 0;
     int m_line = 1, m_col = 1;
+    int m_crColumn = 0; // of the lone CR that ended the line before, else 0
     bool m_raw = false;
 };
 

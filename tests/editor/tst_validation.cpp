@@ -164,6 +164,25 @@ private slots:
         QCOMPARE(w.doc.Validation->warningCount(), 3);
     }
 
+    // Every kind of line break the control keeps, with problems between them: each place is
+    // the control's own position of the problem's offset.
+    void placesAreTheControlsPositions() {
+        const QString breaks[] = {"\r\n", "\n", "\r", "\r\n\r\n", "\u2029"};
+        QString body;
+        for (int i = 0; i < 40; ++i)
+            body += QStringLiteral("<b k%1=1>\u2028x</b>").arg(i) + breaks[i % 5];
+        CheckedWindow w(page(body));
+        const platform::RichTextBox& rtf = *w.doc.rtfText;
+        const DocumentValidation& v = *w.doc.Validation;
+        QCOMPARE(v.problems().size(), 40);
+        for (int i = 0; i < 40; ++i) {
+            const Problem& p = v.problems().at(i);
+            QCOMPARE(v.placeOf(i), std::pair(rtf.toDocPosition(p.offset),
+                                             rtf.toDocPosition(p.offset + p.length)));
+            QCOMPARE(rtf.textRange(p.offset, p.length), QStringLiteral("<b k%1=1>").arg(i));
+        }
+    }
+
     void checkRunsOffTheInterfaceThreadAfterTypingStops() {
         QThread* checkingThread = nullptr;
         DocumentValidation::beforeCheck = [&checkingThread] {
