@@ -1,8 +1,8 @@
 #include "app/frmMain.h"
 
 #include "app/CaretStatus.h"
-#include "app/ProblemsPane.h"
 #include "app/DocumentRecovery.h"
+#include "app/ProblemsPane.h"
 #include "app/Skeleton.h"
 #include "app/frmFrontEdit.h"
 #include "colour/ColorCode.h"

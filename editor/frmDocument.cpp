@@ -73,8 +73,8 @@ frmDocument::frmDocument(QWidget* parent) : QWidget(parent) {
         emit modifiedChanged(IsModified());
     };
 
-    Validation =
-        new editor::DocumentValidation(*rtfText, [this] { return Editing.validate; }, this);
+    Validation = new editor::DocumentValidation(
+        *rtfText, [this] { return Editing.validate; }, this);
 
     View = new editor::BrowserView(this);
     View->setObjectName(QStringLiteral("View"));
