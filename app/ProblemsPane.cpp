@@ -32,6 +32,10 @@ ProblemsPane::ProblemsPane(QWidget* parent, std::function<frmDocument*()> active
     m_list->setUniformRowHeights(true); // thousands of rows on a long page
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->header()->setStretchLastSection(true);
+    // Room for the numbers and the kind; the message takes the rest.
+    const QFontMetrics fm = m_list->fontMetrics();
+    for (int column : {0, 1, 2})
+        m_list->setColumnWidth(column, fm.horizontalAdvance(QStringLiteral("Warning00")) + 16);
     setWidget(m_list);
     auto go = [this](QTreeWidgetItem* item) {
         frmDocument* doc = m_activeDocument();
