@@ -61,9 +61,9 @@ DocumentValidation::DocumentValidation(platform::RichTextBox& text, std::functio
         clear();
     });
     connect(&m_text, &platform::RichTextBox::textEdited, this, &DocumentValidation::edited);
-    // What shows changes as the text scrolls and as its view changes size. (Listening to the
-    // scroll bar's range would have it repainted on every key.)
-    // The text follows the scroll bar after this hears of it: the marks wait a turn.
+    // What shows changes as the text scrolls (the text follows the scroll bar after this hears
+    // of it, so the marks wait a turn) and as its view changes size. Listening to the scroll
+    // bar's range would have it repainted on every key.
     connect(m_text.verticalScrollBar(), &QScrollBar::valueChanged, this,
             &DocumentValidation::markShown, Qt::QueuedConnection);
     m_text.viewport()->installEventFilter(this);
@@ -105,8 +105,11 @@ int DocumentValidation::warningCount() const {
 
 std::pair<int, int> DocumentValidation::placeOf(int index) const {
     if (index >= m_markFrom && index < m_markTo) {
-        const QTextCursor& c = m_text.marks(Layer::Problems).at(index - m_markFrom).cursor;
-        return {c.selectionStart(), c.selectionEnd()};
+        const auto marks = m_text.marks(Layer::Problems);
+        if (index - m_markFrom < marks.size()) {
+            const QTextCursor& c = marks.at(index - m_markFrom).cursor;
+            return {c.selectionStart(), c.selectionEnd()};
+        }
     }
     return m_places.at(size_t(index));
 }

@@ -73,8 +73,8 @@ private:
     void start();
     void finished();
     void clear();
-    // Underlines the problems on screen and some either side: the control draws each mark it
-    // holds on every paint, and a long page has thousands.
+    // Underlines the problems on screen and some either side: each mark is drawn on every paint
+    // and is a cursor every edit moves, and a long page has thousands of problems.
     void markShown();
     static constexpr int SpareMarks = 50;
     // The places of the problems that are not underlined follow the document's changes here;
