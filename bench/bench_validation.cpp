@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     const QString text = bench::repeatTo(QString::fromUtf8(bytes), size);
     std::printf("page: %.1f MB (%lld characters)\n", text.size() / 1e6, qlonglong(text.size()));
 
-    // The check alone, as it runs on its thread.
+    // The check alone, called here.
     QList<double> check;
     qsizetype problems = 0;
     for (int i = 0; i < 3; ++i) {
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
         problems = editor::CheckPage(text).size();
         check << t.nsecsElapsed() / 1e6;
     }
-    std::printf("check on its thread: %.0f ms (median of 3), %lld problems\n", median(check),
+    std::printf("check alone (CheckPage): %.0f ms (median of 3), %lld problems\n", median(check),
                 qlonglong(problems));
 
     frmDocument doc;
