@@ -4,6 +4,7 @@
 
 #include "app/CaretStatus.h"
 #include "app/DocumentRecovery.h"
+#include "app/ProblemsPane.h"
 #include "app/Skeleton.h"
 #include "app/frmFrontEdit.h"
 #include "colour/ColorCode.h"
@@ -100,6 +101,7 @@ frmMain::~frmMain() {
     m_CoDocs->removeEventFilter(this);
     m_mdi->disconnect(this);
     delete m_caretStatus; // it asks this window for the active document
+    delete m_problems;    // so does the Problems pane
     for (QMdiSubWindow* w : m_mdi->subWindowList()) {
         w->disconnect(this);
         if (QWidget* doc = w->widget()) doc->disconnect(this);
@@ -360,6 +362,7 @@ void frmMain::NewDocument() {
     doc->onCloseRequest = [this](frmDocument& d) { return commands::MayClose(*this, d); };
     m_recovery->watch(*doc);
     m_caretStatus->watch(*doc);
+    m_problems->watch(*doc);
     // The frame shows the caption with the mark of unsaved changes; the frame takes the plain
     // caption from the window first, so the mark is put back after every change of either.
     auto showCaption = [this, doc, sub] {

@@ -27,6 +27,7 @@ class QTimer;
 class QToolBar;
 class QStatusBar;
 class CaretStatus;
+class ProblemsPane;
 class DocumentRecovery;
 class frmDocument;
 
@@ -246,6 +247,7 @@ private:
     QStatusBar* m_sbStatusBar = nullptr;
     QLabel* m_sbStatus = nullptr;
     CaretStatus* m_caretStatus = nullptr;
+    ProblemsPane* m_problems = nullptr;
     QLabel* m_sbDate = nullptr;
     QLabel* m_sbTime = nullptr;
     QTimer* m_clock = nullptr;

@@ -3,6 +3,7 @@
 #include "app/frmMain.h"
 
 #include "app/CaretStatus.h"
+#include "app/ProblemsPane.h"
 #include "app/frmOptions.h"
 #include "commands/EditCommands.h"
 #include "commands/EncodingCommands.h"
@@ -163,6 +164,7 @@ void frmMain::buildMenus() {
     m_mnuViewLineNumbers->setCheckable(true);
     m_mnuViewLineNumbers->setChecked(editor::DisplaySettings::Read().lineNumbers);
     connect(m_mnuViewLineNumbers, &QAction::triggered, this, &frmMain::mnuViewLineNumbers_Click);
+    view->addAction(m_problems->viewAction());
 
     QMenu* tools = addMenu(bar, "mnuTools", QStringLiteral("&Tools"));
     connect(addItem(tools, "mnuToolsOptions", QStringLiteral("&Options...")), &QAction::triggered,
@@ -191,6 +193,7 @@ void frmMain::buildMenus() {
         updateWindowList();
         updateCaption();
         m_caretStatus->refresh();
+        m_problems->refresh();
         // A window activated by a click, the Window menu or the keyboard takes the keys in
         // its text (or its preview), after the area has put the focus where it last was.
         if (w)
@@ -372,6 +375,11 @@ void frmMain::buildStatusBar() {
     // A note (Find's) hides the caret's place for a few seconds at most, and not past the
     // user's next move of the caret.
     connect(m_caretStatus, &CaretStatus::caretMoved, m_sbStatusBar, &QStatusBar::clearMessage);
+    // The Problems pane, below the document area, hidden until asked for; its count shows.
+    m_problems = new ProblemsPane(this, [this] { return activeDocument(); });
+    addDockWidget(Qt::BottomDockWidgetArea, m_problems);
+    m_problems->hide();
+    m_sbStatusBar->addPermanentWidget(m_problems->countLabel());
     m_sbStatusBar->addPermanentWidget(m_sbDate);
     m_sbStatusBar->addPermanentWidget(m_sbTime);
 

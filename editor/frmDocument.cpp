@@ -1,8 +1,9 @@
 #include "editor/frmDocument.h"
 
 #include "editor/ColourScheme.h"
-#include "editor/DisplaySettings.h"
 #include "editor/Completion.h"
+#include "editor/DisplaySettings.h"
+#include "editor/DocumentValidation.h"
 #include "editor/MainWindowHost.h"
 #include "editor/Preview.h"
 #include "editor/SpellCheck.h"
@@ -81,6 +82,9 @@ frmDocument::frmDocument(QWidget* parent) : QWidget(parent) {
                        d.at(3).toString());
         emit modifiedChanged(IsModified());
     };
+
+    Validation = new editor::DocumentValidation(
+        *rtfText, [this] { return Editing.validate; }, this);
 
     View = new editor::BrowserView(this);
     View->setObjectName(QStringLiteral("View"));

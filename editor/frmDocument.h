@@ -25,6 +25,7 @@ namespace editor {
 class BrowserView;
 class SpellCheck;
 class Completion;
+class DocumentValidation;
 } // namespace editor
 
 class frmDocument : public QWidget {
@@ -48,6 +49,8 @@ public:
     editor::SpellCheck* Spelling = nullptr;
     // The completion list under the caret, while Editing.completion is on.
     editor::Completion* Completer = nullptr;
+    // The page checked as it is typed, while Editing.validate is on; F8 goes to its problems.
+    editor::DocumentValidation* Validation = nullptr;
 
     // The file the text was read from, empty for a document that has none.
     QString FilePath;

@@ -9,9 +9,10 @@ cd "$(dirname "$0")/.."
 # bounds its undo history (platform/UndoTrim.cpp).
 # libhunspell-dev (found through pkg-config) checks the spelling of a page's text, with the
 # English (US) dictionary of hunspell-en-us as the one used when the page's language has none.
+# libtidy-dev (HTML Tidy) checks the page as it is typed (editor/Validation.cpp).
 packages=(cmake g++ make qt6-base-dev qt6-base-private-dev qt6-webengine-dev qt6-tools-dev
           libbenchmark-dev fonts-dejavu-core libqt6svg6 desktop-file-utils appstream
-          pkg-config libhunspell-dev hunspell-en-us)
+          pkg-config libhunspell-dev hunspell-en-us libtidy-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

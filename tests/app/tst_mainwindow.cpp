@@ -252,6 +252,7 @@ void TestMainWindow::menuItems_data() {
     row("mnuView", "mnuViewRefresh", "&Refresh", none);
     row("mnuView", "MnuColorEdit", "Color Selector", none);
     row("mnuView", "mnuViewLineNumbers", "&Line Numbers", none);
+    row("mnuView", "mnuViewProblems", "Problems", none);
     row("mnuTools", "mnuToolsOptions", "&Options...", none);
     row("mnuWindow", "mnuWindowNewWindow", "&New Window", none);
     row("mnuWindow", "mnuWindowCascade", "&Cascade", none);
@@ -306,10 +307,10 @@ void TestMainWindow::menuOrder_data() {
                           << QStringList{};
     QTest::newRow("View")
         << "mnuView"
-        << "&View"
-        << QStringList{"mnuViewToolbar",        "mnuViewStatusBar",  "mnuCaps",      "mnuFiles",
-                       "mnuViewBar0",           "mnuViewRefresh",    "MnuColorEdit", "mnuViewBar1",
-                       "mnuViewEncodingAction", "mnuViewLineNumbers"}
+        << "&View" << QStringList{"mnuViewToolbar",     "mnuViewStatusBar", "mnuCaps",
+                                  "mnuFiles",           "mnuViewBar0",      "mnuViewRefresh",
+                                  "MnuColorEdit",       "mnuViewBar1",      "mnuViewEncodingAction",
+                                  "mnuViewLineNumbers", "mnuViewProblems"}
         << QStringList{};
     QTest::newRow("Tools") << "mnuTools"
                            << "&Tools" << QStringList{"mnuToolsOptions"} << QStringList{};
