@@ -1,5 +1,6 @@
 #include "app/ProblemsPane.h"
 
+#include "app/PaneCycle.h"
 #include "editor/DocumentValidation.h"
 #include "editor/frmDocument.h"
 #include "platform/RichTextBox.h"
@@ -26,6 +27,10 @@ ProblemsPane::ProblemsPane(QWidget* parent, std::function<frmDocument*()> active
 
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("lstProblems"));
+    m_list->setAccessibleName(QStringLiteral("Problems"));
+    m_list->setToolTip(QStringLiteral("The page's problems: Enter or a click selects one (F8)"));
+    // F6 reaches it while it is shown.
+    m_list->setProperty(app::KeyboardPaneProperty, true);
     m_list->setHeaderLabels({QStringLiteral("Line"), QStringLiteral("Column"),
                              QStringLiteral("Kind"), QStringLiteral("Message")});
     m_list->setRootIsDecorated(false);
