@@ -51,6 +51,8 @@ void RichTextBox::connectDocument(QTextDocument* doc) {
 }
 
 void RichTextBox::exchangeContent(Content& c) {
+    // Folds belong to the text on show; one put aside keeps all its lines shown.
+    unfoldAll();
     QTextDocument* was = document();
     QVariant data = saveContentData ? saveContentData() : QVariant();
     const QTextCursor cursor = textCursor();
