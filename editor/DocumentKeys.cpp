@@ -4,6 +4,7 @@
 #include "editor/frmDocument.h"
 
 #include "colour/ColorCode.h"
+#include "editor/MatchingTags.h"
 #include "platform/KeyCodes.h"
 #include "platform/ProgressBar.h"
 #include "platform/RichTextBox.h"
@@ -19,6 +20,8 @@ void frmDocument::rtfText_KeyDown(int& KeyCode, int Shift) {
     // A "-" may still retype the comment opener just completed; any other key ends that.
     if (KeyCode != u'-' && KeyCode != vbKeyShift) ColorCode::EndCommentOpener();
     const bool ctrl = Shift & CtrlMask;
+    // A key in a tag's name renames its partner too (editor/MatchingTags.h).
+    Matching->keyDown(KeyCode, Shift);
     if (ctrl && KeyCode >= vbKey0 + 1 && KeyCode <= vbKey0 + 6) {
         const QString n = QString::number(KeyCode - vbKey0);
         const QString text = QStringLiteral("<H") + n + QStringLiteral("></H") + n + u'>';
@@ -47,6 +50,7 @@ void frmDocument::rtfText_KeyDown(int& KeyCode, int Shift) {
 
 void frmDocument::rtfText_KeyPress(int& KeyAscii) {
     KeyAscii = ColorCode::ColorKey(*rtfText, KeyAscii);
+    Matching->keyPress(KeyAscii);
 }
 
 void frmDocument::rtfText_KeyUp(int /*KeyCode*/, int /*Shift*/) {

@@ -1,6 +1,9 @@
 #include "editor/frmDocument.h"
 
+#include "editor/Folding.h"
 #include "editor/MainWindowHost.h"
+#include "editor/MarkupIndex.h"
+#include "editor/MatchingTags.h"
 #include "editor/Preview.h"
 #include "platform/Dialogs.h"
 #include "platform/LineNumberArea.h"
@@ -51,6 +54,10 @@ frmDocument::frmDocument(QWidget* parent) : QWidget(parent) {
     rtfText->setFont(font);
     place(rtfText, 480, 360, 3000, 1995);
     LineNumbers = new platform::LineNumberArea(rtfText);
+    Markup = new editor::MarkupIndex([this] { return rtfText->document(); }, this);
+    Matching = new editor::MatchingTags(*rtfText, *Markup, this);
+    Folds = new editor::Folding(*rtfText, *LineNumbers, *Markup, this);
+    rtfText->onKeyDone = [this] { Matching->keyDone(); };
     rtfText->onKeyDown = [this](int& keyCode, int shift) { rtfText_KeyDown(keyCode, shift); };
     rtfText->onKeyPress = [this](int& keyAscii) { rtfText_KeyPress(keyAscii); };
     rtfText->onKeyUp = [this](int keyCode, int shift) { rtfText_KeyUp(keyCode, shift); };

@@ -47,6 +47,8 @@ public:
     std::function<void(int keyCode, int shift)> onKeyUp;
     std::function<void(int button, int shift, int x, int y)> onMouseDown;
     std::function<void()> onSelChange;
+    // After a key's own action (and onKeyDown's, onKeyPress's), within the key's undo step.
+    std::function<void()> onKeyDone;
 
     // ITextControl
     QString text() const override { return m_text.text(); }
@@ -200,6 +202,8 @@ public:
     // edit past the first line of a fold, or the caret going into its hidden lines, opens it.
     // False when the stretch lies on one line.
     bool fold(int docFrom, int docTo);
+    // Folds each stretch, in one pass over the text.
+    void foldEach(const std::vector<std::pair<int, int>>& stretches);
     // Opens the fold that starts at docFrom; false when there is none.
     bool unfold(int docFrom);
     bool isFolded(int docFrom) const;
@@ -313,6 +317,7 @@ private:
     // stretches as cursors at the starts of their first and last blocks.
     struct Fold {
         QTextCursor from, to;
+        QTextCursor brk; // at the break that ends the first line
     };
     std::vector<Fold> m_folds;
     std::vector<std::pair<QTextCursor, QTextCursor>> m_hidden;
@@ -330,6 +335,8 @@ private:
     // After an edit: the folds it reaches past their first line open.
     void openTouchedFolds(int position, int added);
     void revealCaret();
+    void watchCaret();
+    void caretOutOfFolds();
 
     // The text: its document, line table and colours (platform/TextContent.h).
     TextContent m_text;

@@ -23,9 +23,8 @@ std::pair<int, bool> RichTextBox::lineEndOf(int docPosition) const {
 bool RichTextBox::splitPackedBreak(int docPosition) {
     QTextDocument* d = document();
     const bool quiet = !d->isUndoAvailable() && !d->isRedoAvailable();
-    // With no step below, a recorded change would be a step of its own, and one would cost
-    // the redo steps.
-    if (!quiet && !d->isUndoAvailable()) return false;
+    // A recorded change needs a step below to join, and would cost the redo steps.
+    if (d->isRedoAvailable()) return false;
     if (coloring() || m_replaceDepth > 0) return false;
     const QTextBlock b = d->findBlock(docPosition);
     const int n = b.blockNumber(), at = b.position(), length = b.length();
@@ -98,6 +97,9 @@ void RichTextBox::applyFolds(bool maySplit) {
         breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
         for (auto it = breaks.rbegin(); it != breaks.rend(); ++it)
             if (!splitPackedBreak(*it)) break;
+        // A break put in at a cursor leaves it after the break.
+        for (Fold& f : m_folds)
+            f.brk.setPosition(lineEndOf(f.from.position()).first);
     }
     // The blocks to hide: those wholly within a span.
     std::vector<std::pair<QTextCursor, QTextCursor>> hidden;
@@ -141,17 +143,37 @@ bool RichTextBox::fold(int docFrom, int docTo) {
     if (docTo - 1 <= lineEndOf(docFrom).first) return false;
     if (isFolded(docFrom)) return true;
     QTextDocument* d = document();
-    Fold f{QTextCursor(d), QTextCursor(d)};
+    Fold f{QTextCursor(d), QTextCursor(d), QTextCursor(d)};
     f.from.setPosition(docFrom);
     f.to.setPosition(docTo);
+    f.brk.setPosition(lineEndOf(docFrom).first);
     m_folds.push_back(f);
-    if (!m_foldWatch) {
-        m_foldWatch = true;
-        connect(this, &QPlainTextEdit::cursorPositionChanged, this, &RichTextBox::revealCaret);
-    }
+    watchCaret();
+    caretOutOfFolds();
     applyFolds(true);
-    revealCaret();
     return true;
+}
+
+void RichTextBox::foldEach(const std::vector<std::pair<int, int>>& stretches) {
+    QTextDocument* d = document();
+    std::vector<int> folded;
+    for (const Fold& f : m_folds)
+        folded.push_back(f.from.position());
+    std::sort(folded.begin(), folded.end());
+    for (auto [from, to] : stretches) {
+        to = std::min(to, d->characterCount() - 1);
+        if (to - 1 <= lineEndOf(from).first ||
+            std::binary_search(folded.begin(), folded.end(), from))
+            continue;
+        Fold f{QTextCursor(d), QTextCursor(d), QTextCursor(d)};
+        f.from.setPosition(from);
+        f.to.setPosition(to);
+        f.brk.setPosition(lineEndOf(from).first);
+        m_folds.push_back(f);
+    }
+    watchCaret();
+    caretOutOfFolds();
+    applyFolds(true);
 }
 
 bool RichTextBox::unfold(int docFrom) {
@@ -197,10 +219,42 @@ void RichTextBox::openTouchedFolds(int position, int added) {
         const int from = f.from.position(), to = f.to.position();
         if (f.from.document() != document() || from >= to) return true;
         if (reach < from || position > to) return false;
-        return reach > lineEndOf(from).first;
+        // Undo and redo may join or split the fold's blocks: it opens.
+        if (m_historyMove) return true;
+        // Past the first line, or its break removed. A break put in place of the packed one
+        // at the cursor (a split) leaves the cursor after it.
+        auto isBreak = [this](int at) {
+            const QChar c = document()->characterAt(at);
+            return c == QChar::ParagraphSeparator || c == QChar(0x2028);
+        };
+        int b = f.brk.position();
+        if (!isBreak(b)) --b;
+        if (b < from || !isBreak(b)) return true;
+        return reach > b || position > b;
     });
     // Inside the document's report of the change: only blocks are shown or hidden, no split.
     if (m_folds.size() != before || m_folds.empty()) applyFolds(false);
+}
+
+void RichTextBox::caretOutOfFolds() {
+    // A caret that a new fold would hide goes to the start of the outermost fold around it.
+    const int caret = textCursor().position();
+    std::optional<int> outer;
+    for (const Fold& f : m_folds) {
+        const int from = f.from.position();
+        if (caret > f.brk.position() && caret <= f.to.position() && (!outer || from < *outer))
+            outer = from;
+    }
+    if (!outer) return;
+    QTextCursor c(document());
+    c.setPosition(*outer);
+    setTextCursor(c);
+}
+
+void RichTextBox::watchCaret() {
+    if (m_foldWatch) return;
+    m_foldWatch = true;
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &RichTextBox::revealCaret);
 }
 
 void RichTextBox::revealCaret() {
