@@ -31,6 +31,7 @@
 #include <utility>
 #include <vector>
 
+class QPlainTextDocumentLayout;
 class QPrinter;
 
 namespace platform {
@@ -337,6 +338,9 @@ private:
     void revealCaret();
     void watchCaret();
     void caretOutOfFolds();
+    // The plain layout, but a folded block's geometry is asked for without laying it out (the
+    // toolkit's paint asks it of every hidden block it passes).
+    static QPlainTextDocumentLayout* newLayout(QTextDocument* doc);
 
     // The text: its document, line table and colours (platform/TextContent.h).
     TextContent m_text;

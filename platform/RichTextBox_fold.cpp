@@ -6,10 +6,46 @@
 
 #include "platform/RichTextBox.h"
 
+#include <QPlainTextDocumentLayout>
 #include <QTextDocument>
+#include <QtGui/private/qtextdocument_p.h>
 #include <algorithm>
 
 namespace platform {
+
+namespace {
+
+// While a document has no history at all, a split is made with its recording off. The public
+// switch would also compact the whole text's buffer each time, so the flag is set itself,
+// reached as platform/UndoTrim.cpp reaches the stack.
+template <typename Tag, typename Tag::Type Member> struct Reach {
+    friend typename Tag::Type member(Tag) { return Member; }
+};
+struct UndoEnabledTag {
+    using Type = bool QTextDocumentPrivate::*;
+    friend Type member(UndoEnabledTag);
+};
+template struct Reach<UndoEnabledTag, &QTextDocumentPrivate::undoEnabled>;
+
+void setRecording(QTextDocument* doc, bool on) {
+    QTextDocumentPrivate::get(doc)->*member(UndoEnabledTag{}) = on;
+}
+
+class FoldingLayout : public QPlainTextDocumentLayout {
+public:
+    using QPlainTextDocumentLayout::QPlainTextDocumentLayout;
+    QRectF blockBoundingRect(const QTextBlock& block) const override {
+        // What the plain layout gives a hidden block, once it has laid it out.
+        if (block.isValid() && !block.isVisible()) return QRectF();
+        return QPlainTextDocumentLayout::blockBoundingRect(block);
+    }
+};
+
+} // namespace
+
+QPlainTextDocumentLayout* RichTextBox::newLayout(QTextDocument* doc) {
+    return new FoldingLayout(doc);
+}
 
 std::pair<int, bool> RichTextBox::lineEndOf(int docPosition) const {
     const QTextBlock b = document()->findBlock(docPosition);
@@ -32,7 +68,7 @@ bool RichTextBox::splitPackedBreak(int docPosition) {
     const ColorStore::Spans spans =
         colours ? m_text.colors.slice(n, at, at, at + length) : ColorStore::Spans{};
     m_folding = true;
-    if (quiet) d->setUndoRedoEnabled(false);
+    if (quiet) setRecording(d, false);
     QTextCursor u(d);
     if (quiet) {
         u.beginEditBlock();
@@ -48,7 +84,7 @@ bool RichTextBox::splitPackedBreak(int docPosition) {
     u.insertBlock(u.blockFormat(), f);
     u.endEditBlock();
     m_joining = false;
-    if (quiet) d->setUndoRedoEnabled(true);
+    if (quiet) setRecording(d, true);
     m_folding = false;
     if (colours) {
         // One character became another: every colour stays where it was.
@@ -97,9 +133,13 @@ void RichTextBox::applyFolds(bool maySplit) {
         breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
         for (auto it = breaks.rbegin(); it != breaks.rend(); ++it)
             if (!splitPackedBreak(*it)) break;
-        // A break put in at a cursor leaves it after the break.
+        // A break put in at a cursor leaves it after the break. (In an edit block, a cursor
+        // put somewhere does not lay its line out.)
+        QTextCursor quiet(d);
+        quiet.beginEditBlock();
         for (Fold& f : m_folds)
             f.brk.setPosition(lineEndOf(f.from.position()).first);
+        quiet.endEditBlock();
     }
     // The blocks to hide: those wholly within a span.
     std::vector<std::pair<QTextCursor, QTextCursor>> hidden;
@@ -156,6 +196,9 @@ bool RichTextBox::fold(int docFrom, int docTo) {
 
 void RichTextBox::foldEach(const std::vector<std::pair<int, int>>& stretches) {
     QTextDocument* d = document();
+    // Within an edit block a cursor put somewhere does not lay its line out to find its x.
+    QTextCursor quiet(d);
+    quiet.beginEditBlock();
     std::vector<int> folded;
     for (const Fold& f : m_folds)
         folded.push_back(f.from.position());
@@ -171,6 +214,7 @@ void RichTextBox::foldEach(const std::vector<std::pair<int, int>>& stretches) {
         f.brk.setPosition(lineEndOf(from).first);
         m_folds.push_back(f);
     }
+    quiet.endEditBlock();
     watchCaret();
     caretOutOfFolds();
     applyFolds(true);

@@ -36,7 +36,7 @@ template <typename Kept> void dropKept(Kept& kept) {
 
 QTextDocument* RichTextBox::newDocument() {
     auto* doc = new QTextDocument(this);
-    doc->setDocumentLayout(new QPlainTextDocumentLayout(doc));
+    doc->setDocumentLayout(newLayout(doc));
     if (const QTextDocument* current = document()) {
         doc->setDefaultFont(current->defaultFont());
         doc->setDefaultTextOption(current->defaultTextOption());
