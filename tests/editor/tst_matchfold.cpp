@@ -9,13 +9,16 @@
 #include "commands/DocumentFile.h"
 #include "commands/FindText.h"
 #include "commands/frmFind.h"
+#include "commands/frmReplace.h"
 #include "editor/Folding.h"
 #include "platform/LineNumberArea.h"
 #include "platform/RichTextBox.h"
 
 #include <QAction>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBlock>
 
@@ -341,6 +344,20 @@ void TestMatchFold::findCopyAndSaveSeeTheWholeText() {
     QVERIFY(commands::FindInActiveDocument(*main, QStringLiteral("two"), {}));
     QCOMPARE(rtf->selText(), QStringLiteral("two"));
     QCOMPARE(shownLines(), QStringLiteral("1111111111"));
+    // Replace All through its dialog reaches the hidden lines and shows the new text whole.
+    clickMark(1);
+    QCOMPARE(shownLines(), QStringLiteral("1100000001"));
+    frmReplace::ShowReplace(main.get());
+    frmReplace* r = frmReplace::current();
+    QVERIFY(r);
+    r->findChild<QLineEdit*>(QStringLiteral("txtFind"))->setText(QStringLiteral("two"));
+    r->findChild<QLineEdit*>(QStringLiteral("txtReplace"))->setText(QStringLiteral("2"));
+    QTest::mouseClick(r->findChild<QPushButton*>(QStringLiteral("replace")), Qt::LeftButton);
+    QString replaced = Page;
+    replaced.replace(QStringLiteral("two"), QStringLiteral("2"));
+    QCOMPARE(rtf->text(), replaced);
+    QCOMPARE(shownLines(), QStringLiteral("1111111111"));
+    r->close();
 }
 
 void TestMatchFold::anEditOrFindInsideAFoldOpensIt() {
