@@ -133,7 +133,14 @@ void MatchingTags::keyDown(int& keyCode, int shift) {
 }
 
 void MatchingTags::keyPress(int& keyAscii) {
-    if (!m_pending || keyAscii < 32) return;
+    if (!m_pending) return;
+    // Only a character of a name renames; any other (a space, ">") goes in as typed.
+    const QChar c{char16_t(keyAscii)};
+    if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'-' && c != u':' && c != u'_' &&
+        c != u'.') {
+        m_pending.reset();
+        return;
+    }
     m_text.setSelText(QString(QChar(char16_t(keyAscii))));
     m_text.ensureCursorVisible();
     keyAscii = 0;

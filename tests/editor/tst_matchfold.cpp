@@ -230,6 +230,8 @@ void TestMatchFold::renamesThePartnerAsYouType_data() {
                                      << "<bi class=\"c\">x</bi>";
     QTest::newRow("space ends the name") << "<em>x</em>" << 3 << " "
                                          << "<em >x</em>";
+    QTest::newRow("space inside the name renames nothing") << "<em>x</em>" << 2 << " "
+                                                           << "<e m>x</em>";
     QTest::newRow("multi-line") << "<ol>\r\n<li>a</li>\r\n</ol>" << 3 << "x"
                                 << "<olx>\r\n<li>a</li>\r\n</olx>";
 }
