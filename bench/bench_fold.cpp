@@ -125,6 +125,27 @@ void BM_FoldAll(benchmark::State& state) {
                    " folds");
 }
 
+// A letter typed and taken back on the first line while Fold All's folds are in place (the
+// cursors of every fold follow each edit).
+void BM_KeyUnderFoldAll(benchmark::State& state) {
+    if (g_page.isEmpty()) {
+        state.SkipWithError("no page");
+        return;
+    }
+    Window w(true);
+    w.folding->foldAll();
+    w.rtf.setSelStart(2);
+    QApplication::processEvents();
+    for (auto _ : state) {
+        w.keyAndRepaint('x');
+        QTest::keyClick(&w.rtf, Qt::Key_Backspace);
+        QApplication::processEvents();
+        w.rtf.viewport()->repaint();
+        w.gutter->repaint();
+    }
+    state.SetLabel(std::to_string(w.rtf.folds().size()) + " folds");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -137,6 +158,8 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark("BM_KeyWithRepaint", BM_KeyWithRepaint)
                 ->Args({aids, inTag})
                 ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_KeyUnderFoldAll", BM_KeyUnderFoldAll)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_BuildIndex", BM_BuildIndex)->Unit(benchmark::kMillisecond);
     for (const int undo : {0, 1})
         benchmark::RegisterBenchmark("BM_FoldAll", BM_FoldAll)
