@@ -114,6 +114,7 @@ private slots:
     void renamesThePartnerAsYouType_data();
     void renamesThePartnerAsYouType();
     void foldsByClickKeysAndMenu();
+    void linesShownAgainKeepTheirColours();
     void upAndDownPassOverAFold();
     void findCopyAndSaveSeeTheWholeText();
     void anEditOrFindInsideAFoldOpensIt();
@@ -307,6 +308,26 @@ void TestMatchFold::foldsByClickKeysAndMenu() {
     QCOMPARE(rtf->text(), Page);
     QVERIFY(!rtf->isTextModified());
     QVERIFY(rtf->colorsInStep());
+}
+
+void TestMatchFold::linesShownAgainKeepTheirColours() {
+    setPage(Page);
+    rtf->viewport()->repaint();
+    clickMark(2);
+    rtf->viewport()->repaint();
+    clickMark(2);
+    // The tags of a line that was hidden are painted in the tag colour again.
+    QTextCursor c(rtf->document());
+    c.setPosition(rtf->toDocPosition(lineOffset(3)));
+    const QRect row = rtf->cursorRect(c);
+    const QImage image = rtf->viewport()->grab().toImage();
+    int tagPixels = 0;
+    for (int y = row.top(); y <= row.bottom(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor p = image.pixelColor(x, y);
+            if (p.blue() > 100 && p.red() < 80 && p.green() < 80) ++tagPixels;
+        }
+    QVERIFY(tagPixels > 0);
 }
 
 void TestMatchFold::upAndDownPassOverAFold() {
