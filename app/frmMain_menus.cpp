@@ -13,6 +13,8 @@
 #include "commands/frmReplace.h"
 #include "editor/ColourScheme.h"
 #include "editor/DisplaySettings.h"
+#include "editor/Folding.h"
+#include "editor/MatchingTags.h"
 #include "editor/frmDocument.h"
 #include "platform/LineNumberArea.h"
 #include "platform/RichTextBox.h"
@@ -129,6 +131,10 @@ void frmMain::buildMenus() {
         addItem(edit, "mnuEditPaste", QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V)),
         &QAction::triggered, this, &frmMain::mnuEditPaste_Click);
     addItem(edit, "mnuEditPasteSpecial", QStringLiteral("Paste &Special..."));
+    addBar(edit, "mnuEditBar1");
+    connect(addItem(edit, "mnuEditMatchingTag", QStringLiteral("Go to Matching Tag"),
+                    QKeySequence(Qt::CTRL | Qt::Key_M)),
+            &QAction::triggered, this, [this] { editor::GoToMatchingTag(*this); });
 
     QMenu* view = addMenu(bar, "mnuView", QStringLiteral("&View"));
     m_mnuViewToolbar = addItem(view, "mnuViewToolbar", QStringLiteral("&Toolbar"));
@@ -165,6 +171,11 @@ void frmMain::buildMenus() {
     m_mnuViewLineNumbers->setChecked(editor::DisplaySettings::Read().lineNumbers);
     connect(m_mnuViewLineNumbers, &QAction::triggered, this, &frmMain::mnuViewLineNumbers_Click);
     view->addAction(m_problems->viewAction());
+    addBar(view, "mnuViewBar2");
+    connect(addItem(view, "mnuViewFoldAll", QStringLiteral("Fold All")), &QAction::triggered, this,
+            [this] { editor::FoldAll(*this); });
+    connect(addItem(view, "mnuViewUnfoldAll", QStringLiteral("Unfold All")), &QAction::triggered,
+            this, [this] { editor::UnfoldAll(*this); });
 
     QMenu* tools = addMenu(bar, "mnuTools", QStringLiteral("&Tools"));
     connect(addItem(tools, "mnuToolsOptions", QStringLiteral("&Options...")), &QAction::triggered,

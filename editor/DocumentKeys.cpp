@@ -7,6 +7,7 @@
 #include "editor/AutoIndent.h"
 #include "editor/CloseTags.h"
 #include "editor/Completion.h"
+#include "editor/MatchingTags.h"
 #include "platform/KeyCodes.h"
 #include "platform/ProgressBar.h"
 #include "platform/RichTextBox.h"
@@ -28,6 +29,8 @@ void frmDocument::rtfText_KeyDown(int& KeyCode, int Shift) {
     }
     const bool ctrl = Shift & CtrlMask;
     m_plainReturn = KeyCode == vbKeyReturn && !ctrl && !(Shift & ShiftMask);
+    // A key in a tag's name renames its partner too (editor/MatchingTags.h).
+    Matching->keyDown(KeyCode, Shift);
     if (ctrl && KeyCode >= vbKey0 + 1 && KeyCode <= vbKey0 + 6) {
         const QString n = QString::number(KeyCode - vbKey0);
         const QString text = QStringLiteral("<H") + n + QStringLiteral("></H") + n + u'>';
@@ -65,6 +68,7 @@ void frmDocument::rtfText_KeyPress(int& KeyAscii) {
     if (Editing.autoIndent && KeyAscii == vbKeyReturn && m_plainReturn &&
         editor::IndentOnReturn(*rtfText, rtfText->lineBreakAt(rtfText->selStart())))
         KeyAscii = 0;
+    Matching->keyPress(KeyAscii);
 }
 
 void frmDocument::rtfText_KeyUp(int /*KeyCode*/, int /*Shift*/) {

@@ -4,7 +4,10 @@
 #include "editor/Completion.h"
 #include "editor/DisplaySettings.h"
 #include "editor/DocumentValidation.h"
+#include "editor/Folding.h"
 #include "editor/MainWindowHost.h"
+#include "editor/MarkupIndex.h"
+#include "editor/MatchingTags.h"
 #include "editor/Preview.h"
 #include "editor/SpellCheck.h"
 #include "platform/Dialogs.h"
@@ -57,6 +60,10 @@ frmDocument::frmDocument(QWidget* parent) : QWidget(parent) {
     rtfText->setFont(font);
     place(rtfText, 480, 360, 3000, 1995);
     LineNumbers = new platform::LineNumberArea(rtfText);
+    Markup = new editor::MarkupIndex([this] { return rtfText->document(); }, this);
+    Matching = new editor::MatchingTags(*rtfText, *Markup, this);
+    Folds = new editor::Folding(*rtfText, *LineNumbers, *Markup, this);
+    rtfText->onKeyDone = [this] { Matching->keyDone(); };
     rtfText->onKeyDown = [this](int& keyCode, int shift) { rtfText_KeyDown(keyCode, shift); };
     rtfText->onKeyPress = [this](int& keyAscii) { rtfText_KeyPress(keyAscii); };
     rtfText->onKeyUp = [this](int keyCode, int shift) { rtfText_KeyUp(keyCode, shift); };

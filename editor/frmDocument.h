@@ -26,6 +26,9 @@ class BrowserView;
 class SpellCheck;
 class Completion;
 class DocumentValidation;
+class Folding;
+class MarkupIndex;
+class MatchingTags;
 } // namespace editor
 
 class frmDocument : public QWidget {
@@ -42,6 +45,11 @@ public:
     QTabWidget* TabV_E = nullptr;
     // The line numbers beside the text, inside rtfText.
     platform::LineNumberArea* LineNumbers = nullptr;
+    // The page's tags, their matching and folding (editor/MarkupIndex.h, MatchingTags.h,
+    // Folding.h).
+    editor::MarkupIndex* Markup = nullptr;
+    editor::MatchingTags* Matching = nullptr;
+    editor::Folding* Folds = nullptr;
 
     // The editing aids this window offers, read from the settings store when it is made.
     editor::EditingSettings Editing = editor::EditingSettings::Read();

@@ -5,8 +5,10 @@
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QGlyphRun>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QWheelEvent>
@@ -68,7 +70,8 @@ void LineNumberArea::updateWidth(bool force, int lineCount) {
         digitsOf(std::max(1, lineCount < 0 ? m_text->settledLineCount() : lineCount));
     if (digits == m_digits && !force) return;
     m_digits = digits;
-    m_width = int(std::ceil(2 * m_pad + digits * m_digitWidth));
+    m_markWidth = m_foldMark ? int(std::ceil(fontMetrics().height() * 0.8)) : 0;
+    m_width = int(std::ceil(2 * m_pad + digits * m_digitWidth)) + m_markWidth;
     m_text->setLeftMargin(isHidden() ? 0 : m_width);
     place();
     update();
@@ -107,7 +110,8 @@ template <class F> void LineNumberArea::forEachRow(qreal top, qreal bottom, F&& 
                 if (i > 0 && !m_text->startsLine(block, row.textStart())) continue;
                 ++number;
                 if (y + row.y() + row.height() > top && y + row.y() <= bottom)
-                    f(number, y + row.y(), row.height(), y + row.y() + row.ascent());
+                    f(number, y + row.y(), row.height(), y + row.y() + row.ascent(),
+                      block.position() + row.textStart());
             }
         }
         y += height;
@@ -116,10 +120,38 @@ template <class F> void LineNumberArea::forEachRow(qreal top, qreal bottom, F&& 
 
 int LineNumberArea::lineNumberAt(int y) const {
     int found = 0;
-    forEachRow(y, y, [&](int number, qreal rowTop, qreal rowHeight, qreal) {
+    forEachRow(y, y, [&](int number, qreal rowTop, qreal rowHeight, qreal, int) {
         if (y >= rowTop && y < rowTop + rowHeight) found = number;
     });
     return found;
+}
+
+void LineNumberArea::setFoldMarks(std::function<FoldMark(int)> mark,
+                                  std::function<void(int)> click) {
+    m_foldMark = std::move(mark);
+    m_foldClick = std::move(click);
+    updateWidth(true);
+}
+
+int LineNumberArea::lineStartAt(int y) const {
+    int found = -1;
+    forEachRow(y, y, [&](int, qreal rowTop, qreal rowHeight, qreal, int lineStart) {
+        if (y >= rowTop && y < rowTop + rowHeight) found = lineStart;
+    });
+    return found;
+}
+
+void LineNumberArea::mousePressEvent(QMouseEvent* event) {
+    // A click on the marks' strip beside a line folds or opens what starts on it.
+    const int lineStart = lineStartAt(int(event->position().y()));
+    const bool onMarks = event->position().x() >= m_width - m_markWidth - m_pad;
+    if (event->button() == Qt::LeftButton && m_foldClick && onMarks && lineStart >= 0) {
+        m_foldClick(lineStart);
+        update();
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
 }
 
 void LineNumberArea::paintEvent(QPaintEvent* event) {
@@ -131,15 +163,48 @@ void LineNumberArea::paintEvent(QPaintEvent* event) {
     // cost most of the paint.
     QList<quint32> glyphs;
     QList<QPointF> positions;
-    const qreal right = m_width - m_pad;
-    forEachRow(r.top(), r.bottom() + 1, [&](int number, qreal, qreal, qreal baseline) {
-        qreal x = right;
-        for (int n = number; n > 0; n /= 10) {
-            x -= m_digitAdvance[n % 10];
-            glyphs << m_digitGlyph[n % 10];
-            positions << QPointF(x, baseline);
+    const qreal right = m_width - m_markWidth - m_pad;
+    struct Mark {
+        qreal top, height;
+        FoldMark mark;
+    };
+    std::vector<Mark> marks;
+    forEachRow(r.top(), r.bottom() + 1,
+               [&](int number, qreal rowTop, qreal rowHeight, qreal baseline, int lineStart) {
+                   if (m_foldMark)
+                       if (const FoldMark mark = m_foldMark(lineStart); mark != NoMark)
+                           marks.push_back({rowTop, rowHeight, mark});
+                   qreal x = right;
+                   for (int n = number; n > 0; n /= 10) {
+                       x -= m_digitAdvance[n % 10];
+                       glyphs << m_digitGlyph[n % 10];
+                       positions << QPointF(x, baseline);
+                   }
+               });
+    // A triangle: pointing down beside a stretch that can fold, right beside a fold.
+    if (!marks.empty()) {
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(palette().color(QPalette::PlaceholderText));
+        const qreal side = m_markWidth * 0.5, left = m_width - m_markWidth + m_markWidth * 0.2;
+        for (const Mark& m : marks) {
+            const qreal mid = m.top + m.height / 2;
+            QPainterPath path;
+            if (m.mark == Folded) {
+                path.moveTo(left, mid - side / 2);
+                path.lineTo(left + side * 0.85, mid);
+                path.lineTo(left, mid + side / 2);
+            } else {
+                path.moveTo(left, mid - side * 0.4);
+                path.lineTo(left + side, mid - side * 0.4);
+                path.lineTo(left + side / 2, mid + side * 0.45);
+            }
+            path.closeSubpath();
+            p.drawPath(path);
         }
-    });
+        p.restore();
+    }
     if (glyphs.isEmpty()) return;
     QGlyphRun run;
     run.setRawFont(m_rawFont);

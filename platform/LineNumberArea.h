@@ -6,6 +6,7 @@
 #include <QRawFont>
 #include <QWidget>
 #include <array>
+#include <functional>
 
 namespace platform {
 
@@ -27,15 +28,24 @@ public:
 
     QSize sizeHint() const override { return {m_width, 0}; }
 
+    // Fold marks in a narrow strip right of the numbers: what mark the line starting at a
+    // document position has, and what a click on it does.
+    enum FoldMark { NoMark, Foldable, Folded };
+    void setFoldMarks(std::function<FoldMark(int lineStart)> mark,
+                      std::function<void(int lineStart)> click);
+    // The document position of the start of the line shown at y, or -1 where none is.
+    int lineStartAt(int y) const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Calls f(number, rowTop, rowHeight, baseline) for each line on screen whose first row ends
-    // below top, down to the first line that starts below bottom.
+    // Calls f(number, rowTop, rowHeight, baseline, lineStart) for each line on screen whose
+    // first row ends below top, down to the first line that starts below bottom.
     template <class F> void forEachRow(qreal top, qreal bottom, F&& f) const;
     // The digits' glyphs and widths in the gutter's font.
     void takeFont();
@@ -53,6 +63,9 @@ private:
     std::array<qreal, 10> m_digitAdvance{};
     qreal m_digitWidth = 0; // the widest digit's
     qreal m_pad = 0;        // either side of the numbers
+    std::function<FoldMark(int)> m_foldMark;
+    std::function<void(int)> m_foldClick;
+    int m_markWidth = 0; // the fold marks' strip, 0 without them
 };
 
 } // namespace platform

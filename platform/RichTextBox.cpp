@@ -306,6 +306,12 @@ void RichTextBox::insertTyped(const QString& chars) {
 }
 
 void RichTextBox::keyPressEvent(QKeyEvent* e) {
+    struct Done {
+        std::function<void()>& f;
+        ~Done() {
+            if (f) f();
+        }
+    } done{onKeyDone};
     endAction();
     boundHistory();
     int code = keyCodeOf(e);

@@ -32,6 +32,7 @@
 #include <vector>
 
 class QMenu;
+class QPlainTextDocumentLayout;
 class QPrinter;
 
 namespace platform {
@@ -51,6 +52,8 @@ public:
     // Before the context menu shows (a right click, Shift+F10 or the Menu key): what it offers
     // for the text there (the document position clicked, or the caret's) goes in here.
     std::function<void(QMenu& menu, int docPosition)> onContextMenu;
+    // After a key's own action (and onKeyDown's, onKeyPress's), within the key's undo step.
+    std::function<void()> onKeyDone;
 
     // ITextControl
     QString text() const override { return m_text.text(); }
@@ -202,6 +205,24 @@ public:
     void setMarks(MarkLayer layer, const QList<QTextEdit::ExtraSelection>& marks);
     QList<QTextEdit::ExtraSelection> marks(MarkLayer layer) const;
 
+    // ---- folds (RichTextBox_fold.cpp) ----
+    // A fold hides the lines after the first of a stretch of the text (document positions
+    // [from, to)); the text, its colours, its history and the saved state stay as they are. An
+    // edit past the first line of a fold, or the caret going into its hidden lines, opens it.
+    // False when the stretch lies on one line.
+    bool fold(int docFrom, int docTo);
+    // Folds each stretch, in one pass over the text.
+    void foldEach(const std::vector<std::pair<int, int>>& stretches);
+    // Opens the fold that starts at docFrom; false when there is none.
+    bool unfold(int docFrom);
+    bool isFolded(int docFrom) const;
+    void unfoldAll();
+    // The folds, as [from, to) document positions in order of their start.
+    std::vector<std::pair<int, int>> folds() const;
+    // Puts text in place of [docFrom, docTo) in the colour given, as part of the undo step of
+    // the action going on (a key's), or a step of its own when none is.
+    void replaceInAction(int docFrom, int docTo, const QString& text, int color);
+
 signals:
     void textModifiedChanged(bool modified);
     // The text changed: an edit, an undo or redo, or the whole text set. Colours do not count.
@@ -305,6 +326,34 @@ private:
     bool removalJoinsBreaks(QKeyEvent* e);
     int m_mendFrom = -1, m_mendTo = -1; // the span the action's edits touched
     bool m_mending = false;
+
+    // Folds (RichTextBox_fold.cpp): each as cursors at its ends, and the hidden block
+    // stretches as cursors at the starts of their first and last blocks.
+    struct Fold {
+        QTextCursor from, to;
+        QTextCursor brk; // at the break that ends the first line
+    };
+    std::vector<Fold> m_folds;
+    std::vector<std::pair<QTextCursor, QTextCursor>> m_hidden;
+    bool m_folding = false;   // a fold's own change of the document: not a change of the text
+    bool m_foldWatch = false; // the caret is watched for going into a fold
+    // Hides the lines of the outermost folds, shows the rest; with maySplit, a fold's packed
+    // boundary lines are split into blocks first, else only whole blocks are hidden.
+    void applyFolds(bool maySplit);
+    // Splits the packed break at a document position into a block break, without a step of its
+    // own. False when the history allows no such change.
+    bool splitPackedBreak(int docPosition);
+    // The document position of the break that ends the line holding a position, and whether it
+    // is a packed break; the text's end for the last line.
+    std::pair<int, bool> lineEndOf(int docPosition) const;
+    // After an edit: the folds it reaches past their first line open.
+    void openTouchedFolds(int position, int added);
+    void revealCaret();
+    void watchCaret();
+    void caretOutOfFolds();
+    // The plain layout, but a folded block's geometry is asked for without laying it out (the
+    // toolkit's paint asks it of every hidden block it passes).
+    static QPlainTextDocumentLayout* newLayout(QTextDocument* doc);
 
     // The text: its document, line table and colours (platform/TextContent.h).
     TextContent m_text;

@@ -370,6 +370,9 @@ void RichTextBox::showColors() {
     const qreal bottom = viewport()->height();
     QTextBlock b = firstVisibleBlock();
     for (int n = b.isValid() ? b.blockNumber() : 0; b.isValid(); b = b.next(), ++n) {
+        // A folded line is coloured when it shows again: asking a hidden block's geometry
+        // would lay it out.
+        if (!b.isVisible()) continue;
         if (blockBoundingGeometry(b).translated(offset).top() > bottom) break;
         if (m_text.colors.shown(n)) continue;
         m_text.colors.markShown(n);

@@ -36,7 +36,7 @@ template <typename Kept> void dropKept(Kept& kept) {
 
 QTextDocument* RichTextBox::newDocument() {
     auto* doc = new QTextDocument(this);
-    doc->setDocumentLayout(new QPlainTextDocumentLayout(doc));
+    doc->setDocumentLayout(newLayout(doc));
     if (const QTextDocument* current = document()) {
         doc->setDefaultFont(current->defaultFont());
         doc->setDefaultTextOption(current->defaultTextOption());
@@ -51,6 +51,8 @@ void RichTextBox::connectDocument(QTextDocument* doc) {
 }
 
 void RichTextBox::exchangeContent(Content& c) {
+    // Folds belong to the text on show; one put aside keeps all its lines shown.
+    unfoldAll();
     QTextDocument* was = document();
     QVariant data = saveContentData ? saveContentData() : QVariant();
     const QTextCursor cursor = textCursor();

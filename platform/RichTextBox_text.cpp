@@ -109,7 +109,7 @@ void RichTextBox::onContentsChange(int position, int removed, int added) {
     if (!m_resetting) updateColors(position, removed, added);
     if (m_text.prefixValid) m_text.patchBreakTable(position, added);
     if (m_text.packedValid && !m_resetting) m_text.patchPackedTable(position, added);
-    if (!m_resetting && !m_historyMove && !m_mending) {
+    if (!m_resetting && !m_historyMove && !m_mending && !m_folding) {
         // Where the action's edits began and ended, for mendBreakPairs.
         if (m_mendFrom < 0) {
             m_mendFrom = position;
@@ -119,7 +119,8 @@ void RichTextBox::onContentsChange(int position, int removed, int added) {
             m_mendTo = std::max(m_mendTo + added - removed, position + added);
         }
     }
-    if (!m_resetting) noteTextChange();
+    if (!m_folds.empty() && !m_folding) openTouchedFolds(position, added);
+    if (!m_resetting && !m_folding) noteTextChange();
 }
 
 void RichTextBox::fitWrapping(bool anywhere) {

@@ -300,17 +300,18 @@ void TestMainWindow::menuOrder_data() {
                           << QStringList{"mnuFileMRU", "mnuFileBar5"};
     QTest::newRow("Edit") << "mnuEdit"
                           << "&Edit"
-                          << QStringList{"mnuEditUndo",        "mnuEditRedo", "mnuEditBar0",
-                                         "mnuRplace",          "mnuFind",     "mnuFindNext",
-                                         "mnuEditCut",         "mnuEditCopy", "mnuEditPaste",
-                                         "mnuEditPasteSpecial"}
+                          << QStringList{"mnuEditUndo",         "mnuEditRedo", "mnuEditBar0",
+                                         "mnuRplace",           "mnuFind",     "mnuFindNext",
+                                         "mnuEditCut",          "mnuEditCopy", "mnuEditPaste",
+                                         "mnuEditPasteSpecial", "mnuEditBar1", "mnuEditMatchingTag"}
                           << QStringList{};
     QTest::newRow("View")
         << "mnuView"
         << "&View" << QStringList{"mnuViewToolbar",     "mnuViewStatusBar", "mnuCaps",
                                   "mnuFiles",           "mnuViewBar0",      "mnuViewRefresh",
                                   "MnuColorEdit",       "mnuViewBar1",      "mnuViewEncodingAction",
-                                  "mnuViewLineNumbers", "mnuViewProblems"}
+                                  "mnuViewLineNumbers", "mnuViewProblems",  "mnuViewBar2",
+                                  "mnuViewFoldAll",     "mnuViewUnfoldAll"}
         << QStringList{};
     QTest::newRow("Tools") << "mnuTools"
                            << "&Tools" << QStringList{"mnuToolsOptions"} << QStringList{};
