@@ -4,6 +4,7 @@
 #include "TestMain.h"
 #include "app/PageTemplates.h"
 #include "app/frmFrontEdit.h"
+#include "editor/Validation.h"
 #include "platform/Dialogs.h"
 #include "platform/TextCodec.h"
 #include "platform/Twips.h"
@@ -433,6 +434,11 @@ void TestChooser::templatesAreModernPages() {
     QVERIFY(!text.contains(
         QRegularExpression(QStringLiteral("<(input|select|textarea)(?![^>]*\\bid=)"))));
     QVERIFY(!text.contains(QRegularExpression(QStringLiteral("<img(?![^>]*\\balt=)"))));
+    // And the page checker finds nothing wrong with it.
+    QStringList problems;
+    for (const editor::Problem& p : editor::CheckPage(text))
+        problems << QStringLiteral("%1:%2 %3").arg(p.line).arg(p.column).arg(p.message);
+    QCOMPARE(problems, QStringList());
 }
 
 void TestChooser::closes_data() {
