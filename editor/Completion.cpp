@@ -18,6 +18,7 @@ namespace editor {
 namespace {
 
 constexpr int VisibleRows = 10;
+// Page Up, Page Down, End, Home, Left, Up, Right and Down are 33 to 40.
 constexpr int CodePageUp = 33, CodePageDown = 34, CodeUp = 38, CodeDown = 40, CodeDelete = 46;
 
 using Item = CompletionItem;
@@ -128,6 +129,10 @@ bool Completion::eventFilter(QObject* watched, QEvent* event) {
 bool Completion::KeyDown(int& keyCode, int shift) {
     m_swallow = false;
     m_erased = false;
+    // A key that moves the caret leaves the value: its quote is the user's from then on.
+    const bool moving = !m_rtf.keyTypesText();
+    if (moving && ((keyCode >= CodePageUp && keyCode <= CodeDown) || keyCode == vbKeyReturn))
+        m_closingQuote = QTextCursor();
     if (!m_enabled()) {
         Close();
         return false;
@@ -140,7 +145,7 @@ bool Completion::KeyDown(int& keyCode, int shift) {
         return true;
     }
     m_erased = keyCode == vbKeyBack || keyCode == CodeDelete;
-    if (!IsShown() || (shift & (CtrlMask | AltMask | ShiftMask))) return false;
+    if (!IsShown() || !moving || (shift & (CtrlMask | AltMask | ShiftMask))) return false;
     switch (keyCode) {
     case CodeUp:
     case CodeDown:
@@ -172,6 +177,14 @@ bool Completion::KeyPress(int& keyAscii) {
         return true;
     }
     m_typed = keyAscii;
+    if (keyAscii == u'"' && !m_closingQuote.isNull() && m_rtf.selLength() == 0 &&
+        m_rtf.toDocPosition(m_rtf.selStart()) == m_closingQuote.position() &&
+        m_rtf.charAt(m_rtf.selStart()) == u'"') {
+        m_closingQuote = QTextCursor();
+        m_rtf.setSelStart(m_rtf.selStart() + 1);
+        keyAscii = 0;
+        return true;
+    }
     return false;
 }
 
@@ -212,6 +225,7 @@ void Completion::KeyUp() {
 }
 
 void Completion::MouseDown() {
+    m_closingQuote = QTextCursor();
     Close();
 }
 
@@ -320,6 +334,8 @@ void Completion::Accept() {
         // Back between the quotes, as if the quotes were typed and then Left: the value
         // takes the quote's colour, and what follows the closing quote the tag's again.
         m_rtf.setSelStart(m_rtf.selStart() - 1);
+        m_closingQuote = QTextCursor(m_rtf.document());
+        m_closingQuote.setPosition(m_rtf.toDocPosition(m_rtf.selStart()));
         OpenAtCaret();
         break;
     case CompletionContext::Entity:

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTextCursor>
 #include <functional>
 
 class QListWidget;
@@ -66,6 +67,9 @@ private:
     int m_typed = 0;        // the character the last key typed, until its key-up
     bool m_erased = false;  // the last key was Backspace or Delete
     bool m_swallow = false; // the character of the key the list took goes nowhere
+    // The closing quote an accepted attribute put in: typing that quote there steps over it, so
+    // that a value typed in full does not end in two quotes.
+    QTextCursor m_closingQuote;
 };
 
 } // namespace editor

@@ -323,7 +323,12 @@ void RichTextBox::keyPressEvent(QKeyEvent* e) {
         shift |= CtrlMask;
     else if (code == vbKeyMenu)
         shift |= AltMask;
+    // Punctuation reports its character as its code, which can be a moving key's ('&' is Up's
+    // 38): a handler that takes moving keys asks this.
+    m_keyTypesText = !e->text().isEmpty() && e->text().at(0).isPrint() &&
+                     !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
     if (onKeyDown) onKeyDown(code, shift);
+    m_keyTypesText = false;
     // The keyboard's context menu: Shift+F10, or the Menu key where the platform does not
     // already turn it into a menu of its own (it would come before the next turn).
     if (e->key() == Qt::Key_Menu ||

@@ -49,6 +49,9 @@ public:
     std::function<void(int keyCode, int shift)> onKeyUp;
     std::function<void(int button, int shift, int x, int y)> onMouseDown;
     std::function<void()> onSelChange;
+    // Within onKeyDown: whether the key types a character (a letter or punctuation), not a key
+    // that moves or edits.
+    bool keyTypesText() const { return m_keyTypesText; }
     // Before the context menu shows (a right click, Shift+F10 or the Menu key): what it offers
     // for the text there (the document position clicked, or the caret's) goes in here.
     std::function<void(QMenu& menu, int docPosition)> onContextMenu;
@@ -253,6 +256,7 @@ protected:
 private:
     std::map<MarkLayer, QList<QTextEdit::ExtraSelection>> m_marks;
     std::vector<std::pair<int, int>> m_shownColors;
+    bool m_keyTypesText = false;
     int shownColor(int stored) const;
     // The keyboard's context menu at the caret, unless the platform brought one for the key.
     void openMenuAtCaret();
