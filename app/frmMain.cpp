@@ -8,7 +8,6 @@
 #include "commands/DocumentFile.h"
 #include "commands/OpenFile.h"
 #include "editor/FormatDisplay.h"
-#include "editor/Preview.h"
 #include "editor/frmDocument.h"
 #include "platform/Dialogs.h"
 #include "platform/FileLists.h"
@@ -76,7 +75,6 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     buildMenus();
     fillFileManager();
     resize(platform::twips::toPixelsX(10185), platform::twips::toPixelsY(8310));
-    editor::PrepareWindowForBrowser(this);
     frmFrontEdit::SetOwner(this);
     frmFrontEdit::onOpenExisting = [this](const QString& path, const platform::DecodedText& text) {
         OpenExistingHandOver(path, text);

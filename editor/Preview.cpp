@@ -6,14 +6,17 @@
 #include "platform/PrivateFiles.h"
 #include "platform/TextCodec.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QGuiApplication>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QOpenGLWidget>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 namespace editor {
 
@@ -46,26 +49,15 @@ bool WritePreviewFile(const QString& text, QString* error, const platform::TextE
     return WriteTextTo(PreviewFilePath(), text, error, encoding);
 }
 
+bool PlatformComposesBrowsers(const QString& platformName) {
+    return platformName != QLatin1String("offscreen") && platformName != QLatin1String("minimal");
+}
+
 platform::BrowserEngine* PreviewEngine(QString* error) {
     platform::BrowserSetup setup;
     setup.scheme = platform::PreviewScheme;
     setup.serve = ServePreviewRequest;
     return platform::loadBrowserEngine(platform::browserModuleDirs(), setup, error);
-}
-
-bool PlatformComposesBrowsers(const QString& platformName) {
-    return platformName != QLatin1String("offscreen") && platformName != QLatin1String("minimal");
-}
-
-void PrepareWindowForBrowser(QWidget* window) {
-    if (!window || !PlatformComposesBrowsers(QGuiApplication::platformName())) return;
-    // A hidden OpenGL widget is enough to make the window's surface one the browser can use.
-    auto* surface = new QOpenGLWidget(window);
-    surface->setObjectName(QStringLiteral("browserSurface"));
-    surface->setAttribute(Qt::WA_TransparentForMouseEvents);
-    surface->setFocusPolicy(Qt::NoFocus);
-    surface->resize(1, 1);
-    surface->hide();
 }
 
 BrowserView::BrowserView(QWidget* parent) : QWidget(parent) {
@@ -144,13 +136,38 @@ bool BrowserView::makeEngine() {
     }
     delete m_unavailable;
     m_unavailable = nullptr;
-    m_engine = m_browser->newView(this, [this](bool ok) {
+    m_engine = m_browser->newView(nullptr, [this](bool ok) {
         m_site.Loaded();
         emit loadFinished(ok);
     });
-    setFocusProxy(m_engine);
-    m_engine->setGeometry(rect());
-    m_engine->show();
+    // The engine composes with OpenGL. As a child widget it would switch the whole main window
+    // to OpenGL composition (recreating its native window) and every caret blink would compose
+    // the window; in a native window of its own only the page's area is composed.
+    m_engine->resize(size());
+    // Its window made for OpenGL from the start: the engine's control would otherwise switch it
+    // over at the first load by recreating it, under the container that shows it. Platforms
+    // without OpenGL windows (offscreen) draw the page without.
+    if (PlatformComposesBrowsers(QGuiApplication::platformName())) {
+        auto* surface = new QOpenGLWidget(m_engine);
+        surface->setAttribute(Qt::WA_TransparentForMouseEvents);
+        surface->setFocusPolicy(Qt::NoFocus);
+        surface->resize(1, 1);
+        surface->hide();
+    }
+    // The keys stay with this control, in the main window, and are handed to the page: a
+    // window embedded in another takes no keyboard focus of its own that the toolkit keeps.
+    m_engine->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    m_engine->winId();
+    // The container gets a native window (it sits in a scroll area); the window's other widgets
+    // stay as they are, drawn into the main window's one native window.
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    m_host = QWidget::createWindowContainer(m_engine->windowHandle(), this);
+    m_host->setAttribute(Qt::WA_DontCreateNativeAncestors);
+    m_host->setObjectName(QStringLiteral("browserHost"));
+    m_host->setFocusPolicy(Qt::NoFocus);
+    m_host->setGeometry(rect());
+    m_host->show(); // and with it the page's window
+    m_engine->windowHandle()->installEventFilter(this);
     return true;
 }
 
@@ -175,20 +192,75 @@ void BrowserView::showUnavailable(const QString& reason) {
 void BrowserView::dropEngine() {
     // A page being deleted answers its probe; that answer must find no probe waiting.
     m_probe = 0;
+    // The page's window first: the container would otherwise delete it under its widget.
     delete m_engine;
     m_engine = nullptr;
+    delete m_host;
+    m_host = nullptr;
 }
 
 void BrowserView::replaceEngine() {
-    const bool focused = m_engine->hasFocus();
     dropEngine();
     makeEngine();
-    if (focused) m_engine->setFocus(Qt::OtherFocusReason);
+    if (hasFocus()) sendToPage(QFocusEvent(QEvent::FocusIn, Qt::OtherFocusReason));
+}
+
+QWidget* BrowserView::pageInput() const {
+    if (!m_engine) return nullptr;
+    return m_engine->focusProxy() ? m_engine->focusProxy() : m_engine;
+}
+
+void BrowserView::sendToPage(QEvent&& e) {
+    if (QWidget* input = pageInput()) QCoreApplication::sendEvent(input, &e);
+}
+
+bool BrowserView::event(QEvent* e) {
+    switch (e->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::InputMethod:
+        if (QWidget* input = pageInput()) {
+            QCoreApplication::sendEvent(input, e);
+            return true;
+        }
+        break;
+    case QEvent::InputMethodQuery:
+        if (QWidget* input = pageInput()) return QCoreApplication::sendEvent(input, e);
+        break;
+    case QEvent::FocusIn:
+    case QEvent::FocusOut: {
+        // The page shows its caret and focus rings as if it had the keyboard focus itself.
+        const auto* f = static_cast<QFocusEvent*>(e);
+        sendToPage(QFocusEvent(f->type(), f->reason()));
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::event(e);
+}
+
+bool BrowserView::eventFilter(QObject* watched, QEvent* e) {
+    if (!m_engine || watched != m_engine->windowHandle()) return QWidget::eventFilter(watched, e);
+    // A click in the page gives this control the keys, as a click in a child control would.
+    if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::TouchBegin)
+        setFocus(Qt::MouseFocusReason);
+    // A platform that activates the page's window anyway (offscreen) gets the keys handed back,
+    // after the container has dropped the focus it clears on such an activation.
+    if (e->type() == QEvent::FocusIn)
+        QTimer::singleShot(0, this, [this] {
+            window()->activateWindow();
+            setFocus(Qt::ActiveWindowFocusReason);
+        });
+    return QWidget::eventFilter(watched, e);
 }
 
 void BrowserView::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    if (m_engine) m_engine->setGeometry(rect());
+    if (m_host) m_host->setGeometry(rect());
+    // The container sizes the page's window where the platform embeds windows; elsewhere
+    // (offscreen) the page is sized here.
+    if (m_engine) m_engine->resize(size());
     if (m_unavailable) m_unavailable->setGeometry(rect());
 }
 

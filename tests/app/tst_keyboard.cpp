@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QWindow>
 
 using namespace shell;
 
@@ -53,7 +54,7 @@ private slots:
     void menuKeysFromTheText();
     void undoKeysActOnceInTheText();
     void chooserStaysWithTheMainWindowAndEscapeClosesIt();
-    void browsersNeedAComposedWindowOnRealPlatformsOnly();
+    void firstPreviewLeavesTheMainWindowAlone();
 };
 
 void TestKeyboard::init() {
@@ -326,21 +327,43 @@ void TestKeyboard::chooserStaysWithTheMainWindowAndEscapeClosesIt() {
     QCOMPARE(frmFrontEdit::current()->windowHandle()->transientParent(), w->windowHandle());
 }
 
-void TestKeyboard::browsersNeedAComposedWindowOnRealPlatformsOnly() {
+namespace {
+
+// Widgets whose presence makes a window compose all of itself with OpenGL at every flush.
+QStringList composedWidgetsIn(QWidget* window) {
+    QStringList found;
+    for (QWidget* w : window->findChildren<QWidget*>())
+        if (w->window() == window && (w->inherits("QOpenGLWidget") || w->inherits("QQuickWidget")))
+            found << QString::fromLatin1(w->metaObject()->className());
+    return found;
+}
+
+} // namespace
+
+void TestKeyboard::firstPreviewLeavesTheMainWindowAlone() {
     QVERIFY(editor::PlatformComposesBrowsers("xcb"));
     QVERIFY(editor::PlatformComposesBrowsers("wayland"));
     QVERIFY(!editor::PlatformComposesBrowsers("offscreen"));
-    // Creating the browser leaves the main window's native window and state as they were.
     auto w = startMain();
     w->showMaximized();
     settle();
+    QCOMPARE(composedWidgetsIn(w.get()), QStringList());
     const WId before = w->winId();
     frmDocument* doc = w->activeDocument();
     QSignalSpy loaded(doc->View, &editor::BrowserView::loadFinished);
     doc->TabV_E_Click();
     QVERIFY(loaded.wait(30000) || !loaded.isEmpty());
     settle();
+    // The page is composed in a window of its own, placed over the preview's area; the main
+    // window keeps its native window, its raster surface and its state.
+    QWidget* engine = doc->View->engineWidget();
+    QVERIFY(engine);
+    QCOMPARE(composedWidgetsIn(w.get()), QStringList());
+    QVERIFY(engine->window() != w.get());
+    QVERIFY(engine->windowHandle() && engine->windowHandle()->parent());
+    QCOMPARE(engine->size(), doc->View->size());
     QCOMPARE(w->winId(), before);
+    QCOMPARE(w->windowHandle()->surfaceType(), QSurface::RasterSurface);
     QVERIFY(w->isMaximized());
 }
 
