@@ -62,6 +62,11 @@ platform::BrowserEngine* PreviewEngine(QString* error) {
 
 BrowserView::BrowserView(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
+    // A page's own background until it has one: the text under this control never shows through.
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    setAutoFillBackground(true);
     // A window still open when the event loop ends must not keep its page past the profile.
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
             &BrowserView::dropEngine);
@@ -138,6 +143,12 @@ bool BrowserView::makeEngine() {
     m_unavailable = nullptr;
     m_engine = m_browser->newView(nullptr, [this](bool ok) {
         m_site.Loaded();
+        // Shown once it has a page: a native window mapped before it has drawn shows stale
+        // pixels for a frame; this control's own white stands in meanwhile.
+        if (m_host && m_host->isHidden()) {
+            m_host->show();
+            m_engine->setGeometry(QRect(QPoint(0, 0), size()));
+        }
         emit loadFinished(ok);
     });
     // The engine composes with OpenGL. As a child widget it would switch the whole main window
@@ -166,7 +177,11 @@ bool BrowserView::makeEngine() {
     m_host->setObjectName(QStringLiteral("browserHost"));
     m_host->setFocusPolicy(Qt::NoFocus);
     m_host->setGeometry(rect());
-    m_host->show(); // and with it the page's window
+    // Native before the page's window is placed in it, so that window is never placed in the
+    // main window's coordinates first and moved after it has drawn.
+    m_host->winId();
+    m_host->hide();
+    m_engine->setGeometry(QRect(QPoint(0, 0), size()));
     m_engine->windowHandle()->installEventFilter(this);
     return true;
 }

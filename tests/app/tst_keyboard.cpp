@@ -165,7 +165,8 @@ void TestKeyboard::previewTakesTheKeys() {
     QVERIFY(!doc->View->isHidden());
     QCOMPARE(doc->TabV_E->currentIndex(), 1);
     QVERIFY(loaded.wait(30000) || !loaded.isEmpty());
-    QVERIFY(!textHasFocus(doc));
+    // The view holds the keys and hands them to the page.
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(doc->View));
     QCOMPARE(doc->rtfText->focusPolicy(), Qt::NoFocus);
     // Keys sent to the hidden text change nothing.
     QTest::keyClicks(doc->rtfText, "oops");
