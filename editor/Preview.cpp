@@ -4,6 +4,7 @@
 #include "platform/BrowserModule.h"
 #include "platform/Environment.h"
 #include "platform/PrivateFiles.h"
+#include "platform/SharedGraphics.h"
 #include "platform/TextCodec.h"
 
 #include <QAction>
@@ -57,6 +58,8 @@ platform::BrowserEngine* PreviewEngine(QString* error) {
     platform::BrowserSetup setup;
     setup.scheme = platform::PreviewScheme;
     setup.serve = ServePreviewRequest;
+    // Before the engine starts: it shares its textures through that context.
+    platform::prepareSharedGraphics();
     return platform::loadBrowserEngine(platform::browserModuleDirs(), setup, error);
 }
 
