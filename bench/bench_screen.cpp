@@ -4,7 +4,8 @@
 //
 //   bench_screen [--runs N] [--keys N] [--idle SECONDS] [--page FILE] LABEL=COMMAND...
 //
-// Each COMMAND is split at spaces; the page files are added after it. Figures are medians.
+// Each COMMAND is split at spaces; the page files are added after it. Figures are medians. A
+// LABEL starting "nordightml" also has its first preview measured (F12).
 
 #include "PageFile.h"
 
