@@ -242,6 +242,15 @@ bool BrowserView::event(QEvent* e) {
             return true;
         }
         break;
+    case QEvent::ShortcutOverride:
+        // The page's editing keys (Ctrl+C in its selection, Ctrl+A in a text box) win over the
+        // menus' shortcuts, as they do in a browser; the rest (F12) go on to the shortcuts.
+        if (QWidget* input = pageInput()) {
+            e->ignore();
+            QCoreApplication::sendEvent(input, e);
+            return true;
+        }
+        break;
     case QEvent::InputMethodQuery:
         if (QWidget* input = pageInput()) return QCoreApplication::sendEvent(input, e);
         break;
