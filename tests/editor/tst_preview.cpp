@@ -11,6 +11,7 @@
 #include "platform/BrowserModule.h"
 #include "platform/PrivateFiles.h"
 
+#include <QAction>
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
@@ -499,6 +500,16 @@ void TestPreview::keysGivenToTheViewReachThePage() {
     QTest::keyClicks(view, "ok");
     QTRY_COMPARE(evalJs(engine, QStringLiteral("document.getElementById('i').value")).toString(),
                  QStringLiteral("ok"));
+    // The text box's own Ctrl+A wins over a window's shortcut for the same keys.
+    QAction selectAll(&window);
+    selectAll.setShortcut(QKeySequence::SelectAll);
+    window.addAction(&selectAll);
+    QSignalSpy stolen(&selectAll, &QAction::triggered);
+    QTest::keySequence(view, QKeySequence::SelectAll);
+    QTest::keyClicks(view, "z");
+    QTRY_COMPARE(evalJs(engine, QStringLiteral("document.getElementById('i').value")).toString(),
+                 QStringLiteral("z"));
+    QCOMPARE(stolen.count(), 0);
     QCOMPARE(QApplication::focusWidget(), view);
 }
 
