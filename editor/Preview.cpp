@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFocusEvent>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QOpenGLWidget>
 #include <QPointer>
 #include <QTimer>
@@ -148,10 +150,8 @@ bool BrowserView::makeEngine() {
         m_site.Loaded();
         // Shown once it has a page: a native window mapped before it has drawn shows stale
         // pixels for a frame; this control's own white stands in meanwhile.
-        if (m_host && m_host->isHidden()) {
-            m_host->show();
-            m_engine->setGeometry(QRect(QPoint(0, 0), size()));
-        }
+        m_drawn = true;
+        updateCover();
         emit loadFinished(ok);
     });
     // The engine composes with OpenGL. As a child widget it would switch the whole main window
@@ -184,6 +184,11 @@ bool BrowserView::makeEngine() {
     // main window's coordinates first and moved after it has drawn.
     m_host->winId();
     m_host->hide();
+    // The page's window is drawn above every widget of the main window: while another document
+    // window lies over this one, the page gives way to it.
+    if (QMdiSubWindow* own = subWindow())
+        if (QMdiArea* area = own->mdiArea())
+            connect(area, &QMdiArea::subWindowActivated, m_host, [this] { updateCover(); });
     m_engine->setGeometry(QRect(QPoint(0, 0), size()));
     m_engine->windowHandle()->installEventFilter(this);
     return true;
@@ -215,6 +220,7 @@ void BrowserView::dropEngine() {
     m_engine = nullptr;
     delete m_host;
     m_host = nullptr;
+    m_drawn = false;
 }
 
 void BrowserView::replaceEngine() {
@@ -267,7 +273,50 @@ bool BrowserView::event(QEvent* e) {
     return QWidget::event(e);
 }
 
+QMdiSubWindow* BrowserView::subWindow() const {
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) return sub;
+    return nullptr;
+}
+
+bool BrowserView::covered() {
+    QMdiSubWindow* own = subWindow();
+    if (!own || !own->mdiArea()) return false;
+    bool above = false, covered = false;
+    for (QMdiSubWindow* w : own->mdiArea()->subWindowList(QMdiArea::StackingOrder)) {
+        w->installEventFilter(this); // to hear of its moves
+        if (w == own)
+            above = true;
+        else if (above && w->isVisible() && !w->isMinimized() &&
+                 w->geometry().intersects(own->geometry()))
+            covered = true;
+    }
+    return covered;
+}
+
+void BrowserView::updateCover() {
+    if (!m_host) return;
+    const bool show = m_drawn && !covered();
+    if (show == m_host->isVisible()) return;
+    m_host->setVisible(show);
+    if (show) m_engine->setGeometry(QRect(QPoint(0, 0), size()));
+}
+
 bool BrowserView::eventFilter(QObject* watched, QEvent* e) {
+    if (qobject_cast<QMdiSubWindow*>(watched)) {
+        switch (e->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::WindowStateChange:
+            if (m_host) QTimer::singleShot(0, m_host, [this] { updateCover(); });
+            break;
+        default:
+            break;
+        }
+        return QWidget::eventFilter(watched, e);
+    }
     if (!m_engine || watched != m_engine->windowHandle()) return QWidget::eventFilter(watched, e);
     // A click in the page gives this control the keys, as a click in a child control would.
     if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::TouchBegin)

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 class QLabel;
+class QMdiSubWindow;
 
 namespace platform {
 class BrowserEngine;
@@ -81,10 +82,16 @@ private:
     // Where the keys given to this control go: the page's input control, once there is a page.
     QWidget* pageInput() const;
     void sendToPage(QEvent&& e);
+    // The document window holding this control, and whether another lies over it; the page's
+    // window is shown only while drawn and not covered.
+    QMdiSubWindow* subWindow() const;
+    bool covered();
+    void updateCover();
 
     platform::BrowserEngine* m_browser = nullptr;
     QWidget* m_engine = nullptr;
     QWidget* m_host = nullptr;       // the container that shows m_engine's window here
+    bool m_drawn = false;            // the engine has finished a load since it was made
     QLabel* m_unavailable = nullptr; // why there is no preview, while there is none
     PreviewSite m_site;
     QUrl m_pendingUrl; // what the next load shows, once the page has answered

@@ -10,6 +10,8 @@
 
 #include <QAction>
 #include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -55,6 +57,7 @@ private slots:
     void undoKeysActOnceInTheText();
     void chooserStaysWithTheMainWindowAndEscapeClosesIt();
     void firstPreviewLeavesTheMainWindowAlone();
+    void pageGivesWayToTheDocumentOverIt();
 };
 
 void TestKeyboard::init() {
@@ -366,6 +369,26 @@ void TestKeyboard::firstPreviewLeavesTheMainWindowAlone() {
     QCOMPARE(w->winId(), before);
     QCOMPARE(w->windowHandle()->surfaceType(), QSurface::RasterSurface);
     QVERIFY(w->isMaximized());
+}
+
+void TestKeyboard::pageGivesWayToTheDocumentOverIt() {
+    // The page's window lies above all of the main window's widgets: a document window over
+    // the previewing one must not show that page.
+    auto w = startMain();
+    settle();
+    frmDocument* first = w->activeDocument();
+    QSignalSpy loaded(first->View, &editor::BrowserView::loadFinished);
+    first->TabV_E_Click();
+    QVERIFY(loaded.wait(30000) || !loaded.isEmpty());
+    auto* host = first->View->findChild<QWidget*>(QStringLiteral("browserHost"));
+    QVERIFY(host);
+    QTRY_VERIFY(host->isVisible());
+    w->NewDocument();
+    QTRY_VERIFY(!host->isVisible());
+    auto* sub = qobject_cast<QMdiSubWindow*>(first->parentWidget());
+    QVERIFY(sub);
+    w->mdiArea()->setActiveSubWindow(sub);
+    QTRY_VERIFY(host->isVisible());
 }
 
 NORDIG_TEST_MAIN(TestKeyboard)
