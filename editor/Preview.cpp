@@ -7,11 +7,10 @@
 #include "platform/SharedGraphics.h"
 #include "platform/TextCodec.h"
 
-#include <QAction>
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
