@@ -11,7 +11,6 @@
 #include "commands/DocumentFile.h"
 #include "commands/OpenFile.h"
 #include "editor/FormatDisplay.h"
-#include "editor/Preview.h"
 #include "editor/frmDocument.h"
 #include "platform/Dialogs.h"
 #include "platform/FileLists.h"
@@ -79,7 +78,6 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     buildMenus();
     fillFileManager();
     resize(platform::twips::toPixelsX(10185), platform::twips::toPixelsY(8310));
-    editor::PrepareWindowForBrowser(this);
     frmFrontEdit::SetOwner(this);
     frmFrontEdit::onTemplateChosen = [this](const QString& text) {
         // The page goes to the active document; with none open, to a new one.

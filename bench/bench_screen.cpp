@@ -4,7 +4,8 @@
 //
 //   bench_screen [--runs N] [--keys N] [--idle SECONDS] [--page FILE] LABEL=COMMAND...
 //
-// Each COMMAND is split at spaces; the page files are added after it. Figures are medians.
+// Each COMMAND is split at spaces; the page files are added after it. Figures are medians. A
+// LABEL starting "nordightml" also has its first preview measured (F12).
 
 #include "PageFile.h"
 
@@ -310,6 +311,9 @@ const char* const Memory = "memory with the 2 KB page, MiB";
 const char* const IdleCpu = "idle CPU over the idle time, ms";
 const char* const IdleDamage = "damage over the idle time";
 const char* const ManyPages = "50 pages on the command line: first paint, ms";
+const char* const PreviewShown = "first preview (F12): until the screen settles, ms";
+const char* const PreviewIdleCpu = "idle CPU after a preview, ms";
+const char* const PreviewKey = "key on the 2 KB page after a preview, ms";
 
 // Keys typed into the focused text, each timed to the first damage it causes. A key goes in
 // just after a caret blink's damage, so the next blink cannot be taken for it.
@@ -347,6 +351,32 @@ void runSmall(const Editor& e, const Options& o, const QString& small, Figures& 
     f.add(QString::fromLatin1(IdleCpu), cpuMs(s.pid()) - before);
     f.add(QString::fromLatin1(IdleDamage), s.takeDamagedPixels() / 1e6);
     measureKeys(s, o.keys, f.byName[QString::fromLatin1(KeySmall)]);
+}
+
+// This program only: F12 shows the preview, timed to the last damage before a second of calm;
+// F12 again goes back to the text, where idle CPU and keys are measured once more.
+void runPreview(const Editor& e, const Options& o, const QString& small, Figures& f) {
+    Session s;
+    if (!s.start(e.command + QStringList{small})) return cannotStart(e);
+    if (!s.waitDamage(30000, s.launchClock())) return;
+    s.waitCalm(10000);
+    s.key(XK_Escape); // the template chooser
+    s.waitCalm(5000);
+    Clock sent;
+    sent.start();
+    s.key(XK_F12);
+    std::optional<double> last;
+    while (const auto t = s.waitDamage(1000, sent)) {
+        last = t;
+        if (sent.elapsed() > 30000) break;
+    }
+    f.add(QString::fromLatin1(PreviewShown), last);
+    s.key(XK_F12);
+    s.waitCalm(10000);
+    const double before = cpuMs(s.pid());
+    s.idle(o.idleSeconds * 1000);
+    f.add(QString::fromLatin1(PreviewIdleCpu), cpuMs(s.pid()) - before);
+    measureKeys(s, o.keys, f.byName[QString::fromLatin1(PreviewKey)]);
 }
 
 void runLarge(const Editor& e, const Options& o, const QString& large, Figures& f) {
@@ -435,6 +465,8 @@ int main(int argc, char** argv) {
             runSmall(o.editors[k], o, small, figures[k]);
             runLarge(o.editors[k], o, large, figures[k]);
             runMany(o.editors[k], many, figures[k]);
+            if (o.editors[k].label.startsWith(QLatin1String("nordightml")))
+                runPreview(o.editors[k], o, small, figures[k]);
         }
     }
 
@@ -445,11 +477,13 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < o.editors.size(); ++i)
         std::printf("---|");
     std::printf("\n");
-    for (const char* name :
-         {StartUp, KeySmall, KeyLarge, LargeShown, Memory, IdleCpu, IdleDamage, ManyPages}) {
+    for (const char* name : {StartUp, KeySmall, KeyLarge, LargeShown, Memory, IdleCpu, IdleDamage,
+                             ManyPages, PreviewShown, PreviewIdleCpu, PreviewKey}) {
         QString row = QString::fromLatin1(name);
         if (name == IdleCpu)
             row = QStringLiteral("idle CPU over %1 s, caret blinking, ms").arg(o.idleSeconds);
+        if (name == PreviewIdleCpu)
+            row = QStringLiteral("idle CPU over %1 s after a preview, ms").arg(o.idleSeconds);
         if (name == IdleDamage)
             row = QStringLiteral("pixels damaged over those %1 s, millions").arg(o.idleSeconds);
         std::printf("| %s |", qPrintable(row));
@@ -464,7 +498,8 @@ int main(int argc, char** argv) {
     }
     // Each start's figure beside the median, so a spread shows (keys are many a start: left out).
     for (size_t i = 0; i < figures.size(); ++i)
-        for (const char* name : {StartUp, LargeShown, Memory, IdleCpu, ManyPages}) {
+        for (const char* name :
+             {StartUp, LargeShown, Memory, IdleCpu, ManyPages, PreviewShown, PreviewIdleCpu}) {
             Samples s = figures[i].byName.value(QString::fromLatin1(name));
             std::sort(s.begin(), s.end());
             std::fprintf(stderr, "%s, %s:", qPrintable(o.editors[i].label), name);

@@ -4,16 +4,21 @@
 #include "platform/BrowserModule.h"
 #include "platform/Environment.h"
 #include "platform/PrivateFiles.h"
+#include "platform/SharedGraphics.h"
 #include "platform/TextCodec.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QOpenGLWidget>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 namespace editor {
 
@@ -46,30 +51,26 @@ bool WritePreviewFile(const QString& text, QString* error, const platform::TextE
     return WriteTextTo(PreviewFilePath(), text, error, encoding);
 }
 
-platform::BrowserEngine* PreviewEngine(QString* error) {
-    platform::BrowserSetup setup;
-    setup.scheme = platform::PreviewScheme;
-    setup.serve = ServePreviewRequest;
-    return platform::loadBrowserEngine(platform::browserModuleDirs(), setup, error);
-}
-
 bool PlatformComposesBrowsers(const QString& platformName) {
     return platformName != QLatin1String("offscreen") && platformName != QLatin1String("minimal");
 }
 
-void PrepareWindowForBrowser(QWidget* window) {
-    if (!window || !PlatformComposesBrowsers(QGuiApplication::platformName())) return;
-    // A hidden OpenGL widget is enough to make the window's surface one the browser can use.
-    auto* surface = new QOpenGLWidget(window);
-    surface->setObjectName(QStringLiteral("browserSurface"));
-    surface->setAttribute(Qt::WA_TransparentForMouseEvents);
-    surface->setFocusPolicy(Qt::NoFocus);
-    surface->resize(1, 1);
-    surface->hide();
+platform::BrowserEngine* PreviewEngine(QString* error) {
+    platform::BrowserSetup setup;
+    setup.scheme = platform::PreviewScheme;
+    setup.serve = ServePreviewRequest;
+    // Before the engine starts: it shares its textures through that context.
+    platform::prepareSharedGraphics();
+    return platform::loadBrowserEngine(platform::browserModuleDirs(), setup, error);
 }
 
 BrowserView::BrowserView(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
+    // A page's own background until it has one: the text under this control never shows through.
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    setAutoFillBackground(true);
     // A window still open when the event loop ends must not keep its page past the profile.
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
             &BrowserView::dropEngine);
@@ -144,13 +145,51 @@ bool BrowserView::makeEngine() {
     }
     delete m_unavailable;
     m_unavailable = nullptr;
-    m_engine = m_browser->newView(this, [this](bool ok) {
+    m_engine = m_browser->newView(nullptr, [this](bool ok) {
         m_site.Loaded();
+        // Shown once it has a page: a native window mapped before it has drawn shows stale
+        // pixels for a frame; this control's own white stands in meanwhile.
+        m_drawn = true;
+        updateCover();
         emit loadFinished(ok);
     });
-    setFocusProxy(m_engine);
-    m_engine->setGeometry(rect());
-    m_engine->show();
+    // The engine composes with OpenGL. As a child widget it would switch the whole main window
+    // to OpenGL composition (recreating its native window) and every caret blink would compose
+    // the window; in a native window of its own only the page's area is composed.
+    m_engine->resize(size());
+    // Its window made for OpenGL from the start: the engine's control would otherwise switch it
+    // over at the first load by recreating it, under the container that shows it. Platforms
+    // without OpenGL windows (offscreen) draw the page without.
+    if (PlatformComposesBrowsers(QGuiApplication::platformName())) {
+        auto* surface = new QOpenGLWidget(m_engine);
+        surface->setAttribute(Qt::WA_TransparentForMouseEvents);
+        surface->setFocusPolicy(Qt::NoFocus);
+        surface->resize(1, 1);
+        surface->hide();
+    }
+    // The keys stay with this control, in the main window, and are handed to the page: a
+    // window embedded in another takes no keyboard focus of its own that the toolkit keeps.
+    m_engine->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    m_engine->winId();
+    // The container gets a native window (it sits in a scroll area); the window's other widgets
+    // stay as they are, drawn into the main window's one native window.
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    m_host = QWidget::createWindowContainer(m_engine->windowHandle(), this);
+    m_host->setAttribute(Qt::WA_DontCreateNativeAncestors);
+    m_host->setObjectName(QStringLiteral("browserHost"));
+    m_host->setFocusPolicy(Qt::NoFocus);
+    m_host->setGeometry(rect());
+    // Native before the page's window is placed in it, so that window is never placed in the
+    // main window's coordinates first and moved after it has drawn.
+    m_host->winId();
+    m_host->hide();
+    // The page's window is drawn above every widget of the main window: while another document
+    // window lies over this one, the page gives way to it.
+    if (QMdiSubWindow* own = subWindow())
+        if (QMdiArea* area = own->mdiArea())
+            connect(area, &QMdiArea::subWindowActivated, m_host, [this] { updateCover(); });
+    m_engine->setGeometry(QRect(QPoint(0, 0), size()));
+    m_engine->windowHandle()->installEventFilter(this);
     return true;
 }
 
@@ -175,20 +214,128 @@ void BrowserView::showUnavailable(const QString& reason) {
 void BrowserView::dropEngine() {
     // A page being deleted answers its probe; that answer must find no probe waiting.
     m_probe = 0;
+    // The page's window first: the container would otherwise delete it under its widget.
     delete m_engine;
     m_engine = nullptr;
+    delete m_host;
+    m_host = nullptr;
+    m_drawn = false;
 }
 
 void BrowserView::replaceEngine() {
-    const bool focused = m_engine->hasFocus();
     dropEngine();
     makeEngine();
-    if (focused) m_engine->setFocus(Qt::OtherFocusReason);
+    if (hasFocus()) sendToPage(QFocusEvent(QEvent::FocusIn, Qt::OtherFocusReason));
+}
+
+QWidget* BrowserView::pageInput() const {
+    if (!m_engine) return nullptr;
+    return m_engine->focusProxy() ? m_engine->focusProxy() : m_engine;
+}
+
+void BrowserView::sendToPage(QEvent&& e) {
+    if (QWidget* input = pageInput()) QCoreApplication::sendEvent(input, &e);
+}
+
+bool BrowserView::event(QEvent* e) {
+    switch (e->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::InputMethod:
+        if (QWidget* input = pageInput()) {
+            QCoreApplication::sendEvent(input, e);
+            return true;
+        }
+        break;
+    case QEvent::ShortcutOverride:
+        // The page's editing keys (Ctrl+C in its selection, Ctrl+A in a text box) win over the
+        // menus' shortcuts, as they do in a browser; the rest (F12) go on to the shortcuts.
+        if (QWidget* input = pageInput()) {
+            e->ignore();
+            QCoreApplication::sendEvent(input, e);
+            return true;
+        }
+        break;
+    case QEvent::InputMethodQuery:
+        if (QWidget* input = pageInput()) return QCoreApplication::sendEvent(input, e);
+        break;
+    case QEvent::FocusIn:
+    case QEvent::FocusOut: {
+        // The page shows its caret and focus rings as if it had the keyboard focus itself.
+        const auto* f = static_cast<QFocusEvent*>(e);
+        sendToPage(QFocusEvent(f->type(), f->reason()));
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::event(e);
+}
+
+QMdiSubWindow* BrowserView::subWindow() const {
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) return sub;
+    return nullptr;
+}
+
+bool BrowserView::covered() {
+    QMdiSubWindow* own = subWindow();
+    if (!own || !own->mdiArea()) return false;
+    bool above = false, covered = false;
+    for (QMdiSubWindow* w : own->mdiArea()->subWindowList(QMdiArea::StackingOrder)) {
+        w->installEventFilter(this); // to hear of its moves
+        if (w == own)
+            above = true;
+        else if (above && w->isVisible() && !w->isMinimized() &&
+                 w->geometry().intersects(own->geometry()))
+            covered = true;
+    }
+    return covered;
+}
+
+void BrowserView::updateCover() {
+    if (!m_host) return;
+    const bool show = m_drawn && !covered();
+    if (show == m_host->isVisible()) return;
+    m_host->setVisible(show);
+    if (show) m_engine->setGeometry(QRect(QPoint(0, 0), size()));
+}
+
+bool BrowserView::eventFilter(QObject* watched, QEvent* e) {
+    if (qobject_cast<QMdiSubWindow*>(watched)) {
+        switch (e->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::WindowStateChange:
+            if (m_host) QTimer::singleShot(0, m_host, [this] { updateCover(); });
+            break;
+        default:
+            break;
+        }
+        return QWidget::eventFilter(watched, e);
+    }
+    if (!m_engine || watched != m_engine->windowHandle()) return QWidget::eventFilter(watched, e);
+    // A click in the page gives this control the keys, as a click in a child control would.
+    if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::TouchBegin)
+        setFocus(Qt::MouseFocusReason);
+    // A platform that activates the page's window anyway (offscreen) gets the keys handed back,
+    // after the container has dropped the focus it clears on such an activation.
+    if (e->type() == QEvent::FocusIn)
+        QTimer::singleShot(0, this, [this] {
+            window()->activateWindow();
+            setFocus(Qt::ActiveWindowFocusReason);
+        });
+    return QWidget::eventFilter(watched, e);
 }
 
 void BrowserView::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    if (m_engine) m_engine->setGeometry(rect());
+    if (m_host) m_host->setGeometry(rect());
+    // The container sizes the page's window where the platform embeds windows; elsewhere
+    // (offscreen) the page is sized here.
+    if (m_engine) m_engine->resize(size());
     if (m_unavailable) m_unavailable->setGeometry(rect());
 }
 

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 class QLabel;
+class QMdiSubWindow;
 
 namespace platform {
 class BrowserEngine;
@@ -36,10 +37,6 @@ bool WriteTextTo(const QString& path, const QString& text, QString* error,
 // the module cannot be loaded.
 platform::BrowserEngine* PreviewEngine(QString* error);
 
-// Makes a window that will hold a browser composed with OpenGL from its start. The first
-// browser would otherwise switch it over, which recreates its native window: it flickers and
-// loses its maximised state. Platforms without OpenGL windows (offscreen) need nothing.
-void PrepareWindowForBrowser(QWidget* window);
 // Whether the platform of that name composes a browser's window with OpenGL.
 bool PlatformComposesBrowsers(const QString& platformName);
 
@@ -59,13 +56,16 @@ public:
     // preview file, which the caller has written.
     void ShowDocument(const QString& filePath, const QString& text,
                       const platform::TextEncoding& encoding);
-    // The engine's control (a QWebEngineView), nullptr before the first preview.
+    // The engine's control (a QWebEngineView), nullptr before the first preview. It is a
+    // window of its own, shown in this control's area through a window container.
     QWidget* engineWidget() const { return m_engine; }
 
 signals:
     void loadFinished(bool ok);
 
 protected:
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void hideEvent(QHideEvent* e) override;
 
@@ -79,9 +79,19 @@ private:
     void dropEngine();
     void replaceEngine();
     void showUnavailable(const QString& reason);
+    // Where the keys given to this control go: the page's input control, once there is a page.
+    QWidget* pageInput() const;
+    void sendToPage(QEvent&& e);
+    // The document window holding this control, and whether another lies over it; the page's
+    // window is shown only while drawn and not covered.
+    QMdiSubWindow* subWindow() const;
+    bool covered();
+    void updateCover();
 
     platform::BrowserEngine* m_browser = nullptr;
     QWidget* m_engine = nullptr;
+    QWidget* m_host = nullptr;       // the container that shows m_engine's window here
+    bool m_drawn = false;            // the engine has finished a load since it was made
     QLabel* m_unavailable = nullptr; // why there is no preview, while there is none
     PreviewSite m_site;
     QUrl m_pendingUrl; // what the next load shows, once the page has answered

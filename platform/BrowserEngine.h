@@ -40,8 +40,9 @@ struct BrowserSetup {
 class BrowserEngine {
 public:
     virtual ~BrowserEngine() = default;
-    // A browser control, a child of parent, on the program's one profile: off the record, and
-    // a page has no access to other local files. loaded reports the end of each of its loads.
+    // A browser control, a child of parent (a window of its own when parent is null), on the
+    // program's one profile: off the record, and a page has no access to other local files.
+    // loaded reports the end of each of its loads.
     virtual QWidget* newView(QWidget* parent, std::function<void(bool ok)> loaded) = 0;
     // Loads url into a control from newView; a page that declares no charset is read in the
     // encoding named.

@@ -31,7 +31,6 @@ bool runningAsRoot() {
 }
 
 void prepareProcessEnvironment() {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     if (runningAsRoot()) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     // The preview renders local files only; keep the engine off the network's background services.
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");

@@ -8,8 +8,8 @@ namespace platform {
 inline constexpr char PreviewScheme[] = "nordig-preview";
 
 // Process-wide set-up that must happen before the QApplication exists, for the browser engine
-// that a preview may load later (platform/BrowserEngine.h): it needs shared GL contexts, and
-// its sandbox cannot run as root.
+// that a preview may load later (platform/BrowserEngine.h): its sandbox cannot run as root. The
+// shared GL context it needs is made at the first preview (platform/SharedGraphics.h).
 void prepareProcessEnvironment();
 
 // The process's working directory as an absolute path, of any length (Qt's currentPath gives

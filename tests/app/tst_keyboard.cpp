@@ -13,6 +13,8 @@
 #include <QAccessible>
 #include <QAction>
 #include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -21,6 +23,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QWindow>
 
 using namespace shell;
 
@@ -61,7 +64,8 @@ private slots:
     void menuKeysFromTheText();
     void undoKeysActOnceInTheText();
     void chooserStaysWithTheMainWindowAndEscapeClosesIt();
-    void browsersNeedAComposedWindowOnRealPlatformsOnly();
+    void firstPreviewLeavesTheMainWindowAlone();
+    void pageGivesWayToTheDocumentOverIt();
 };
 
 void TestKeyboard::init() {
@@ -287,7 +291,8 @@ void TestKeyboard::previewTakesTheKeys() {
     QVERIFY(!doc->View->isHidden());
     QCOMPARE(doc->TabV_E->currentIndex(), 1);
     QVERIFY(loaded.wait(30000) || !loaded.isEmpty());
-    QVERIFY(!textHasFocus(doc));
+    // The view holds the keys and hands them to the page.
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(doc->View));
     QCOMPARE(doc->rtfText->focusPolicy(), Qt::NoFocus);
     // Keys sent to the hidden text change nothing.
     QTest::keyClicks(doc->rtfText, "oops");
@@ -449,22 +454,64 @@ void TestKeyboard::chooserStaysWithTheMainWindowAndEscapeClosesIt() {
     QCOMPARE(frmFrontEdit::current()->windowHandle()->transientParent(), w->windowHandle());
 }
 
-void TestKeyboard::browsersNeedAComposedWindowOnRealPlatformsOnly() {
+namespace {
+
+// Widgets whose presence makes a window compose all of itself with OpenGL at every flush.
+QStringList composedWidgetsIn(QWidget* window) {
+    QStringList found;
+    for (QWidget* w : window->findChildren<QWidget*>())
+        if (w->window() == window && (w->inherits("QOpenGLWidget") || w->inherits("QQuickWidget")))
+            found << QString::fromLatin1(w->metaObject()->className());
+    return found;
+}
+
+} // namespace
+
+void TestKeyboard::firstPreviewLeavesTheMainWindowAlone() {
     QVERIFY(editor::PlatformComposesBrowsers("xcb"));
     QVERIFY(editor::PlatformComposesBrowsers("wayland"));
     QVERIFY(!editor::PlatformComposesBrowsers("offscreen"));
-    // Creating the browser leaves the main window's native window and state as they were.
     auto w = startMain();
     w->showMaximized();
     settle();
+    QCOMPARE(composedWidgetsIn(w.get()), QStringList());
     const WId before = w->winId();
     frmDocument* doc = w->activeDocument();
     QSignalSpy loaded(doc->View, &editor::BrowserView::loadFinished);
     doc->TabV_E_Click();
     QVERIFY(loaded.wait(30000) || !loaded.isEmpty());
     settle();
+    // The page is composed in a window of its own, placed over the preview's area; the main
+    // window keeps its native window, its raster surface and its state.
+    QWidget* engine = doc->View->engineWidget();
+    QVERIFY(engine);
+    QCOMPARE(composedWidgetsIn(w.get()), QStringList());
+    QVERIFY(engine->window() != w.get());
+    QVERIFY(engine->windowHandle() && engine->windowHandle()->parent());
+    QCOMPARE(engine->size(), doc->View->size());
     QCOMPARE(w->winId(), before);
+    QCOMPARE(w->windowHandle()->surfaceType(), QSurface::RasterSurface);
     QVERIFY(w->isMaximized());
+}
+
+void TestKeyboard::pageGivesWayToTheDocumentOverIt() {
+    // The page's window lies above all of the main window's widgets: a document window over
+    // the previewing one must not show that page.
+    auto w = startMain();
+    settle();
+    frmDocument* first = w->activeDocument();
+    QSignalSpy loaded(first->View, &editor::BrowserView::loadFinished);
+    first->TabV_E_Click();
+    QVERIFY(loaded.wait(30000) || !loaded.isEmpty());
+    auto* host = first->View->findChild<QWidget*>(QStringLiteral("browserHost"));
+    QVERIFY(host);
+    QTRY_VERIFY(host->isVisible());
+    w->NewDocument();
+    QTRY_VERIFY(!host->isVisible());
+    auto* sub = qobject_cast<QMdiSubWindow*>(first->parentWidget());
+    QVERIFY(sub);
+    w->mdiArea()->setActiveSubWindow(sub);
+    QTRY_VERIFY(host->isVisible());
 }
 
 NORDIG_TEST_MAIN(TestKeyboard)

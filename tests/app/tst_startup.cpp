@@ -11,6 +11,7 @@
 #include "platform/RichTextBox.h"
 
 #include <QAction>
+#include <QOpenGLContext>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -139,12 +140,17 @@ void TestStartup::browserEngineWaitsForTheFirstPreview() {
     auto w = startMain();
     closeChooser();
     QVERIFY(!engineLoaded());
+    // Nor is the OpenGL context the engine shares made: making it loads the driver.
+    QCOMPARE(QOpenGLContext::globalShareContext(), nullptr);
+    QVERIFY(!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
     frmDocument* doc = w->activeDocument();
     QSignalSpy loaded(doc->View, &editor::BrowserView::loadFinished);
     doc->TogglePreview();
     QVERIFY(loaded.wait(30000) || !loaded.isEmpty());
     QCOMPARE(loaded.constFirst().constFirst().toBool(), true);
     QVERIFY(engineLoaded());
+    QVERIFY(QOpenGLContext::globalShareContext());
+    QVERIFY(QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
 }
 
 void TestStartup::documentsFromTheSkeleton_data() {

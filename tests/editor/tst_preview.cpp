@@ -11,6 +11,7 @@
 #include "platform/BrowserModule.h"
 #include "platform/PrivateFiles.h"
 
+#include <QAction>
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
@@ -168,6 +169,7 @@ private slots:
     void browserShowsThePage_data();
     void browserShowsThePage();
     void eachWindowKeepsWhatItLoaded();
+    void keysGivenToTheViewReachThePage();
     void pageCannotReadOtherLocalFiles();
     void closingDuringLoad();
 
@@ -436,14 +438,18 @@ void TestPreview::browserShowsThePage() {
     QVERIFY(navigateAndWait(*view, PreviewFilePath()));
     QWebEngineView* engine = engineOf(view);
     QVERIFY(engine);
-    QCOMPARE(engine->parentWidget(), view);
-    QCOMPARE(engine->geometry(), view->rect());
+    // The page has a window of its own, shown over the view's area.
+    QWidget* host = view->findChild<QWidget*>(QStringLiteral("browserHost"));
+    QVERIFY(host);
+    QCOMPARE(host->geometry(), view->rect());
+    QCOMPARE(engine->size(), view->size());
     QVERIFY(engine->page()->profile()->isOffTheRecord());
     QCOMPARE(engine->url(), QUrl::fromLocalFile(PreviewFilePath()));
     QCOMPARE(bodyText(engine).trimmed(), shown);
 
     view->resize(420, 260);
-    QCOMPARE(engine->geometry(), QRect(0, 0, 420, 260));
+    QCOMPARE(host->geometry(), QRect(0, 0, 420, 260));
+    QTRY_COMPARE(engine->size(), QSize(420, 260));
 }
 
 void TestPreview::eachWindowKeepsWhatItLoaded() {
@@ -469,6 +475,42 @@ void TestPreview::eachWindowKeepsWhatItLoaded() {
     QVERIFY(navigateAndWait(a, PreviewFilePath()));
     QCOMPARE(bodyText(engineOf(&a)).trimmed(), QString("A edited"));
     QCOMPARE(bodyText(engineOf(&b)).trimmed(), QString("text of B"));
+}
+
+void TestPreview::keysGivenToTheViewReachThePage() {
+    // The page's window takes no keyboard focus of its own: the view keeps it and hands the keys
+    // on, so End scrolls the page and a typed letter lands in its text box.
+    QWidget window;
+    window.resize(400, 300);
+    auto* view = new BrowserView(&window);
+    view->setGeometry(0, 0, 400, 300);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QString error;
+    QVERIFY2(
+        WritePreviewFile(QStringLiteral("<input id=i><div style='height:5000px'></div>"), &error),
+        qPrintable(error));
+    QVERIFY(navigateAndWait(*view, PreviewFilePath()));
+    view->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), view);
+    QWebEngineView* engine = engineOf(view);
+    QTest::keyClick(view, Qt::Key_End);
+    QTRY_VERIFY(evalJs(engine, QStringLiteral("window.scrollY")).toInt() > 0);
+    evalJs(engine, QStringLiteral("document.getElementById('i').focus(); 0"));
+    QTest::keyClicks(view, "ok");
+    QTRY_COMPARE(evalJs(engine, QStringLiteral("document.getElementById('i').value")).toString(),
+                 QStringLiteral("ok"));
+    // The text box's own Ctrl+A wins over a window's shortcut for the same keys.
+    QAction selectAll(&window);
+    selectAll.setShortcut(QKeySequence::SelectAll);
+    window.addAction(&selectAll);
+    QSignalSpy stolen(&selectAll, &QAction::triggered);
+    QTest::keySequence(view, QKeySequence::SelectAll);
+    QTest::keyClicks(view, "z");
+    QTRY_COMPARE(evalJs(engine, QStringLiteral("document.getElementById('i').value")).toString(),
+                 QStringLiteral("z"));
+    QCOMPARE(stolen.count(), 0);
+    QCOMPARE(QApplication::focusWidget(), view);
 }
 
 void TestPreview::pageCannotReadOtherLocalFiles() {
