@@ -4,6 +4,7 @@
 #include "editor/frmDocument.h"
 
 #include "colour/ColorCode.h"
+#include "colour/EmbeddedColours.h"
 #include "platform/KeyCodes.h"
 #include "platform/ProgressBar.h"
 #include "platform/RichTextBox.h"
@@ -50,6 +51,7 @@ void frmDocument::rtfText_KeyPress(int& KeyAscii) {
 }
 
 void frmDocument::rtfText_KeyUp(int /*KeyCode*/, int /*Shift*/) {
+    if (Editing.embeddedColours) ColorCode::ColorEmbeddedAtCaret(*rtfText, nullptr);
     ColorCode::UpdateDefaultColor(*rtfText);
     rtfText->setControlFocus();
 }

@@ -1,5 +1,7 @@
 #include "editor/frmDocument.h"
 
+#include "colour/EmbeddedColours.h"
+
 #include "editor/MainWindowHost.h"
 #include "editor/Preview.h"
 #include "platform/Dialogs.h"
@@ -46,6 +48,8 @@ frmDocument::frmDocument(QWidget* parent) : QWidget(parent) {
 
     rtfText = new platform::RichTextBox(this);
     rtfText->setObjectName(QStringLiteral("rtfText"));
+    // Colouring passes over this text ask the window whether CSS and JavaScript get colours.
+    ColorCode::SetEmbeddedSwitch(*rtfText, [this] { return Editing.embeddedColours; });
     QFont font(QStringLiteral("Arial"));
     font.setPointSizeF(9.75);
     rtfText->setFont(font);
@@ -103,7 +107,9 @@ frmDocument::frmDocument(QWidget* parent) : QWidget(parent) {
     PrgBar->hide();
 }
 
-frmDocument::~frmDocument() = default;
+frmDocument::~frmDocument() {
+    ColorCode::ClearEmbeddedSwitch(*rtfText);
+}
 
 void frmDocument::closeEvent(QCloseEvent* event) {
     if (!m_closeAnswered && onCloseRequest && !onCloseRequest(*this)) {
