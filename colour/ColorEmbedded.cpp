@@ -137,33 +137,28 @@ std::optional<Element> elementAround(const platform::ITextControl& rtf, int offs
         return elementFrom(rtf, start + int(lt), q + 1);
     }
     if (!coloured) return std::nullopt;
-    // Back to the nearest opening or closing tag of a style or script element.
-    constexpr int Chunk = 16384;
-    static const QLatin1String kTags[] = {QLatin1String("<script"), QLatin1String("<style"),
-                                          QLatin1String("</script"), QLatin1String("</style")};
-    for (int end = offset; end > 0 && offset - end < MaxElementReach;) {
-        const int start = std::max(0, end - Chunk);
+    // Back to the nearest opening or closing tag of a style or script element, in chunks that
+    // grow, for the opening tag is most often near.
+    static const QLatin1String kTags[] = {QLatin1String("script"), QLatin1String("style"),
+                                          QLatin1String("/script"), QLatin1String("/style")};
+    int chunk = 1024;
+    for (int end = offset; end > 0 && offset - end < MaxElementReach; chunk *= 4) {
+        const int start = std::max(0, end - chunk);
         // Overlapping the chunk after it by a tag's length, so no tag is cut in two.
         const QString s = rtf.textRange(start, std::min(offset, end + 8) - start);
-        qsizetype best = -1;
-        int which = -1;
-        for (int k = 0; k < 4; ++k)
-            for (qsizetype at = s.lastIndexOf(kTags[k], -1, Qt::CaseInsensitive); at >= 0;
-                 at = at > 0 ? s.lastIndexOf(kTags[k], at - 1, Qt::CaseInsensitive) : -1) {
-                const qsizetype after = at + kTags[k].size();
-                if (nameEnds(after < s.size() ? s.at(after) : rtf.charAt(start + int(after)))) {
-                    if (at > best) {
-                        best = at;
-                        which = k;
-                    }
-                    break;
-                }
+        for (qsizetype at = s.lastIndexOf(u'<', end - start - 1); at >= 0;
+             at = at > 0 ? s.lastIndexOf(u'<', at - 1) : -1) {
+            const QStringView rest = QStringView(s).mid(at + 1);
+            for (int k = 0; k < 4; ++k) {
+                const qsizetype after = at + 1 + kTags[k].size();
+                if (!rest.startsWith(kTags[k], Qt::CaseInsensitive) ||
+                    !nameEnds(after < s.size() ? s.at(after) : rtf.charAt(start + int(after))))
+                    continue;
+                if (k >= 2) return std::nullopt;
+                std::optional<Element> e = elementFrom(rtf, start + int(at), offset);
+                if (!e || e->to < offset) return std::nullopt;
+                return e;
             }
-        if (best >= 0) {
-            if (which >= 2) return std::nullopt;
-            std::optional<Element> e = elementFrom(rtf, start + int(best), offset);
-            if (!e || e->to < offset) return std::nullopt;
-            return e;
         }
         end = start;
     }

@@ -17,6 +17,7 @@ using namespace platform;
 
 void frmDocument::rtfText_KeyDown(int& KeyCode, int Shift) {
     RichTextBox& rtf = *rtfText;
+    m_keyEdited = false;
     // A "-" may still retype the comment opener just completed; any other key ends that.
     if (KeyCode != u'-' && KeyCode != vbKeyShift) ColorCode::EndCommentOpener();
     const bool ctrl = Shift & CtrlMask;
@@ -50,8 +51,11 @@ void frmDocument::rtfText_KeyPress(int& KeyAscii) {
     KeyAscii = ColorCode::ColorKey(*rtfText, KeyAscii);
 }
 
-void frmDocument::rtfText_KeyUp(int /*KeyCode*/, int /*Shift*/) {
-    if (Editing.embeddedColours) ColorCode::ColorEmbeddedAtCaret(*rtfText, nullptr);
+void frmDocument::rtfText_KeyUp(int KeyCode, int Shift) {
+    const bool history = (Shift & CtrlMask) && (KeyCode == 'Z' || KeyCode == 'Y');
+    if (Editing.embeddedColours && m_keyEdited && !history)
+        ColorCode::ColorEmbeddedAtCaret(*rtfText, nullptr);
+    m_keyEdited = false;
     ColorCode::UpdateDefaultColor(*rtfText);
     rtfText->setControlFocus();
 }

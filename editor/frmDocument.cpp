@@ -58,6 +58,7 @@ frmDocument::frmDocument(QWidget* parent) : QWidget(parent) {
     rtfText->onKeyDown = [this](int& keyCode, int shift) { rtfText_KeyDown(keyCode, shift); };
     rtfText->onKeyPress = [this](int& keyAscii) { rtfText_KeyPress(keyAscii); };
     rtfText->onKeyUp = [this](int keyCode, int shift) { rtfText_KeyUp(keyCode, shift); };
+    connect(rtfText, &platform::RichTextBox::textEdited, this, [this] { m_keyEdited = true; });
     rtfText->onMouseDown = [this](int button, int shift, int x, int y) {
         rtfText_MouseDown(button, shift, x, y);
     };

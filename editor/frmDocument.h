@@ -112,6 +112,9 @@ private:
     void watchForSecondClick();
     void endPickWatch();
 
+    // The text changed since the key went down: only then is the code around the caret
+    // coloured again (never after Undo or Redo, which would stack a step on top).
+    bool m_keyEdited = false;
     bool m_closeAnswered = false;
     QElapsedTimer m_pickedAt; // an entry picked from the open tag list
     QPoint m_pickedPos;

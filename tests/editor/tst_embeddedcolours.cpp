@@ -84,6 +84,7 @@ private slots:
     void typingWithSwitchOffAsBefore();
     void pasteInsideScript();
     void typedClosingTagGivesHtmlBack();
+    void undoTakesTheKeysBack();
 };
 
 void TestEmbeddedColours::init() {
@@ -264,6 +265,29 @@ void TestEmbeddedColours::typedClosingTagGivesHtmlBack() {
     QTest::keyClicks(rtf, QStringLiteral("</script>"));
     QCOMPARE(rtf->text(), QStringLiteral("<script>a</script><p>b</p>"));
     QCOMPARE(letters(*rtf), expand("T8k1T12D1T4"));
+}
+
+void TestEmbeddedColours::undoTakesTheKeysBack() {
+    load(QStringLiteral("<script>a</script>"), true);
+    rtf->setSelStart(9);
+    // As on a screen: the event loop runs between a key going down and coming up, so the
+    // recolouring is a step of its own after the key's.
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Slash, Qt::Key_Slash}) {
+        QTest::keyPress(rtf, key);
+        QCoreApplication::processEvents();
+        QTest::keyRelease(rtf, key);
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(letters(*rtf), expand("T8k2c2T9"));
+    // Undo takes the colours back and then the key, never colouring again on top.
+    const QStringList texts = {"<script>a //</script>", "<script>a /</script>",
+                               "<script>a /</script>", "<script>a </script>"};
+    for (const QString& text : texts) {
+        QTest::keyClick(rtf, Qt::Key_Z, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        QCOMPARE(rtf->text(), text);
+    }
+    QCOMPARE(letters(*rtf), expand("T8k2T9"));
 }
 
 NORDIG_TEST_MAIN(TestEmbeddedColours)
