@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace CC = ColorCode;
@@ -311,6 +312,24 @@ void registerAll() {
             ->Args({8 * MB, 1})
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3);
+
+    // The pass's growth with the page's size: it should cost the same per byte at every size.
+    for (auto [name, fn] : passes)
+        for (int lf = 0; lf < 2; ++lf) {
+            auto* b = benchmark::RegisterBenchmark(
+                (std::string(name) + (lf ? "/lf" : "/crlf") + "/scale").c_str(), fn);
+            for (int mb = 1; mb <= 32; mb *= 2)
+                b->Args({mb * MB, lf});
+            // The fastest of several runs: other work on the machine only ever adds time.
+            b->Unit(benchmark::kMillisecond)
+                ->Iterations(3)
+                ->Repetitions(5)
+                ->ComputeStatistics("min",
+                                    [](const std::vector<double>& v) {
+                                        return *std::min_element(v.begin(), v.end());
+                                    })
+                ->ReportAggregatesOnly(true);
+        }
 
     benchmark::RegisterBenchmark("ColorDocument/first/crlf/with-bar", &BM_ColorDocumentWithBar)
         ->Args({2 * MB, 0})

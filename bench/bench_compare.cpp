@@ -7,6 +7,7 @@
 //   bench_compare [page]          the page, gzip-compressed or plain (default: the shared one)
 //   bench_compare --memory ours|scintilla FILE   (what the memory runs call)
 //   bench_compare --keys [page]   only this program's keys at 36 places, many times (to profile)
+//   bench_compare --embedded [page]   the pass and keys in a script, embedded colours off and on
 
 #include "PageFile.h"
 #include "app/frmFrontEdit.h"
@@ -94,6 +95,8 @@ struct Ours {
         rtf->setSelStart(offset);
         rtf->ensureCursorVisible();
     }
+    void caretAt(int /*line*/, int /*column*/, int offset) { caretTo(0, offset); }
+    void setEmbedded(bool on) { main.activeDocument()->Editing.embeddedColours = on; }
 };
 
 // ---- the widget: QScintilla with its HTML lexer in a main window ---------------------------
@@ -127,6 +130,10 @@ struct Scintilla {
     }
     void caretTo(int line, int /*offset*/) {
         editor->setCursorPosition(line, 0);
+        editor->ensureCursorVisible();
+    }
+    void caretAt(int line, int column, int /*offset*/) {
+        editor->setCursorPosition(line, column);
         editor->ensureCursorVisible();
     }
 };
@@ -169,10 +176,73 @@ template <class Editor> double spreadKeyCost(Editor& e, const QString& text) {
     return spreadKeys(e, text);
 }
 
+// Keys typed at the start of the code of the last whole script element of the text, the caret
+// put there once, each key with its repaint.
+template <class Editor> double scriptKeyCost(Editor& e, const QString& text) {
+    const qsizetype close = text.lastIndexOf(QLatin1String("</script>"));
+    const qsizetype offset = text.lastIndexOf(QLatin1String("<script>"), close) + 8;
+    const qsizetype lineStart = text.lastIndexOf(u'\n', offset - 1) + 1;
+    const int line = int(QStringView(text).left(offset).count(u'\n'));
+    e.setText(text);
+    e.caretAt(line, int(offset - lineStart), int(offset));
+    settle();
+    constexpr int Keys = 36;
+    std::vector<double> runs;
+    for (int r = 0; r < Runs; ++r)
+        runs.push_back(milliseconds([&] {
+                           for (int i = 0; i < Keys; ++i)
+                               e.key();
+                       }) /
+                       Keys);
+    return median(runs);
+}
+
 void printRow(const char* what, double ours, double scintilla, const char* unit = "ms") {
     std::printf("%-44s %10.3f %s %10.3f %s   ratio %.2f\n", what, ours, unit, scintilla, unit,
                 ours / scintilla);
     std::fflush(stdout);
+}
+
+// The whole-document pass and keys inside a script element, with this program's embedded
+// colours off and on, against the widget's HTML lexer (which colours the script's code too).
+int embeddedRun(const QString& large, const QString& small) {
+    std::printf("%-44s %13s %13s %13s\n", "", "embedded off", "embedded on", "QScintilla");
+    auto row = [](const char* what, double off, double on, double sci) {
+        std::printf("%-44s %10.3f ms %10.3f ms %10.3f ms   on/sci %.2f\n", what, off, on, sci,
+                    on / sci);
+        std::fflush(stdout);
+    };
+    Ours ours;
+    Scintilla sci;
+    {
+        std::vector<double> off, on, b;
+        ours.setText(large);
+        sci.setText(large);
+        for (int r = 0; r < Runs; ++r) {
+            for (bool embedded : {false, true}) {
+                ours.setEmbedded(embedded);
+                ColorCode::ResetPalette();
+                (embedded ? on : off).push_back(milliseconds([&] {
+                    ColorCode::ColorDocument(*ours.rtf, nullptr);
+                }));
+            }
+            sci.editor->SendScintilla(QsciScintillaBase::SCI_CLEARDOCUMENTSTYLE);
+            b.push_back(milliseconds([&] { sci.colourAll(); }));
+        }
+        row("whole-document colouring, 8.6 MB", median(off), median(on), median(b));
+    }
+    auto keys = [&](const char* what, auto cost) {
+        ours.setEmbedded(false);
+        const double off = cost(ours);
+        ours.setEmbedded(true);
+        const double on = cost(ours);
+        row(what, off, on, cost(sci));
+    };
+    keys("one key with its repaint, in a script, 8.6 MB",
+         [&](auto& e) { return scriptKeyCost(e, large); });
+    keys("one key with its repaint, end of 8.6 MB", [&](auto& e) { return keyCost(e, large); });
+    keys("one key with its repaint, 2 KB page", [&](auto& e) { return keyCost(e, small); });
+    return 0;
 }
 
 int memoryRun(const QString& which, const QString& path) {
@@ -212,8 +282,10 @@ int main(int argc, char** argv) {
     if (args.size() == 4 && args[1] == u"--memory") return memoryRun(args[2], args[3]);
 
     const bool keysOnly = args.size() > 1 && args[1] == u"--keys";
+    const bool embeddedOnly = args.size() > 1 && args[1] == u"--embedded";
+    const int skip = keysOnly || embeddedOnly ? 1 : 0;
     const QString pagePath =
-        args.size() > 1 + keysOnly ? args[1 + keysOnly] : QStringLiteral(NORDIG_DEFAULT_PAGE);
+        args.size() > 1 + skip ? args[1 + skip] : QStringLiteral(NORDIG_DEFAULT_PAGE);
     const QByteArray page = bench::readPageBytes(pagePath);
     if (page.isEmpty()) {
         std::fprintf(stderr, "cannot read %s\n", qPrintable(pagePath));
@@ -229,6 +301,7 @@ int main(int argc, char** argv) {
     const QString large = QString::fromUtf8(bench::repeatTo(page, LargeSize));
     QString small = QString::fromUtf8(page.left(2048));
     small.truncate(small.lastIndexOf(u'\n') + 1);
+    if (embeddedOnly) return embeddedRun(large, small);
     if (keysOnly) {
         Ours ours;
         std::printf("36 places, 2 KB %.3f ms\n", spreadKeyCost(ours, small));

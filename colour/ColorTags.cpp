@@ -1,4 +1,5 @@
 #include "colour/ColorCode.h"
+#include "colour/EmbeddedColours.h"
 
 #include <algorithm>
 
@@ -14,6 +15,7 @@ const QString kGt = QStringLiteral(">");
 const QString kCommentEnd = QStringLiteral("->");
 const QString kScriptOpen = QStringLiteral("<%");
 const QString kScriptClose = QStringLiteral("%>");
+const QString kClosingOpen = QStringLiteral("</");
 
 void paint(platform::ITextControl& rtf, int offset, int length, const QString& colour) {
     // An empty range would only change the typing colour, which a pass must leave alone.
@@ -60,9 +62,24 @@ private:
     QString m_text;
 };
 
+// Where the closing tag of a style or script element whose content starts at `from` begins;
+// the text's length when there is none.
+template <class Text>
+int closingTag(const Text& t, EmbeddedLanguage language, int from, int length) {
+    const QLatin1String closing =
+        language == EmbeddedLanguage::Css ? QLatin1String("</style") : QLatin1String("</script");
+    for (int at = t.find(kClosingOpen, from); at >= 0; at = t.find(kClosingOpen, at + 2)) {
+        const QChar after = t.at(at + int(closing.size()));
+        if (t.mid(at, int(closing.size())).compare(closing, Qt::CaseInsensitive) == 0 &&
+            (after.isNull() || after.isSpace() || after == u'>' || after == u'/'))
+            return at;
+    }
+    return length;
+}
+
 template <class Text>
 void scanTags(platform::ITextControl& rtf, platform::IProgressBar* bar, const Text& t, int startPos,
-              int endPos) {
+              int endPos, bool embedded) {
     const int length = rtf.textLength();
     int p = startPos;
     int counter = 0;
@@ -84,7 +101,20 @@ void scanTags(platform::ITextControl& rtf, platform::IProgressBar* bar, const Te
             g = close + 1;
             paint(rtf, l, g - l + 1, CommentColor);
         } else {
-            ColorAttributes(rtf, t.mid(l, g - l + 1), l + 1, g + 1);
+            const QString tag = t.mid(l, g - l + 1);
+            ColorAttributes(rtf, tag, l + 1, g + 1);
+            const QChar first = t.at(l + 1);
+            const EmbeddedLanguage language = embedded && (first == u's' || first == u'S')
+                                                  ? EmbeddedLanguageOf(tag)
+                                                  : EmbeddedLanguage::None;
+            if (language != EmbeddedLanguage::None) {
+                // The element's content is CSS or JavaScript, not markup: the scan goes on at
+                // its closing tag.
+                const int close = closingTag(t, language, g + 1, length);
+                PaintEmbedded(rtf, language, t.mid(g + 1, close - g - 1), g + 1);
+                if (close >= length) break;
+                g = close - 1;
+            }
         }
         // The bound is tested after the tag is coloured, so the last tag may reach past it.
         p = g + 1;
@@ -147,16 +177,23 @@ void ColorTags(platform::ITextControl& rtf, platform::IProgressBar* bar, int Sta
     rtf.setControlVisible(false);
     if (bar) bar->setProgressVisible(true);
 
+    const bool embedded = EmbeddedColoursOn(rtf);
     auto run = [&](const auto& text) {
-        scanTags(rtf, bar, text, StartPos, EndPos);
+        scanTags(rtf, bar, text, StartPos, EndPos, embedded);
         if (bar) bar->setProgressVisible(false);
         rtf.setControlVisible(true);
         if (!SkipScripts) scanScripts(rtf, text, StartPos, EndPos);
     };
-    if (readWhole(StartPos, EndPos, length))
+    if (readWhole(StartPos, EndPos, length)) {
         run(StringText(rtf.text()));
-    else
+    } else {
         run(ControlText(rtf));
+        // A range inside an element's code: the element is coloured as code again.
+        if (embedded) {
+            ColorEmbeddedAround(rtf, StartPos);
+            ColorEmbeddedAround(rtf, EndPos);
+        }
+    }
 
     rtf.setSelStart(selStart);
     rtf.setSelLength(selLength);

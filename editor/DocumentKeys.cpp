@@ -4,6 +4,7 @@
 #include "editor/frmDocument.h"
 
 #include "colour/ColorCode.h"
+#include "colour/EmbeddedColours.h"
 #include "editor/AutoIndent.h"
 #include "editor/CloseTags.h"
 #include "editor/Completion.h"
@@ -20,6 +21,7 @@ using namespace platform;
 
 void frmDocument::rtfText_KeyDown(int& KeyCode, int Shift) {
     RichTextBox& rtf = *rtfText;
+    m_keyEdited = false;
     // A "-" may still retype the comment opener just completed; any other key ends that.
     if (KeyCode != u'-' && KeyCode != vbKeyShift) ColorCode::EndCommentOpener();
     // The completion list's keys: Ctrl+Shift+Space, and Up, Down, Enter, Tab, Escape while shown.
@@ -71,7 +73,11 @@ void frmDocument::rtfText_KeyPress(int& KeyAscii) {
     Matching->keyPress(KeyAscii);
 }
 
-void frmDocument::rtfText_KeyUp(int /*KeyCode*/, int /*Shift*/) {
+void frmDocument::rtfText_KeyUp(int KeyCode, int Shift) {
+    const bool history = (Shift & CtrlMask) && (KeyCode == 'Z' || KeyCode == 'Y');
+    if (Editing.embeddedColours && m_keyEdited && !history)
+        ColorCode::ColorEmbeddedAtCaret(*rtfText, nullptr);
+    m_keyEdited = false;
     ColorCode::UpdateDefaultColor(*rtfText);
     rtfText->setControlFocus();
     Completer->KeyUp();

@@ -32,9 +32,8 @@ bool hasHiddenPart(const QString& relative) {
 
 bool IsPrivateFile(const QString& canonicalFile) {
     const QStringList dirs = platform::privateDirs();
-    return std::any_of(dirs.begin(), dirs.end(), [&](const QString& dir) {
-        return isInside(canonicalFile, canonical(dir));
-    });
+    return std::any_of(dirs.begin(), dirs.end(),
+                       [&](const QString& dir) { return isInside(canonicalFile, canonical(dir)); });
 }
 
 QString SiteRootFor(const QString& folder) {

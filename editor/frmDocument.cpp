@@ -1,5 +1,7 @@
 #include "editor/frmDocument.h"
 
+#include "colour/EmbeddedColours.h"
+
 #include "editor/ColourScheme.h"
 #include "editor/Completion.h"
 #include "editor/DisplaySettings.h"
@@ -55,6 +57,8 @@ frmDocument::frmDocument(QWidget* parent) : QWidget(parent) {
 
     rtfText = new platform::RichTextBox(this);
     rtfText->setObjectName(QStringLiteral("rtfText"));
+    // Colouring passes over this text ask the window whether CSS and JavaScript get colours.
+    ColorCode::SetEmbeddedSwitch(*rtfText, [this] { return Editing.embeddedColours; });
     QFont font(QStringLiteral("Arial"));
     font.setPointSizeF(9.75);
     rtfText->setFont(font);
@@ -67,6 +71,7 @@ frmDocument::frmDocument(QWidget* parent) : QWidget(parent) {
     rtfText->onKeyDown = [this](int& keyCode, int shift) { rtfText_KeyDown(keyCode, shift); };
     rtfText->onKeyPress = [this](int& keyAscii) { rtfText_KeyPress(keyAscii); };
     rtfText->onKeyUp = [this](int keyCode, int shift) { rtfText_KeyUp(keyCode, shift); };
+    connect(rtfText, &platform::RichTextBox::textEdited, this, [this] { m_keyEdited = true; });
     rtfText->onMouseDown = [this](int button, int shift, int x, int y) {
         rtfText_MouseDown(button, shift, x, y);
     };
@@ -149,7 +154,9 @@ frmDocument::frmDocument(QWidget* parent) : QWidget(parent) {
     editor::ApplyScheme(*rtfText, editor::CurrentScheme());
 }
 
-frmDocument::~frmDocument() = default;
+frmDocument::~frmDocument() {
+    ColorCode::ClearEmbeddedSwitch(*rtfText);
+}
 
 void frmDocument::closeEvent(QCloseEvent* event) {
     if (!m_closeAnswered && onCloseRequest && !onCloseRequest(*this)) {

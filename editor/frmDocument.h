@@ -130,6 +130,9 @@ private:
     void watchForSecondClick();
     void endPickWatch();
 
+    // The text changed since the key went down: only then is the code around the caret
+    // coloured again (never after Undo or Redo, which would stack a step on top).
+    bool m_keyEdited = false;
     bool m_closeAnswered = false;
     bool m_plainReturn = false; // the key going down is Return without Ctrl or Shift
     bool m_listShown = false;   // the tag list's drop-down shows, or its choice is coming

@@ -1,5 +1,7 @@
 #include "platform/ColorStore.h"
 
+#include "platform/Memory.h"
+
 #include <limits>
 
 #include <algorithm>
@@ -274,6 +276,7 @@ std::vector<ColorStore::Run> overlay(const std::vector<ColorStore::Run>& base,
                                      const std::vector<ColorStore::Run>& top) {
     std::vector<ColorStore::Run> out;
     out.reserve(base.size() + top.size());
+    adviseLargeBlock(out.data(), out.capacity() * sizeof(ColorStore::Run));
     auto emit = [&out](int a, int b, int color) {
         if (a >= b) return;
         if (!out.empty() && out.back().to == a && out.back().color == color)
@@ -300,6 +303,14 @@ std::vector<ColorStore::Run> overlay(const std::vector<ColorStore::Run>& base,
 }
 
 } // namespace
+
+std::vector<ColorStore::Run> PaintLayers::take() {
+    std::vector<ColorStore::Run> out;
+    for (std::vector<ColorStore::Run>& layer : m_layers)
+        out = out.empty() ? std::move(layer) : overlay(out, layer);
+    m_layers.clear();
+    return out;
+}
 
 std::vector<ColorStore::Run> PaintLayers::flattened() const {
     std::vector<ColorStore::Run> out;

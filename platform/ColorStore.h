@@ -109,6 +109,9 @@ public:
     // The layers as one list of runs, sorted and not overlapping, later layers winning, so that
     // they reach the colours in one walk and a pass that changes nothing changes nothing.
     std::vector<ColorStore::Run> flattened() const;
+    // The same, taking the layers: the first is moved rather than copied, and the collection is
+    // left empty.
+    std::vector<ColorStore::Run> take();
 
 private:
     std::vector<std::vector<ColorStore::Run>> m_layers;

@@ -151,7 +151,7 @@ public:
     int lineCount() const { return m_text.lineCount(); }
 
     // Colour of one character (0-based offset), for tests and the format display.
-    int colorAt(int offset) const;
+    int colorAt(int offset) const override;
 
     // Offset conversions between CR LF offsets and document positions.
     int toDocPosition(int offset) const { return m_text.toDocPosition(offset); }

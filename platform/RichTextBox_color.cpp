@@ -4,6 +4,8 @@
 
 #include "platform/RichTextBox.h"
 
+#include "platform/Memory.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QPointer>
 #include <QSignalBlocker>
@@ -219,8 +221,7 @@ void RichTextBox::setSelColor(int color) {
 
 void RichTextBox::flushPaint() {
     if (m_paint.empty()) return;
-    const std::vector<ColorStore::Run> all = m_paint.flattened();
-    m_paint.clear();
+    const std::vector<ColorStore::Run> all = m_paint.take();
     if (all.empty()) return;
     int line = 0, lineStart = 0;
     const std::vector<ColorStore::Run> runs = toDocRuns(all, &line, &lineStart);
@@ -231,6 +232,7 @@ std::vector<ColorStore::Run> RichTextBox::toDocRuns(const std::vector<ColorStore
                                                     int* line, int* lineStart) const {
     std::vector<ColorStore::Run> out;
     out.reserve(runs.size());
+    adviseLargeBlock(out.data(), out.capacity() * sizeof(ColorStore::Run));
     const int length = m_text.textLength();
     constexpr size_t ManyRuns = 4096;
     if (runs.size() >= ManyRuns) {

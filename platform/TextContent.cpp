@@ -4,7 +4,10 @@
 
 #include "platform/TextContent.h"
 
+#include "platform/Memory.h"
+
 #include <QTextDocument>
+#include <QtGui/private/qtextdocument_p.h>
 #include <algorithm>
 #include <optional>
 
@@ -385,65 +388,81 @@ std::vector<int> TextContent::literalPositions() const {
     return out;
 }
 
-template <class F> void TextContent::forEachBreak(const QString& raw, F&& f) const {
+template <class Copy, class Break> void TextContent::walkRaw(Copy&& copy, Break&& brk) const {
     if (mayHaveOther) ensureBreakTable();
     const qsizetype kinds = mayHaveOther ? qsizetype(breakKinds.size()) : 0;
     const std::vector<int> literals = literalPositions();
     auto literal = literals.cbegin();
-    const char16_t* in = reinterpret_cast<const char16_t*>(raw.constData());
     qsizetype line = 0;
-    for (qsizetype i = 0, n = raw.size(); i < n; ++i) {
-        if (in[i] == QChar::ParagraphSeparator) {
-            f(i, line < kinds ? breakKinds[line] : CrLfKind);
-            ++line;
-        } else if (in[i] == PackedBreak) {
-            while (literal != literals.cend() && *literal < i)
-                ++literal;
-            if (literal == literals.cend() || *literal != i) f(i, baseKind);
+    // The document's pieces in order; its closing separator is no part of the text.
+    const QTextDocumentPrivate* p = QTextDocumentPrivate::get(doc);
+    const QString buffer = p->buffer();
+    const char16_t* chars = reinterpret_cast<const char16_t*>(buffer.constData());
+    qsizetype left = p->length() - 1, base = 0;
+    for (auto it = p->begin(); it != p->end() && left > 0; ++it) {
+        const QTextFragmentData* fragment = *it;
+        const qsizetype n = std::min<qsizetype>(fragment->size_array[0], left);
+        const char16_t* in = chars + fragment->stringPosition;
+        qsizetype from = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            if (in[i] == QChar::ParagraphSeparator) {
+                copy(in + from, i - from);
+                from = i + 1;
+                brk(base + i, line < kinds ? breakKinds[line] : CrLfKind);
+                ++line;
+            } else if (in[i] == PackedBreak) {
+                while (literal != literals.cend() && *literal < base + i)
+                    ++literal;
+                if (literal == literals.cend() || *literal != base + i) {
+                    copy(in + from, i - from);
+                    from = i + 1;
+                    brk(base + i, baseKind);
+                }
+            }
         }
+        copy(in + from, n - from);
+        base += n;
+        left -= n;
     }
 }
 
 const std::vector<int>& TextContent::crlfBreakPositions() const {
     if (crlfCacheValid) return crlfCache;
     crlfCache.clear();
-    forEachBreak(doc->toRawText(), [this](qsizetype i, char16_t kind) {
-        if (kind == CrLfKind) crlfCache.push_back(int(i));
-    });
+    walkRaw([](const char16_t*, qsizetype) {},
+            [this](qsizetype i, char16_t kind) {
+                if (kind == CrLfKind) crlfCache.push_back(int(i));
+            });
     crlfCacheValid = true;
     return crlfCache;
 }
 
 QString TextContent::text() const {
-    // The raw text in one sized pass, each break widened to its own kind.
-    const QString raw = doc->toRawText();
-    const char16_t* in = reinterpret_cast<const char16_t*>(raw.constData());
+    // One sized pass over the stored pieces, each break widened to its own kind: a copy of the
+    // raw text first would double the memory a long page's pass touches.
     QString out(textLength(), Qt::Uninitialized);
+    adviseLargeBlock(out.data(), size_t(out.size()) * sizeof(char16_t));
     char16_t* o = reinterpret_cast<char16_t*>(out.data());
     char16_t* const outEnd = o + out.size();
-    auto copyTo = [&](qsizetype& from, qsizetype to) {
-        const qsizetype n = std::min(to - from, qsizetype(outEnd - o));
-        std::copy(in + from, in + from + n, o);
-        o += n;
-        from = to;
-    };
     // Where the CR LF breaks are comes for little along the way; a colouring pass that follows
     // needs it.
     crlfCache.clear();
-    qsizetype copied = 0;
-    forEachBreak(raw, [&](qsizetype i, char16_t kind) {
-        copyTo(copied, i);
-        ++copied;
-        if (o == outEnd) return;
-        if (kind != CrLfKind) {
-            *o++ = kind;
-            return;
-        }
-        crlfCache.push_back(int(i));
-        *o++ = u'\r';
-        if (o < outEnd) *o++ = u'\n';
-    });
-    copyTo(copied, raw.size());
+    walkRaw(
+        [&](const char16_t* in, qsizetype n) {
+            n = std::min(n, qsizetype(outEnd - o));
+            std::copy(in, in + n, o);
+            o += n;
+        },
+        [&](qsizetype i, char16_t kind) {
+            if (o == outEnd) return;
+            if (kind != CrLfKind) {
+                *o++ = kind;
+                return;
+            }
+            crlfCache.push_back(int(i));
+            *o++ = u'\r';
+            if (o < outEnd) *o++ = u'\n';
+        });
     crlfCacheValid = o == outEnd;
     return out;
 }

@@ -141,8 +141,10 @@ struct TextContent {
 private:
     // Calls f(position, literal) for each U+2028 of a block, literal for one of the text.
     template <class F> void forEachLineSeparator(const QTextBlock& block, F&& f) const;
-    // Calls f(index, kind) for each break of the raw text in order, with the kind it reads as.
-    template <class F> void forEachBreak(const QString& raw, F&& f) const;
+    // Walks the document's raw text where it is stored, with no copy of the whole: copy(chars,
+    // n) for each stretch between breaks, brk(index, kind) for each break in order, with its
+    // raw index and the kind it reads as.
+    template <class Copy, class Break> void walkRaw(Copy&& copy, Break&& brk) const;
 };
 
 } // namespace platform

@@ -49,6 +49,8 @@ public:
     // Colour of the selection, or the typing colour when it is empty; nullopt when the
     // selection holds more than one colour.
     virtual std::optional<int> selColor() const = 0;
+    // Colour of the character at an offset (text never coloured reads as 0).
+    virtual int colorAt(int offset) const = 0;
     // Colours the selection, or sets the typing colour when it is empty.
     virtual void setSelColor(int color) = 0;
 
