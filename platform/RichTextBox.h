@@ -260,6 +260,7 @@ private:
     void paintRuns(const std::vector<ColorStore::Run>& runs, int line, int lineStart);
     void exchangeColors(std::vector<ColorStore::Saved>& saved);
     void showColors();
+    bool m_painting = false; // showColors runs for the paint that follows
     int storedColor(int docPosition) const;
     // The colour typed text takes at a position: the character's before it (at the start of a
     // line, the line break's), or at the very start of the text, the first character's.

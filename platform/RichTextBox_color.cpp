@@ -4,6 +4,8 @@
 
 #include "platform/RichTextBox.h"
 
+#include <private/qtextengine_p.h>
+
 #include <QAbstractTextDocumentLayout>
 #include <QPointer>
 #include <QSignalBlocker>
@@ -375,6 +377,12 @@ void RichTextBox::showColors() {
         QTextLayout* layout = b.layout();
         // An empty line has nothing to colour, and what its layout still holds shows nowhere.
         if (chars == 0 || (ranges.isEmpty() && layout->formats().isEmpty())) continue;
+        if (m_painting) {
+            // The paint lays the line out as it reaches it, once; the layout's own call would
+            // have the document lay it out at once and the paint again.
+            layout->engine()->setFormats(ranges);
+            continue;
+        }
         // Colours change no metrics, but a layout given formats must be laid out again; that
         // also repaints the line. The layout counts the characters changed twice, so one
         // character keeps the change to this line (and the repaint to it, not the whole view).
@@ -388,7 +396,9 @@ void RichTextBox::paintEvent(QPaintEvent* e) {
         // Lines coloured now are painted by this paint; the repaints they ask for would only
         // paint them twice.
         const QSignalBlocker quiet(document()->documentLayout());
+        m_painting = true;
         showColors();
+        m_painting = false;
     }
     QPlainTextEdit::paintEvent(e);
 }
