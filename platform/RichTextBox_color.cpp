@@ -351,6 +351,11 @@ void RichTextBox::endAction() {
     m_mendFrom = m_mendTo = -1;
 }
 
+namespace {
+// Where the run that ends a line ends in its layout's formats: past any line's end.
+constexpr int OpenEnd = 1 << 30;
+} // namespace
+
 void RichTextBox::showColors() {
     QTextDocument* d = document();
     if (m_text.colors.lineCount() != d->blockCount()) return;
@@ -370,13 +375,17 @@ void RichTextBox::showColors() {
             if (spans[i].color == ColorStore::Unpainted || from >= to) continue;
             QTextLayout::FormatRange range;
             range.start = from;
-            range.length = to - from;
+            // The run that ends the line runs on past it, so that keys typed at the line's end
+            // in its colour leave the line's formats as they were.
+            range.length = to == chars ? OpenEnd - from : to - from;
             range.format.setForeground(toQColor(spans[i].color));
             ranges.append(range);
         }
         QTextLayout* layout = b.layout();
         // An empty line has nothing to colour, and what its layout still holds shows nowhere.
         if (chars == 0 || (ranges.isEmpty() && layout->formats().isEmpty())) continue;
+        // Formats the layout already holds need no new layout.
+        if (layout->formats() == ranges) continue;
         if (m_painting) {
             // The paint lays the line out as it reaches it, once; the layout's own call would
             // have the document lay it out at once and the paint again.

@@ -1021,7 +1021,7 @@ void TestRichTextBox::typedKeysLineShowsItsColours() {
     rtf.setText(line + "\r\n" + line + "\r\n" + line);
     const int second = line.size() + 2;
     paintOffsets(rtf, second + 2, second + 8, Red);
-    paintOffsets(rtf, second + 20, second + 30, Blue);
+    paintOffsets(rtf, second + 20, second + line.size(), Blue);
     rtf.setSelStart(0);
     QCoreApplication::processEvents();
     QCOMPARE(rtf.document()->blockCount(), 3);
@@ -1034,14 +1034,16 @@ void TestRichTextBox::typedKeysLineShowsItsColours() {
         return out;
     };
     QCOMPARE(shownLetters(rtf, 1), stored(line.size()));
-    // Inside the red run, then before the blue one.
-    for (const int at : {second + 4, second + 5, second + 6 + 2 + 12}) {
+    // Inside the red run, before the blue one, then twice at the end of the line, in blue.
+    const int end = second + line.size() + 3;
+    for (const int at : {second + 4, second + 5, second + 6 + 2 + 12, end, end + 1}) {
         rtf.setSelStart(at);
         QTest::keyClick(&rtf, Qt::Key_A);
         rtf.viewport()->repaint();
         QCOMPARE(shownLetters(rtf, 1), stored(rtf.document()->findBlockByNumber(1).length() - 1));
     }
     QCOMPARE(stored(12), QStringLiteral("..rrrrrrrr.."));
+    QCOMPARE(stored(line.size() + 5).right(4), QStringLiteral("bbbb"));
     // What the paint drew: the line laid out again in its colours.
     QVERIFY(rtf.document()->findBlockByNumber(1).layout()->lineCount() > 0);
 }
