@@ -1,12 +1,16 @@
 // This program's editor side by side with a QScintilla widget and its HTML lexer, in one
 // process, on the shared page repeated to 8.6 MB: the whole-document colouring pass, one key
-// with its repaint (on a 2 KB page and at the end of the large one), opening the large page
+// with its repaint (on a 2 KB page, at the end of the large one, and at the end of one line of
+// 1 MiB, which both wrap), the key's own handling without its paint, opening the large page
 // until it shows coloured, and the resident memory the open page adds to each empty window
 // (each measured in a child process of its own). Medians of 7 runs.
 //
 //   bench_compare [page]          the page, gzip-compressed or plain (default: the shared one)
 //   bench_compare --memory ours|scintilla FILE   (what the memory runs call)
-//   bench_compare --keys [page]   only this program's keys at 36 places, many times (to profile)
+//   bench_compare --keys [page]   only this program's keys at 36 places, many times (to profile;
+//                                 SMALL_ONLY=1 for the 2 KB page's alone, against the widget,
+//                                 SMALL_ONLY=n for n rounds of them, OURS_ONLY=1 without the
+//                                 widget, PAINTS=1 to print each paint; each key is marked)
 //   bench_compare --embedded [page]   the pass and keys in a script, embedded colours off and on
 
 #include "PageFile.h"
@@ -91,6 +95,7 @@ struct Ours {
         QTest::keyClick(rtf, Qt::Key_A);
         QCoreApplication::processEvents();
     }
+    void keyOnly() { QTest::keyClick(rtf, Qt::Key_A); }
     void caretTo(int /*line*/, int offset) {
         rtf->setSelStart(offset);
         rtf->ensureCursorVisible();
@@ -128,6 +133,7 @@ struct Scintilla {
         QTest::keyClick(editor, Qt::Key_A);
         QCoreApplication::processEvents();
     }
+    void keyOnly() { QTest::keyClick(editor, Qt::Key_A); }
     void caretTo(int line, int /*offset*/) {
         editor->setCursorPosition(line, 0);
         editor->ensureCursorVisible();
@@ -138,11 +144,11 @@ struct Scintilla {
     }
 };
 
-template <class Editor> double keyCost(Editor& e, const QString& text) {
+template <class Editor>
+double keyCost(Editor& e, const QString& text, int Keys = 36, int runCount = Runs) {
     e.setText(text);
-    constexpr int Keys = 36;
     std::vector<double> runs;
-    for (int r = 0; r < Runs; ++r)
+    for (int r = 0; r < runCount; ++r)
         runs.push_back(milliseconds([&] {
                            for (int i = 0; i < Keys; ++i)
                                e.key();
@@ -151,8 +157,9 @@ template <class Editor> double keyCost(Editor& e, const QString& text) {
     return median(runs);
 }
 
-// The keys of spreadKeyCost on a text already set.
-template <class Editor> double spreadKeys(Editor& e, const QString& text) {
+// The keys of spreadKeyCost on a text already set; without the paint, only the key's own
+// handling is timed and its repaint follows untimed.
+template <class Editor> double spreadKeys(Editor& e, const QString& text, bool paint = true) {
     std::vector<int> starts{0};
     for (qsizetype i = 0; i < text.size(); ++i)
         if (text.at(i) == u'\n') starts.push_back(int(i + 1));
@@ -164,16 +171,23 @@ template <class Editor> double spreadKeys(Editor& e, const QString& text) {
             const int line = int((qint64(starts.size() - 1) * (Places - 1 - p) + r) / Places);
             e.caretTo(line, starts[line]);
             settle();
-            keys.push_back(milliseconds([&] { e.key(); }));
+            if (paint) {
+                if (qEnvironmentVariableIsSet("PAINTS")) std::printf("key\n");
+                keys.push_back(milliseconds([&] { e.key(); }));
+                if (qEnvironmentVariableIsSet("PAINTS")) std::printf("end\n");
+            } else {
+                keys.push_back(milliseconds([&] { e.keyOnly(); }));
+                settle();
+            }
         }
     return median(keys);
 }
 
 // One key at the start of lines spread over the text, each on screen before its key: the cost
 // of a key wherever it lands, not at one place only.
-template <class Editor> double spreadKeyCost(Editor& e, const QString& text) {
+template <class Editor> double spreadKeyCost(Editor& e, const QString& text, bool paint = true) {
     e.setText(text);
-    return spreadKeys(e, text);
+    return spreadKeys(e, text, paint);
 }
 
 // Keys typed at the start of the code of the last whole script element of the text, the caret
@@ -302,6 +316,42 @@ int main(int argc, char** argv) {
     QString small = QString::fromUtf8(page.left(2048));
     small.truncate(small.lastIndexOf(u'\n') + 1);
     if (embeddedOnly) return embeddedRun(large, small);
+    if (keysOnly && qEnvironmentVariableIsSet("SMALL_ONLY")) {
+        // The small page's keys alone, many times over, both editors alternated (to profile).
+        Ours ours;
+        // PAINTS=1 prints every widget a paint reaches, and its rectangle.
+        struct Paints : QObject {
+            bool eventFilter(QObject* o, QEvent* e) override {
+                if (e->type() == QEvent::Paint) {
+                    const QRect r = static_cast<QPaintEvent*>(e)->rect();
+                    std::printf("paint %s %s %s  %d,%d %dx%d\n", o->metaObject()->className(),
+                                qPrintable(o->objectName()),
+                                qPrintable(o->parent() ? o->parent()->objectName() : QString()),
+                                r.x(), r.y(), r.width(), r.height());
+                }
+                return false;
+            }
+        } paints;
+        if (qEnvironmentVariableIsSet("PAINTS")) app.installEventFilter(&paints);
+        Scintilla sci;
+        std::vector<double> with, without, sciWith, sciWithout;
+        const int rounds = qEnvironmentVariableIntValue("SMALL_ONLY") > 1
+                               ? qEnvironmentVariableIntValue("SMALL_ONLY")
+                               : 200;
+        for (int r = 0; r < rounds; ++r) {
+            with.push_back(spreadKeyCost(ours, small));
+            without.push_back(spreadKeyCost(ours, small, false));
+            if (qEnvironmentVariableIsSet("OURS_ONLY")) continue;
+            sciWith.push_back(spreadKeyCost(sci, small));
+            sciWithout.push_back(spreadKeyCost(sci, small, false));
+        }
+        std::printf("36 places, 2 KB %.3f ms, without the paint %.3f ms\n", median(with),
+                    median(without));
+        if (!sciWith.empty())
+            std::printf("the widget:      %.3f ms, without the paint %.3f ms\n", median(sciWith),
+                        median(sciWithout));
+        return 0;
+    }
     if (keysOnly) {
         Ours ours;
         std::printf("36 places, 2 KB %.3f ms\n", spreadKeyCost(ours, small));
@@ -335,8 +385,16 @@ int main(int argc, char** argv) {
                  keyCost(sci, large));
         printRow("one key with its repaint, 36 places, 2 KB", spreadKeyCost(ours, small),
                  spreadKeyCost(sci, small));
+        printRow("one key without its paint, 36 places, 2 KB", spreadKeyCost(ours, small, false),
+                 spreadKeyCost(sci, small, false));
         printRow("one key with its repaint, 36 places, 8.6 MB", spreadKeyCost(ours, large),
                  spreadKeyCost(sci, large));
+        // One line of 1 MiB with no break opportunity (a run of one character), wrapped by both.
+        sci.editor->setWrapMode(QsciScintilla::WrapCharacter);
+        const QString run(1 << 20, u'a');
+        printRow("one key with its repaint, end of a 1 MiB run", keyCost(ours, run, 5, 3),
+                 keyCost(sci, run, 5, 3));
+        sci.editor->setWrapMode(QsciScintilla::WrapNone);
     }
     {
         // Opening the large page until it shows coloured: File > Open in the program; reading,

@@ -1,6 +1,7 @@
 // One very long line in the text control: the time from setting the text to its first paint,
 // and per key typed at the line's end with its repaint. A run with no break opportunity (one
-// character repeated, a data URI) against a line of words of the same length.
+// character repeated, a data URI) against a line of words of the same length; and the
+// process's resident memory with the line open.
 //
 //   bench_longlines [KiB...]      line lengths in KiB (default 64 256 1024)
 //   MAX_SECONDS=n                 skip a case once a smaller one of its kind took longer than n
@@ -40,7 +41,15 @@ QString line(const QString& kind, int chars) {
 struct Figures {
     double loadMs;
     double keyMs;
+    double residentMb; // the process's, with the line open after its keys
 };
+
+double residentMegabytes() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * 4096 / (1024.0 * 1024.0) : 0;
+}
 
 Figures measure(const QString& text) {
     platform::RichTextBox box;
@@ -62,7 +71,8 @@ Figures measure(const QString& text) {
         QTest::keyClick(&box, Qt::Key_B);
         QCoreApplication::processEvents();
     }
-    return {load, t.nsecsElapsed() / 1e6 / Keys};
+    const double keys = t.nsecsElapsed() / 1e6 / Keys;
+    return {load, keys, residentMegabytes()};
 }
 
 } // namespace
@@ -86,8 +96,9 @@ int main(int argc, char** argv) {
                 continue;
             }
             const Figures f = measure(line(kind, kib * 1024));
-            std::printf("%5d KiB %-9s load to first paint %9.1f ms   key %8.2f ms\n", kib,
-                        qPrintable(kind), f.loadMs, f.keyMs);
+            std::printf(
+                "%5d KiB %-9s load to first paint %9.1f ms   key %8.2f ms   resident %6.1f MB\n",
+                kib, qPrintable(kind), f.loadMs, f.keyMs, f.residentMb);
             std::fflush(stdout);
             if (f.loadMs / 1000 * 4 > limit) skipped[kind] = true;
         }

@@ -270,6 +270,11 @@ private:
     // After an edit: wraps anywhere once the lines it touched hold a stretch too long to
     // wrap at word boundaries.
     void checkLongLines(int position, int added);
+    // A layout drops its shaped text once laid out, and the caret and the paint that follow
+    // shape it again; a line this long keeps it, as shaping it again costs more than the
+    // layout itself.
+    static constexpr int KeptLayoutLength = 65536;
+    void keepLongLayouts(int position, int added);
     void onContentsChange(int position, int removed, int added);
     void insertTyped(const QString& text);
     // Typing goes on where it starts: the block of packed lines a key lands in is split into one
@@ -298,6 +303,7 @@ private:
     void paintRuns(const std::vector<ColorStore::Run>& runs, int line, int lineStart);
     void exchangeColors(std::vector<ColorStore::Saved>& saved);
     void showColors();
+    bool m_painting = false; // showColors runs for the paint that follows
     int storedColor(int docPosition) const;
     // The colour typed text takes at a position: the character's before it (at the start of a
     // line, the line break's), or at the very start of the text, the first character's.

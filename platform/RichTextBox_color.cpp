@@ -5,6 +5,7 @@
 #include "platform/RichTextBox.h"
 
 #include "platform/Memory.h"
+#include <private/qtextengine_p.h>
 
 #include <QAbstractTextDocumentLayout>
 #include <QPointer>
@@ -364,6 +365,10 @@ int RichTextBox::shownColor(int stored) const {
         if (from == stored) return to;
     return stored;
 }
+namespace {
+// Where the run that ends a line ends in its layout's formats: past any line's end.
+constexpr int OpenEnd = 1 << 30;
+} // namespace
 
 void RichTextBox::showColors() {
     QTextDocument* d = document();
@@ -387,13 +392,23 @@ void RichTextBox::showColors() {
             if (spans[i].color == ColorStore::Unpainted || from >= to) continue;
             QTextLayout::FormatRange range;
             range.start = from;
-            range.length = to - from;
+            // The run that ends the line runs on past it, so that keys typed at the line's end
+            // in its colour leave the line's formats as they were.
+            range.length = to == chars ? OpenEnd - from : to - from;
             range.format.setForeground(toQColor(shownColor(spans[i].color)));
             ranges.append(range);
         }
         QTextLayout* layout = b.layout();
         // An empty line has nothing to colour, and what its layout still holds shows nowhere.
         if (chars == 0 || (ranges.isEmpty() && layout->formats().isEmpty())) continue;
+        // Formats the layout already holds need no new layout.
+        if (layout->formats() == ranges) continue;
+        if (m_painting) {
+            // The paint lays the line out as it reaches it, once; the layout's own call would
+            // have the document lay it out at once and the paint again.
+            layout->engine()->setFormats(ranges);
+            continue;
+        }
         // Colours change no metrics, but a layout given formats must be laid out again; that
         // also repaints the line. The layout counts the characters changed twice, so one
         // character keeps the change to this line (and the repaint to it, not the whole view).
@@ -407,7 +422,9 @@ void RichTextBox::paintEvent(QPaintEvent* e) {
         // Lines coloured now are painted by this paint; the repaints they ask for would only
         // paint them twice.
         const QSignalBlocker quiet(document()->documentLayout());
+        m_painting = true;
         showColors();
+        m_painting = false;
     }
     QPlainTextEdit::paintEvent(e);
 }

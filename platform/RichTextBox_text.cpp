@@ -106,6 +106,7 @@ void RichTextBox::onContentsChange(int position, int removed, int added) {
     // Before the layout lays the changed lines out, which it does next.
     if (!m_resetting) checkLongLines(position, added);
     m_text.invalidateCaches();
+    keepLongLayouts(position, added);
     if (!m_resetting) updateColors(position, removed, added);
     if (m_text.prefixValid) m_text.patchBreakTable(position, added);
     if (m_text.packedValid && !m_resetting) m_text.patchPackedTable(position, added);
@@ -121,6 +122,16 @@ void RichTextBox::onContentsChange(int position, int removed, int added) {
     }
     if (!m_folds.empty() && !m_folding) openTouchedFolds(position, added);
     if (!m_resetting && !m_folding) noteTextChange();
+}
+
+void RichTextBox::keepLongLayouts(int position, int added) {
+    const QTextDocument* d = document();
+    const int end = d->characterCount() - 1;
+    const QTextBlock last = d->findBlock(std::clamp(position + added, 0, end));
+    for (QTextBlock b = d->findBlock(std::clamp(position, 0, end)); b.isValid(); b = b.next()) {
+        if (b.length() > KeptLayoutLength) b.layout()->setCacheEnabled(true);
+        if (b == last) break;
+    }
 }
 
 void RichTextBox::fitWrapping(bool anywhere) {

@@ -37,6 +37,7 @@ private slots:
     void findsUnbreakableRuns();
     void controlWrapsSuchTextAnywhere();
     void anEditThatMakesARunSwitchesBeforeLayout();
+    void keysOnAVeryLongLineShowInItsRows();
 };
 
 void TestLongLines::findsUnbreakableRuns_data() {
@@ -125,6 +126,53 @@ void TestLongLines::anEditThatMakesARunSwitchesBeforeLayout() {
     QCOMPARE(rtf.text(), text);
     rtf.setText(text);
     QCOMPARE(rtf.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+}
+
+// A line long enough that its layout keeps its shaped text: keys typed at its end and in its
+// middle show in its rows, which stay within the width.
+void TestLongLines::keysOnAVeryLongLineShowInItsRows() {
+    RichTextBox rtf;
+    rtf.resize(400, 300);
+    rtf.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rtf));
+    const QString line = repeated("lorem ipsum dolor ", 80 * 1024);
+    rtf.setText(line);
+    rtf.setFocus();
+    auto rows = [&rtf] {
+        rtf.viewport()->repaint();
+        const QTextBlock b = rtf.document()->firstBlock();
+        const QTextLayout* layout = b.layout();
+        QStringList out;
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine row = layout->lineAt(i);
+            if (row.naturalTextWidth() > rtf.viewport()->width()) return QStringList();
+            out << b.text().mid(row.textStart(), row.textLength());
+        }
+        return out;
+    };
+    const QStringList before = rows();
+    QVERIFY(before.size() > 100);
+    rtf.setSelStart(rtf.textLength());
+    QTest::keyClicks(&rtf, QStringLiteral("ZZZ"));
+    QStringList after = rows();
+    QVERIFY(after.size() >= before.size());
+    QVERIFY(after.last().endsWith(QStringLiteral("ZZZ")));
+    QVERIFY(rtf.viewport()->rect().contains(rtf.cursorRect()));
+    // In the middle: the row the caret is on holds the key, and the caret is on screen.
+    rtf.setSelStart(line.size() / 2);
+    rtf.ensureCursorVisible();
+    QTest::keyClicks(&rtf, QStringLiteral("QQ"));
+    after = rows();
+    QCOMPARE(after.join(QString()), rtf.text());
+    const QTextLine row = rtf.document()->firstBlock().layout()->lineForTextPosition(
+        rtf.textCursor().positionInBlock());
+    QVERIFY(row.isValid());
+    QVERIFY(rtf.document()
+                ->firstBlock()
+                .text()
+                .mid(row.textStart(), row.textLength())
+                .contains(QStringLiteral("QQ")));
+    QVERIFY(rtf.viewport()->rect().contains(rtf.cursorRect()));
 }
 
 NORDIG_TEST_MAIN(TestLongLines)

@@ -75,6 +75,7 @@ private slots:
     void randomKeysAndUndoKeepColoursInStep();
     void undoAndRedoGiveColoursBack();
     void coloursReachTheScreen();
+    void typedKeysLineShowsItsColours();
 };
 
 void TestRichTextBox::textRoundTrip_data() {
@@ -993,6 +994,58 @@ void TestRichTextBox::coloursReachTheScreen() {
     // Taking the pass back takes its colour off the screen.
     rtf.undo();
     QCOMPARE(count(qRgb(0, 0, 255)), 0);
+}
+
+// The colours a line on screen is drawn in, as letters like colourLetters', from its layout.
+QString shownLetters(const RichTextBox& rtf, int line) {
+    const QTextBlock b = rtf.document()->findBlockByNumber(line);
+    QString out(b.length() - 1, u'.');
+    for (const QTextLayout::FormatRange& r : b.layout()->formats()) {
+        const QColor c = r.format.foreground().color();
+        const int n = c.red() | c.green() << 8 | c.blue() << 16;
+        for (int i = r.start; i < r.start + r.length && i < out.size(); ++i)
+            out[i] = n == Blue ? u'b' : n == Red ? u'r' : n == 0 ? u'.' : u'?';
+    }
+    return out;
+}
+
+// A key typed into a coloured line on screen, and the paint after it: the line is drawn in its
+// colours, the typed character in the colour it took.
+void TestRichTextBox::typedKeysLineShowsItsColours() {
+    RichTextBox rtf;
+    rtf.resize(400, 200);
+    rtf.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rtf));
+    // Lines of their own: lines longer than a packed block takes.
+    const QString line(RichTextBox::PackedCharacters + 10, u'x');
+    rtf.setText(line + "\r\n" + line + "\r\n" + line);
+    const int second = line.size() + 2;
+    paintOffsets(rtf, second + 2, second + 8, Red);
+    paintOffsets(rtf, second + 20, second + line.size(), Blue);
+    rtf.setSelStart(0);
+    QCoreApplication::processEvents();
+    QCOMPARE(rtf.document()->blockCount(), 3);
+    auto stored = [&rtf, second](int length) {
+        QString out;
+        for (int i = 0; i < length; ++i) {
+            const int c = rtf.colorAt(second + i);
+            out += c == Blue ? u'b' : c == Red ? u'r' : c == 0 ? u'.' : u'?';
+        }
+        return out;
+    };
+    QCOMPARE(shownLetters(rtf, 1), stored(line.size()));
+    // Inside the red run, before the blue one, then twice at the end of the line, in blue.
+    const int end = second + line.size() + 3;
+    for (const int at : {second + 4, second + 5, second + 6 + 2 + 12, end, end + 1}) {
+        rtf.setSelStart(at);
+        QTest::keyClick(&rtf, Qt::Key_A);
+        rtf.viewport()->repaint();
+        QCOMPARE(shownLetters(rtf, 1), stored(rtf.document()->findBlockByNumber(1).length() - 1));
+    }
+    QCOMPARE(stored(12), QStringLiteral("..rrrrrrrr.."));
+    QCOMPARE(stored(line.size() + 5).right(4), QStringLiteral("bbbb"));
+    // What the paint drew: the line laid out again in its colours.
+    QVERIFY(rtf.document()->findBlockByNumber(1).layout()->lineCount() > 0);
 }
 
 void TestRichTextBox::loneCrAndLfBroughtTogetherAreOneBreak_data() {
