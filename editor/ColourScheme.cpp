@@ -1,5 +1,6 @@
 #include "editor/ColourScheme.h"
 
+#include "colour/EmbeddedColours.h"
 #include "platform/RichTextBox.h"
 #include "platform/Settings.h"
 
@@ -21,23 +22,33 @@ QColor fromNumber(int n) {
 // The dark scheme's shade of each role: light enough to read on its background.
 struct Shade {
     int stored;
-    const char* role;
-    const char* dark;
+    QString role;
+    QColor dark;
 };
-const Shade Shades[] = {
-    {0, "Text", "#d4d4d4"},
-    {8388736, "Attribute values", "#d7a6ff"},
-    {10485760, "Tags", "#7cb7ff"},
-    {8421440, "Comments", "#7fc8b8"},
-    {128, "Server scripts", "#ff8a80"},
-};
+
+QList<Shade> shades() {
+    const ColorCode::EmbeddedPaletteType& e = ColorCode::EmbeddedPalette;
+    return {
+        {0, QStringLiteral("Text"), QColor(0xd4, 0xd4, 0xd4)},
+        {8388736, QStringLiteral("Attribute values"), QColor(0xd7, 0xa6, 0xff)},
+        {10485760, QStringLiteral("Tags"), QColor(0x7c, 0xb7, 0xff)},
+        {8421440, QStringLiteral("Comments"), QColor(0x7f, 0xc8, 0xb8)},
+        {128, QStringLiteral("Server scripts"), QColor(0xff, 0x8a, 0x80)},
+        {e.code, QStringLiteral("CSS and JavaScript code"), QColor(0xc8, 0xc8, 0xc8)},
+        {e.comment, QStringLiteral("CSS and JavaScript comments"), QColor(0x8f, 0xc0, 0x7a)},
+        {e.string, QStringLiteral("CSS and JavaScript strings"), QColor(0xe8, 0xa8, 0x7c)},
+        {e.number, QStringLiteral("CSS and JavaScript numbers"), QColor(0xf4, 0x9a, 0xc1)},
+        {e.keyword, QStringLiteral("CSS and JavaScript keywords"), QColor(0x6c, 0xb0, 0xf0)},
+        {e.property, QStringLiteral("CSS properties and selectors"), QColor(0xe0, 0xd0, 0x8a)},
+    };
+}
 
 } // namespace
 
 QList<std::pair<int, QString>> ColourRoles() {
     QList<std::pair<int, QString>> out;
-    for (const Shade& s : Shades)
-        out.append({s.stored, QString::fromLatin1(s.role)});
+    for (const Shade& s : shades())
+        out.append({s.stored, s.role});
     return out;
 }
 
@@ -46,7 +57,7 @@ ColourScheme LightScheme() {
     s.name = QStringLiteral("Light");
     s.background = Qt::white;
     s.text = Qt::black;
-    for (const Shade& shade : Shades)
+    for (const Shade& shade : shades())
         s.shown.emplace_back(shade.stored, fromNumber(shade.stored));
     return s;
 }
@@ -55,9 +66,9 @@ ColourScheme DarkScheme() {
     ColourScheme s;
     s.name = QStringLiteral("Dark");
     s.background = QColor(0x1e, 0x1e, 0x1e);
-    s.text = QColor(QLatin1String(Shades[0].dark));
-    for (const Shade& shade : Shades)
-        s.shown.emplace_back(shade.stored, QColor(QLatin1String(shade.dark)));
+    s.text = shades().first().dark;
+    for (const Shade& shade : shades())
+        s.shown.emplace_back(shade.stored, shade.dark);
     return s;
 }
 
