@@ -2,7 +2,7 @@
 // line's indentation taken away, and Format Document in a shown document window (re-indent,
 // the whole-text step, the colouring pass), its Undo, and a second run that finds nothing to do.
 //
-//   NORDIG_PAGE=/path/page.html[.gz]   the page (SIZE characters to repeat it to, default as is)
+//   NORDIG_PAGE=/path/page.html[.gz]   the page, repeated to SIZE characters (default 8.6 MB)
 
 #include "PageFile.h"
 #include "commands/FormatCommands.h"
@@ -55,22 +55,30 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
-    QString text = QString::fromUtf8(bytes);
-    if (qEnvironmentVariableIsSet("SIZE"))
-        text = bench::repeatTo(text, qEnvironmentVariable("SIZE").toLongLong());
+    const qsizetype size =
+        qEnvironmentVariableIsSet("SIZE") ? qEnvironmentVariable("SIZE").toLongLong() : 8600000;
+    const QString text = bench::repeatTo(QString::fromUtf8(bytes), size);
     QString flat = text;
     flat.replace(QRegularExpression(QStringLiteral("(^|\\n)[ \\t]+")), QStringLiteral("\\1"));
     std::printf("page: %.1f MB (%lld characters, %lld lines)\n", text.size() / 1e6,
                 qlonglong(text.size()), qlonglong(text.count(u'\n') + 1));
 
     const QString unit = editor::IndentUnit(QStringView(text));
-    for (const auto& [name, page] : {std::pair{"as it is", &text}, std::pair{"flattened", &flat}}) {
+    for (const auto& [name, page] : {std::pair<const char*, const QString*>{"as it is", &text},
+                                     std::pair<const char*, const QString*>{"flattened", &flat}}) {
         QList<double> times;
         QString out;
         for (int i = 0; i < 5; ++i)
             times << ms([&] { out = editor::FormatIndentation(*page, unit); });
         std::printf("re-indent alone, page %s: %.0f ms (median of 5), %d lines changed\n", name,
                     median(times), changedLines(*page, out));
+        // Only indentation changed, and a second run changes nothing.
+        const QRegularExpression lead(QStringLiteral("(^|\\n)[ \\t]+"));
+        const bool same = QString(*page).replace(lead, QStringLiteral("\\1")) ==
+                          QString(out).replace(lead, QStringLiteral("\\1"));
+        const bool stable = editor::FormatIndentation(out, unit) == out;
+        std::printf("  only indentation changed: %s; formatting again changes nothing: %s\n",
+                    same ? "yes" : "NO", stable ? "yes" : "NO");
     }
 
     frmDocument doc;
