@@ -7,6 +7,9 @@
 #include "editor/frmDocument.h"
 #include "platform/RichTextBox.h"
 
+#include <QScrollBar>
+#include <algorithm>
+
 namespace commands {
 
 bool FormatText(frmDocument& doc, bool selectedLines) {
@@ -19,6 +22,9 @@ bool FormatText(frmDocument& doc, bool selectedLines) {
     const QString after =
         editor::FormatIndentation(before, editor::IndentUnit(rtf), lines.first, lines.last);
     if (after == before) return false;
+    // Lines keep their places, so a caret in view stays where it is on the screen.
+    const QRect caret = rtf.cursorRect();
+    const bool caretShown = rtf.viewport()->rect().intersects(caret);
     NewText in;
     in.fill = [&after](platform::RichTextBox& r) {
         r.setText(after);
@@ -32,6 +38,12 @@ bool FormatText(frmDocument& doc, bool selectedLines) {
     const int to = editor::MapIndentedOffset(before, after, selStart + selLength);
     rtf.setSelStart(from);
     rtf.setSelLength(to - from);
+    rtf.ensureCursorVisible();
+    // The control scrolls by lines.
+    const int line = std::max(1, rtf.cursorRect().height());
+    if (caretShown)
+        rtf.verticalScrollBar()->setValue(rtf.verticalScrollBar()->value() +
+                                          (rtf.cursorRect().top() - caret.top()) / line);
     return true;
 }
 

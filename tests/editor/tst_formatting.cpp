@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QScrollBar>
 
 namespace {
 
@@ -66,8 +67,10 @@ private slots:
     void offsetsFollowTheirCharacters();
     void formatDocumentIsOneUndoStep();
     void aFormattedPageIsLeftAlone();
+    void formatSelectionByTheKey_data();
     void formatSelectionByTheKey();
     void unitComesFromThePageOrTheOptions();
+    void theViewStaysWhereItWas();
 };
 
 void TestFormatting::init() {
@@ -341,7 +344,15 @@ void TestFormatting::aFormattedPageIsLeftAlone() {
     }
 }
 
+void TestFormatting::formatSelectionByTheKey_data() {
+    QTest::addColumn<bool>("aids");
+    QTest::newRow("plain editor") << false;
+    QTest::newRow("typing aids on") << true; // their key handlers leave the key to the menu
+}
+
 void TestFormatting::formatSelectionByTheKey() {
+    QFETCH(bool, aids);
+    doc->Editing.closeTags = doc->Editing.autoIndent = doc->Editing.completion = aids;
     const QKeySequence key(Qt::CTRL | Qt::SHIFT | Qt::Key_I);
     // The key is Format Selection's, and no other command's.
     QAction* item = main->findChild<QAction*>(QStringLiteral("mnuToolsFormatSelection"));
@@ -393,6 +404,27 @@ void TestFormatting::unitComesFromThePageOrTheOptions() {
     editor::SetChosenIndentUnit(QStringLiteral("Tab"));
     trigger("mnuToolsFormatDocument");
     QCOMPARE(rtf->text(), QStringLiteral("<div>\r\n\t<p>\r\n\t\tx\r\n\t</p>\r\n</div>"));
+}
+
+void TestFormatting::theViewStaysWhereItWas() {
+    QString text = QStringLiteral("<div>\r\n");
+    for (int i = 0; i < 400; ++i)
+        text += QStringLiteral("<p>line %1</p>\r\n").arg(i);
+    text += QStringLiteral("</div>\r\n");
+    setPage(text);
+    const int caret = int(text.indexOf(QStringLiteral("line 200")));
+    rtf->setSelStart(caret);
+    QScrollBar* bar = rtf->verticalScrollBar();
+    // The caret's line a third of the way down.
+    QTRY_VERIFY(rtf->viewport()->rect().contains(rtf->cursorRect()));
+    bar->setValue(bar->value() + (rtf->cursorRect().center().y() - rtf->viewport()->height() / 3) /
+                                     rtf->cursorRect().height());
+    const QRect caretRect = rtf->cursorRect();
+    QVERIFY(rtf->viewport()->rect().contains(caretRect));
+    QVERIFY(bar->value() > 0);
+    trigger("mnuToolsFormatDocument");
+    QCOMPARE(rtf->text().mid(rtf->selStart(), 8), QStringLiteral("line 200"));
+    QCOMPARE(rtf->cursorRect().y(), caretRect.y());
 }
 
 NORDIG_TEST_MAIN(TestFormatting)
