@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QDir>
 #include <QScrollBar>
+#include <QTextBlock>
 
 namespace {
 
@@ -71,6 +72,7 @@ private slots:
     void formatSelectionByTheKey();
     void unitComesFromThePageOrTheOptions();
     void theViewStaysWhereItWas();
+    void foldedLinesAreFormattedAndShown();
 };
 
 void TestFormatting::init() {
@@ -425,6 +427,24 @@ void TestFormatting::theViewStaysWhereItWas() {
     trigger("mnuToolsFormatDocument");
     QCOMPARE(rtf->text().mid(rtf->selStart(), 8), QStringLiteral("line 200"));
     QCOMPARE(rtf->cursorRect().y(), caretRect.y());
+}
+
+void TestFormatting::foldedLinesAreFormattedAndShown() {
+    const QString before =
+        QStringLiteral("<div>\r\n<ul>\r\n<li>a</li>\r\n</ul>\r\n</div>\r\n<p>x</p>");
+    setPage(before);
+    trigger("mnuViewFoldAll");
+    bool hidden = false;
+    for (QTextBlock b = rtf->document()->begin(); b.isValid(); b = b.next())
+        hidden |= !b.isVisible();
+    QVERIFY(hidden);
+    trigger("mnuToolsFormatDocument");
+    QCOMPARE(rtf->text(),
+             QStringLiteral("<div>\r\n  <ul>\r\n    <li>a</li>\r\n  </ul>\r\n</div>\r\n<p>x</p>"));
+    for (QTextBlock b = rtf->document()->begin(); b.isValid(); b = b.next())
+        QVERIFY(b.isVisible());
+    QTest::keySequence(rtf, QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QCOMPARE(rtf->text(), before);
 }
 
 NORDIG_TEST_MAIN(TestFormatting)
