@@ -8,6 +8,7 @@
 #include "commands/EditCommands.h"
 #include "commands/EncodingCommands.h"
 #include "commands/FavoriteBrowser.h"
+#include "commands/FormatCommands.h"
 #include "commands/RecentFiles.h"
 #include "commands/frmFind.h"
 #include "commands/frmReplace.h"
@@ -178,6 +179,13 @@ void frmMain::buildMenus() {
             this, [this] { editor::UnfoldAll(*this); });
 
     QMenu* tools = addMenu(bar, "mnuTools", QStringLiteral("&Tools"));
+    connect(addItem(tools, "mnuToolsFormatDocument", QStringLiteral("Format Document")),
+            &QAction::triggered, this, [this] { commands::FormatDocument(*this); });
+    // Without a selection the key formats the whole document.
+    connect(addItem(tools, "mnuToolsFormatSelection", QStringLiteral("Format Selection"),
+                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I)),
+            &QAction::triggered, this, [this] { commands::FormatSelection(*this); });
+    addBar(tools, "mnuToolsBar0");
     connect(addItem(tools, "mnuToolsOptions", QStringLiteral("&Options...")), &QAction::triggered,
             this, &frmMain::mnuToolsOptions_Click);
 

@@ -253,6 +253,9 @@ void TestMainWindow::menuItems_data() {
     row("mnuView", "MnuColorEdit", "Color Selector", none);
     row("mnuView", "mnuViewLineNumbers", "&Line Numbers", none);
     row("mnuView", "mnuViewProblems", "Problems", none);
+    row("mnuTools", "mnuToolsFormatDocument", "Format Document", none);
+    row("mnuTools", "mnuToolsFormatSelection", "Format Selection",
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I));
     row("mnuTools", "mnuToolsOptions", "&Options...", none);
     row("mnuWindow", "mnuWindowNewWindow", "&New Window", none);
     row("mnuWindow", "mnuWindowCascade", "&Cascade", none);
@@ -314,7 +317,10 @@ void TestMainWindow::menuOrder_data() {
                                   "mnuViewFoldAll",     "mnuViewUnfoldAll"}
         << QStringList{};
     QTest::newRow("Tools") << "mnuTools"
-                           << "&Tools" << QStringList{"mnuToolsOptions"} << QStringList{};
+                           << "&Tools"
+                           << QStringList{"mnuToolsFormatDocument", "mnuToolsFormatSelection",
+                                          "mnuToolsBar0", "mnuToolsOptions"}
+                           << QStringList{};
     // The list of open windows follows the fixed items.
     QTest::newRow("Window") << "mnuWindow"
                             << "&Window"
