@@ -4,6 +4,7 @@
 #include "editor/Completion.h"
 #include "editor/DisplaySettings.h"
 #include "editor/DocumentValidation.h"
+#include "editor/EditingKeys.h"
 #include "editor/Folding.h"
 #include "editor/MainWindowHost.h"
 #include "editor/MarkupIndex.h"
@@ -320,8 +321,8 @@ bool frmDocument::eventFilter(QObject* watched, QEvent* event) {
             QTimer::singleShot(0, this, [this] { m_listShown = false; });
     }
     if (watched == CoSyn && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (editor::IsEditingKey(editor::EditingKeyId::TagListInsert,
+                                 static_cast<QKeyEvent*>(event))) {
             CoSyn_DblClick();
             return true;
         }
