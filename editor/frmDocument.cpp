@@ -122,6 +122,7 @@ frmDocument::frmDocument(QWidget* parent) : QWidget(parent) {
     // F12 switches between source and preview as a click on the strip does.
     auto* toggle = new QAction(this);
     toggle->setObjectName(QStringLiteral("previewKey"));
+    toggle->setText(QStringLiteral("Switch between Source and Preview"));
     toggle->setShortcut(Qt::Key_F12);
     toggle->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     connect(toggle, &QAction::triggered, this, &frmDocument::TogglePreview);
