@@ -5,8 +5,10 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QToolBar>
+#include <algorithm>
 
 namespace app {
 
@@ -30,7 +32,11 @@ QString menuPath(const QMenu* menu) {
 // whose keys it takes.
 QString placeOf(const QAction& a, const QString& window) {
     for (QObject* o : a.associatedObjects()) {
-        if (auto* menu = qobject_cast<QMenu*>(o)) return menuPath(menu) + QStringLiteral(" menu");
+        // A document window's own menu (the icon at the top left of its frame) has no title.
+        if (auto* menu = qobject_cast<QMenu*>(o))
+            return (qobject_cast<QMdiSubWindow*>(menu->parent()) ? QStringLiteral("Document window")
+                                                                 : menuPath(menu)) +
+                   QStringLiteral(" menu");
         if (qobject_cast<QToolBar*>(o)) return QStringLiteral("Toolbar");
     }
     for (const QObject* o = a.parent(); o; o = o->parent())
@@ -72,6 +78,14 @@ QList<Shortcut> ProgramShortcuts(QWidget& mainWindow) {
         frmDocument probe;
         addActions(all, probe.findChildren<QAction*>(), QStringLiteral("Document window"), false);
     }
+    // The menu bar's items first, in the order the window made them, then the other keys.
+    std::stable_sort(all.begin(), all.end(), [](const Shortcut& a, const Shortcut& b) {
+        auto rank = [](const Shortcut& s) {
+            if (!s.where.endsWith(QLatin1String(" menu"))) return 2;
+            return s.where.startsWith(QLatin1String("Document window")) ? 1 : 0;
+        };
+        return rank(a) < rank(b);
+    });
     for (const editor::EditingKey& k : editor::EditingKeys())
         all << Shortcut{editor::KeysText(k), k.does, k.where};
 

@@ -111,6 +111,7 @@ void TestShortcuts::listHoldsEveryActionsKey() {
     // A few as the user knows them, places and all.
     const QList<Row> known = {
         {"Ctrl+S", "Save", "File menu"},
+        {"Ctrl+W", "Close", "Document window menu"},
         {"Ctrl+M", "Go to Matching Tag", "Edit menu"},
         {"F3", "Find Next", "Edit menu"},
         {"Shift+F3", "Find Previous", "Main window"},
