@@ -54,6 +54,7 @@ ProblemsPane::ProblemsPane(QWidget* parent, std::function<frmDocument*()> active
         auto* a = new QAction(this);
         a->setObjectName(backwards ? QStringLiteral("paneProblemPreviousKey")
                                    : QStringLiteral("paneProblemNextKey"));
+        a->setText(backwards ? QStringLiteral("Previous Problem") : QStringLiteral("Next Problem"));
         a->setShortcut(backwards ? QKeySequence(Qt::SHIFT | Qt::Key_F8) : QKeySequence(Qt::Key_F8));
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         connect(a, &QAction::triggered, this, [this, backwards] {

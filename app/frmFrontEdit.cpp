@@ -1,6 +1,7 @@
 #include "app/frmFrontEdit.h"
 
 #include "app/PageTemplates.h"
+#include "editor/EditingKeys.h"
 #include "platform/TextCodec.h"
 #include "platform/Twips.h"
 #include "platform/WindowPos.h"
@@ -212,7 +213,7 @@ void frmFrontEdit::closeEvent(QCloseEvent* event) {
 
 void frmFrontEdit::keyPressEvent(QKeyEvent* event) {
     // A keyboard user is never stuck with it.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    if (editor::IsEditingKey(editor::EditingKeyId::ChooserClose, event)) {
         close();
         return;
     }

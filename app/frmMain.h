@@ -131,6 +131,8 @@ public:
     void Command6_Click();
     void mnuHelpContents_Click();
     void mnuHelpSearchForHelpOn_Click();
+    // Every key of the program (app/frmShortcuts.h), left open beside the work.
+    void mnuHelpKeyboardShortcuts_Click();
     void mnuHelpAbout_Click();
 
     // Applies pending layout now, so that the document windows' resize step has run when this

@@ -1,6 +1,7 @@
 // The Help menu.
 
 #include "app/frmMain.h"
+#include "app/frmShortcuts.h"
 #include "app/frmSplash.h"
 #include "platform/Dialogs.h"
 #include "platform/HelpViewer.h"
@@ -25,10 +26,26 @@ void showHelp(frmMain* main, int command) {
                          main);
 }
 
+// Modeless, so that the list can stay open beside the text while the keys are tried; a new
+// showing replaces the one before.
+void showShortcuts(frmMain* main, bool withGuide) {
+    for (frmShortcuts* old : main->findChildren<frmShortcuts*>())
+        old->close();
+    auto* dialog = new frmShortcuts(*main, withGuide);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    dialog->activateWindow();
+}
+
 } // namespace
 
+// The program ships no help file: Contents shows a guide to the windows and every key.
 void frmMain::mnuHelpContents_Click() {
-    showHelp(this, platform::HelpContents);
+    showShortcuts(this, true);
+}
+
+void frmMain::mnuHelpKeyboardShortcuts_Click() {
+    showShortcuts(this, false);
 }
 
 void frmMain::mnuHelpSearchForHelpOn_Click() {

@@ -120,6 +120,7 @@ void frmMain::buildMenus() {
             &QAction::triggered, this, [this] { frmFind::FindAgain(this, false); });
     auto* findPrevious = new QAction(this);
     findPrevious->setObjectName(QStringLiteral("findPreviousKey"));
+    findPrevious->setText(QStringLiteral("Find Previous"));
     findPrevious->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
     connect(findPrevious, &QAction::triggered, this, [this] { frmFind::FindAgain(this, true); });
     addAction(findPrevious);
@@ -229,6 +230,8 @@ void frmMain::buildMenus() {
             this, &frmMain::mnuHelpContents_Click);
     connect(addItem(help, "mnuHelpSearchForHelpOn", QStringLiteral("&Search For Help On...")),
             &QAction::triggered, this, &frmMain::mnuHelpSearchForHelpOn_Click);
+    connect(addItem(help, "mnuHelpKeyboardShortcuts", QStringLiteral("&Keyboard Shortcuts")),
+            &QAction::triggered, this, &frmMain::mnuHelpKeyboardShortcuts_Click);
     addBar(help, "mnuHelpBar0");
     connect(addItem(help, "mnuHelpAbout", QStringLiteral("&About ")), &QAction::triggered, this,
             &frmMain::mnuHelpAbout_Click);
@@ -250,6 +253,8 @@ void frmMain::buildWindowKeys() {
     for (const Key& k : keys) {
         auto* a = new QAction(this);
         a->setObjectName(QString::fromLatin1(k.name));
+        a->setText(k.next ? QStringLiteral("Next Document Window")
+                          : QStringLiteral("Previous Document Window"));
         a->setShortcut(k.keys);
         a->setShortcutContext(Qt::WindowShortcut);
         connect(a, &QAction::triggered, this, [this, next = k.next] {

@@ -1,6 +1,7 @@
 #include "editor/Completion.h"
 
 #include "colour/ColorCode.h"
+#include "editor/EditingKeys.h"
 #include "editor/HtmlData.h"
 #include "platform/KeyCodes.h"
 #include "platform/RichTextBox.h"
@@ -137,34 +138,27 @@ bool Completion::KeyDown(int& keyCode, int shift) {
         Close();
         return false;
     }
-    const bool ctrl = shift & CtrlMask;
-    if (ctrl && (shift & ShiftMask) && keyCode == vbKeySpace) {
+    using Id = EditingKeyId;
+    // The keys come from the table Help > Keyboard Shortcuts lists (editor/EditingKeys.h).
+    if (IsEditingKey(Id::CompletionOpen, keyCode, shift)) {
         OpenAtCaret();
         keyCode = 0;
         m_swallow = true;
         return true;
     }
     m_erased = keyCode == vbKeyBack || keyCode == CodeDelete;
-    if (!IsShown() || !moving || (shift & (CtrlMask | AltMask | ShiftMask))) return false;
-    switch (keyCode) {
-    case CodeUp:
-    case CodeDown:
+    if (!IsShown() || !moving) return false;
+    if (IsEditingKey(Id::CompletionMove, keyCode, shift)) {
         Move(keyCode == CodeUp ? -1 : 1);
-        break;
-    case CodePageUp:
-    case CodePageDown:
+    } else if (IsEditingKey(Id::CompletionPage, keyCode, shift)) {
         Move(keyCode == CodePageUp ? -(VisibleRows - 1) : VisibleRows - 1);
-        break;
-    case vbKeyReturn:
-    case vbKeyTab:
+    } else if (IsEditingKey(Id::CompletionAccept, keyCode, shift)) {
         Accept();
         m_swallow = true;
-        break;
-    case vbKeyEscape:
+    } else if (IsEditingKey(Id::CompletionClose, keyCode, shift)) {
         m_dismissedAt = m_ctx.start;
         Close();
-        break;
-    default:
+    } else {
         return false;
     }
     keyCode = 0;

@@ -8,6 +8,7 @@
 #include "editor/AutoIndent.h"
 #include "editor/CloseTags.h"
 #include "editor/Completion.h"
+#include "editor/EditingKeys.h"
 #include "editor/MatchingTags.h"
 #include "platform/KeyCodes.h"
 #include "platform/ProgressBar.h"
@@ -29,32 +30,43 @@ void frmDocument::rtfText_KeyDown(int& KeyCode, int Shift) {
         ColorCode::UpdateDefaultColor(rtf);
         return;
     }
-    const bool ctrl = Shift & CtrlMask;
-    m_plainReturn = KeyCode == vbKeyReturn && !ctrl && !(Shift & ShiftMask);
+    m_plainReturn = editor::IsEditingKey(editor::EditingKeyId::IndentReturn, KeyCode, Shift);
     // A key in a tag's name renames its partner too (editor/MatchingTags.h).
     Matching->keyDown(KeyCode, Shift);
-    if (ctrl && KeyCode >= vbKey0 + 1 && KeyCode <= vbKey0 + 6) {
-        const QString n = QString::number(KeyCode - vbKey0);
-        const QString text = QStringLiteral("<H") + n + QStringLiteral("></H") + n + u'>';
-        ColorCode::InsertColored(rtf, PrgBar, text, -1);
-        PlaceCursor(text, 5);
-        rtf.setSelColor(0);
-    } else if (ctrl && KeyCode == vbKeyV) {
-        // The plain-text paste, coloured at once; the control's own paste is suppressed.
-        ColorCode::PasteColored(rtf, PrgBar, QGuiApplication::clipboard()->text());
-        KeyCode = 0;
-    } else if (ctrl && KeyCode == vbKeyReturn) {
-        ColorCode::InsertColored(rtf, PrgBar, QStringLiteral("<P>"), -1);
-        rtf.setSelColor(0);
-        KeyCode = 0;
-    } else if (ctrl && KeyCode == vbKeySpace) {
-        rtf.setSelColor(0);
-        rtf.setSelText(QStringLiteral("&nbsp;"));
-        KeyCode = 0;
-    } else if (!ctrl && (Shift & ShiftMask) && KeyCode == vbKeyReturn) {
-        ColorCode::InsertColored(rtf, PrgBar, QStringLiteral("<BR>"), -1);
-        rtf.setSelColor(0);
-        KeyCode = 0;
+    // The keys come from the table Help > Keyboard Shortcuts lists (editor/EditingKeys.h).
+    if (const editor::EditingKey* key = editor::TextKeyDown(KeyCode, Shift)) {
+        switch (key->id) {
+        case editor::EditingKeyId::Heading: {
+            const QString n = QString::number(KeyCode - vbKey0);
+            const QString text = QStringLiteral("<H") + n + QStringLiteral("></H") + n + u'>';
+            ColorCode::InsertColored(rtf, PrgBar, text, -1);
+            PlaceCursor(text, 5);
+            rtf.setSelColor(0);
+            break;
+        }
+        case editor::EditingKeyId::ColouredPaste:
+            // The plain-text paste, coloured at once; the control's own paste is suppressed.
+            ColorCode::PasteColored(rtf, PrgBar, QGuiApplication::clipboard()->text());
+            KeyCode = 0;
+            break;
+        case editor::EditingKeyId::Paragraph:
+            ColorCode::InsertColored(rtf, PrgBar, QStringLiteral("<P>"), -1);
+            rtf.setSelColor(0);
+            KeyCode = 0;
+            break;
+        case editor::EditingKeyId::NonBreakingSpace:
+            rtf.setSelColor(0);
+            rtf.setSelText(QStringLiteral("&nbsp;"));
+            KeyCode = 0;
+            break;
+        case editor::EditingKeyId::LineBreak:
+            ColorCode::InsertColored(rtf, PrgBar, QStringLiteral("<BR>"), -1);
+            rtf.setSelColor(0);
+            KeyCode = 0;
+            break;
+        default:
+            break;
+        }
     }
     ColorCode::UpdateDefaultColor(rtf);
 }

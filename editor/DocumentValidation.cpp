@@ -77,6 +77,8 @@ DocumentValidation::DocumentValidation(platform::RichTextBox& text, std::functio
                          Key{"previousProblemKey", QKeySequence(Qt::SHIFT | Qt::Key_F8), true}}) {
         auto* a = new QAction(keysOwner);
         a->setObjectName(QString::fromLatin1(k.name));
+        a->setText(k.backwards ? QStringLiteral("Previous Problem")
+                               : QStringLiteral("Next Problem"));
         a->setShortcut(k.keys);
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         connect(a, &QAction::triggered, this, [this, b = k.backwards] { goToNext(b); });

@@ -1,5 +1,6 @@
 #include "editor/Folding.h"
 
+#include "editor/EditingKeys.h"
 #include "editor/MainWindowHost.h"
 #include "editor/MarkupIndex.h"
 #include "editor/frmDocument.h"
@@ -115,19 +116,15 @@ void Folding::unfoldAll() {
 
 bool Folding::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &m_text && event->type() == QEvent::KeyPress) {
-        auto* e = static_cast<QKeyEvent*>(event);
-        const Qt::KeyboardModifiers mods =
-            e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
-        if (mods == (Qt::ControlModifier | Qt::ShiftModifier)) {
-            const int key = e->key();
-            if (key == Qt::Key_BracketLeft || key == Qt::Key_BraceLeft) {
-                foldAtCaret();
-                return true;
-            }
-            if (key == Qt::Key_BracketRight || key == Qt::Key_BraceRight) {
-                unfoldAtCaret();
-                return true;
-            }
+        // The keys come from the table Help > Keyboard Shortcuts lists (editor/EditingKeys.h).
+        const auto* e = static_cast<QKeyEvent*>(event);
+        if (IsEditingKey(EditingKeyId::FoldAtCaret, e)) {
+            foldAtCaret();
+            return true;
+        }
+        if (IsEditingKey(EditingKeyId::UnfoldAtCaret, e)) {
+            unfoldAtCaret();
+            return true;
         }
     }
     return QObject::eventFilter(watched, event);

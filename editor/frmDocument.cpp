@@ -6,6 +6,7 @@
 #include "editor/Completion.h"
 #include "editor/DisplaySettings.h"
 #include "editor/DocumentValidation.h"
+#include "editor/EditingKeys.h"
 #include "editor/Folding.h"
 #include "editor/MainWindowHost.h"
 #include "editor/MarkupIndex.h"
@@ -126,6 +127,7 @@ frmDocument::frmDocument(QWidget* parent) : QWidget(parent) {
     // F12 switches between source and preview as a click on the strip does.
     auto* toggle = new QAction(this);
     toggle->setObjectName(QStringLiteral("previewKey"));
+    toggle->setText(QStringLiteral("Switch between Source and Preview"));
     toggle->setShortcut(Qt::Key_F12);
     toggle->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     connect(toggle, &QAction::triggered, this, &frmDocument::TogglePreview);
@@ -327,8 +329,8 @@ bool frmDocument::eventFilter(QObject* watched, QEvent* event) {
             QTimer::singleShot(0, this, [this] { m_listShown = false; });
     }
     if (watched == CoSyn && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (editor::IsEditingKey(editor::EditingKeyId::TagListInsert,
+                                 static_cast<QKeyEvent*>(event))) {
             CoSyn_DblClick();
             return true;
         }

@@ -74,7 +74,7 @@ void TestHelp::cleanup() {
 
 void TestHelp::helpItemsSayThereIsNoHelp_data() {
     QTest::addColumn<QString>("item");
-    QTest::newRow("Contents") << "mnuHelpContents";
+    // Contents shows a guide to the windows and the keys instead (tst_shortcuts).
     QTest::newRow("Search For Help On") << "mnuHelpSearchForHelpOn";
 }
 

@@ -329,10 +329,11 @@ void TestMainWindow::menuOrder_data() {
                                            "mnuWindowTileVertical", "mnuWindowArrangeIcons",
                                            "mnuWindowListBar",      "mnuWindowListItem"}
                             << QStringList{};
+    // Keyboard Shortcuts lists every key (tst_shortcuts).
     QTest::newRow("Help") << "mnuHelp"
                           << "&Help"
-                          << QStringList{"mnuHelpContents", "mnuHelpSearchForHelpOn", "mnuHelpBar0",
-                                         "mnuHelpAbout"}
+                          << QStringList{"mnuHelpContents", "mnuHelpSearchForHelpOn",
+                                         "mnuHelpKeyboardShortcuts", "mnuHelpBar0", "mnuHelpAbout"}
                           << QStringList{};
 }
 
