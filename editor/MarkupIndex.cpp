@@ -86,6 +86,8 @@ bool sameItem(const MarkupIndex::Item& a, const MarkupIndex::Item& b) {
 
 // An edit this long makes a rebuild, when next asked, cheaper than patching.
 constexpr int LongEdit = 1 << 16;
+// How far before an edit a "<" that started no item may start one now: "</" and a letter.
+constexpr int LongestOpening = 2;
 
 } // namespace
 
@@ -234,7 +236,11 @@ void MarkupIndex::onContentsChange(int position, int removed, int added) {
                                   [](const Item& it, int pos) { return it.end < pos; });
     size_t j = size_t(first - m_items.begin());
     if (j > 0 && m_items[j - 1].rawText) --j;
-    const int resume = j < m_items.size() ? std::min(m_items[j].start, position) : position;
+    // A "<" just before the edit may start an item now ("<" then a letter); no item lies between
+    // the one before and the edit, so scanning may start anywhere there.
+    const int gapStart = j > 0 ? m_items[j - 1].end : 0;
+    int resume = std::max(gapStart, position - LongestOpening);
+    if (j < m_items.size()) resume = std::min(m_items[j].start, resume);
     // Items after the edit move with the text; those inside it are gone.
     size_t kept = j;
     while (kept < m_items.size() && m_items[kept].start < position + removed)

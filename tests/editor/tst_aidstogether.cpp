@@ -7,6 +7,8 @@
 #include "colour/ColorCode.h"
 #include "platform/RichTextBox.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QListWidget>
 
 class TestAidsTogether : public QObject {
@@ -72,6 +74,50 @@ private slots:
         // The tag colour on every tag character, black between.
         const int lt = int(rtf->text().indexOf(u'<'));
         if (lt >= 0) QCOMPARE(rtf->colorAt(lt), 10485760);
+    }
+
+    // A tag pair made by a key or a paste renames as one, as a pair loaded with the page does.
+    void renamesAPairJustMade_data() {
+        QTest::addColumn<QString>("made"); // typed, or pasted when it starts with "^V"
+        QTest::addColumn<int>("caret");    // one before the caret: a Right key moves it on
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("undone"); // after one Undo
+        QTest::addColumn<bool>("completion");
+        QTest::newRow("typed, renamed from the opening tag") << "<s>" << 1 << "pan"
+                                                             << "<span|></span>"
+                                                             << "<spa></spa>" << true;
+        QTest::newRow("typed with no completion, renamed") << "<s>" << 1 << "pan"
+                                                           << "<span|></span>"
+                                                           << "<spa></spa>" << false;
+        QTest::newRow("typed, renamed from the closing tag") << "<div>" << 9 << "xy"
+                                                             << "<divxy></divxy|>"
+                                                             << "<divx></divx>" << true;
+        QTest::newRow("pasted, renamed") << "^V<b></b>" << 1 << "ig"
+                                         << "<big|></big>"
+                                         << "<bi></bi>" << true;
+    }
+    void renamesAPairJustMade() {
+        QFETCH(QString, made);
+        QFETCH(int, caret);
+        QFETCH(QString, typed);
+        QFETCH(QString, after);
+        QFETCH(QString, undone);
+        QFETCH(bool, completion);
+        main->activeDocument()->Editing.completion = completion;
+        if (made.startsWith(QStringLiteral("^V"))) {
+            QGuiApplication::clipboard()->setText(made.mid(2));
+            QTest::keySequence(rtf, QKeySequence(Qt::CTRL | Qt::Key_V));
+        } else {
+            QTest::keyClicks(rtf, made);
+        }
+        rtf->setSelStart(caret);
+        QTest::keyClick(rtf, Qt::Key_Right);
+        QTest::keyClicks(rtf, typed);
+        QCOMPARE(marked(), after);
+        QVERIFY(rtf->colorsInStep());
+        QTest::keySequence(rtf, QKeySequence(Qt::CTRL | Qt::Key_Z));
+        QCOMPARE(rtf->text(), undone);
     }
 };
 
