@@ -1,6 +1,7 @@
 #include "editor/ColourScheme.h"
 
 #include "colour/EmbeddedColours.h"
+#include "platform/LineNumberArea.h"
 #include "platform/RichTextBox.h"
 #include "platform/Settings.h"
 
@@ -118,6 +119,17 @@ void ApplyScheme(platform::RichTextBox& rtf, const ColourScheme& scheme) {
         if (shown != stored) map.emplace_back(stored, shown);
     }
     rtf.setShownColors(std::move(map));
+    // The gutter beside the text goes with it: the desktop's colours in the light scheme.
+    if (auto* gutter = rtf.findChild<platform::LineNumberArea*>()) {
+        if (scheme.name == QLatin1String("Light")) {
+            gutter->setPalette(QPalette());
+        } else {
+            QPalette g = gutter->palette();
+            g.setColor(QPalette::Window, scheme.background.lighter(130));
+            g.setColor(QPalette::PlaceholderText, QColor(0x9a, 0x9a, 0x9a));
+            gutter->setPalette(g);
+        }
+    }
 }
 
 } // namespace editor

@@ -120,6 +120,11 @@ private slots:
             QVERIFY(doc->LineNumbers->isHidden());
             QVERIFY(doc->Editing.closeTags && doc->Editing.spelling && !doc->Editing.completion);
             QCOMPARE(rtf->palette().color(QPalette::Base), dark.background);
+            // The gutter goes dark too, its numbers readable on it.
+            const QPalette gutter = doc->LineNumbers->palette();
+            QVERIFY(gutter.color(QPalette::Window).lightness() < 80);
+            QVERIFY(editor::Contrast(gutter.color(QPalette::PlaceholderText),
+                                     gutter.color(QPalette::Window)) >= 4.5);
         }
         // The tag shows in the dark shade of the tag colour and is still stored as coloured.
         platform::RichTextBox* rtf = first->rtfText;
