@@ -1,5 +1,7 @@
 #include "editor/Formatting.h"
 
+#include "editor/HtmlContext.h"
+
 #include <QSet>
 #include <algorithm>
 #include <vector>
@@ -32,14 +34,8 @@ qsizetype leadLength(QStringView t, qsizetype from, qsizetype end) {
     return n - from;
 }
 
-bool isNameStart(QChar c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
-
-bool isNameChar(QChar c) {
-    return isNameStart(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u'_' || c == u':' ||
-           c == u'.';
-}
+using html::isNameChar;
+using html::isNameStart;
 
 bool isVoid(const QString& name) {
     static const QSet<QString> names{"area",    "base",   "br",     "col",    "embed",

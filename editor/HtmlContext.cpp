@@ -15,15 +15,6 @@ bool inList(QStringView name, const auto& list) {
     });
 }
 
-bool isNameStart(QChar c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
-
-bool isNameChar(QChar c) {
-    return isNameStart(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u':' || c == u'_' ||
-           c == u'.';
-}
-
 bool isRawTextElement(QStringView lower) {
     return lower == u"script" || lower == u"style";
 }
@@ -121,6 +112,15 @@ int rawCloseAfter(Reader& r, int from, int end, QStringView lower) {
 }
 
 } // namespace
+
+bool isNameStart(QChar c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+bool isNameChar(QChar c) {
+    return isNameStart(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u':' || c == u'_' ||
+           c == u'.';
+}
 
 bool isVoidElement(QStringView name) {
     static constexpr std::array names{"area",  "base", "br",   "col",    "embed", "hr", "img",

@@ -13,6 +13,11 @@
 
 namespace editor::html {
 
+// The characters a tag's name starts with (ASCII letters) and goes on with (letters, digits and
+// "-", ":", "_", "."), as every scanner of the markup reads them.
+bool isNameStart(QChar c);
+bool isNameChar(QChar c);
+
 // Elements that never have a closing tag.
 bool isVoidElement(QStringView name);
 // Elements laid out as blocks, whose content goes on lines of its own.

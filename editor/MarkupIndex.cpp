@@ -1,5 +1,7 @@
 #include "editor/MarkupIndex.h"
 
+#include "editor/HtmlContext.h"
+
 #include <QTextBlock>
 #include <QTextDocument>
 #include <algorithm>
@@ -59,14 +61,8 @@ private:
     QString m_text;
 };
 
-bool isNameStart(QChar c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
-
-bool isNameChar(QChar c) {
-    return isNameStart(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u':' || c == u'_' ||
-           c == u'.';
-}
+using html::isNameChar;
+using html::isNameStart;
 
 QChar lower(QChar c) {
     return (c >= u'A' && c <= u'Z') ? QChar(c.unicode() + 32) : c;
