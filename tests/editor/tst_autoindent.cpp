@@ -3,6 +3,7 @@
 
 #include "../app/ShellSupport.h"
 #include "TestMain.h"
+#include "TypingDocument.h"
 #include "colour/ColorCode.h"
 #include "editor/Indentation.h"
 #include "platform/RichTextBox.h"
@@ -38,12 +39,7 @@ private slots:
 };
 
 void TestAutoIndent::init() {
-    shell::clearSettings();
-    ColorCode::ColorState = {};
-    ColorCode::ResetPalette();
-    main = shell::startMain();
-    shell::closeChooser();
-    doc = main->activeDocument();
+    doc = typing::startDocument(main);
     QVERIFY(doc);
     doc->Editing.autoIndent = true;
     rtf = doc->rtfText;

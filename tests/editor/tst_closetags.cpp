@@ -4,21 +4,14 @@
 
 #include "../app/ShellSupport.h"
 #include "TestMain.h"
+#include "TypingDocument.h"
 #include "colour/ColorCode.h"
 #include "platform/RichTextBox.h"
 
 namespace {
 constexpr int Black = 0, Tag = 10485760, Value = 8388736, Comment = 8421440;
 
-// Each character's colour as a letter: D black, T tag, V value, C comment, ? anything else.
-QString letters(const platform::RichTextBox& rtf) {
-    QString out;
-    for (int i = 0; i < rtf.textLength(); ++i) {
-        const int c = rtf.colorAt(i);
-        out += c == Black ? u'D' : c == Tag ? u'T' : c == Value ? u'V' : c == Comment ? u'C' : u'?';
-    }
-    return out;
-}
+using typing::colourLetters;
 } // namespace
 
 class TestCloseTags : public QObject {
@@ -52,12 +45,7 @@ private slots:
 };
 
 void TestCloseTags::init() {
-    shell::clearSettings();
-    ColorCode::ColorState = {};
-    ColorCode::ResetPalette();
-    main = shell::startMain();
-    shell::closeChooser();
-    doc = main->activeDocument();
+    doc = typing::startDocument(main);
     QVERIFY(doc);
     doc->Editing.closeTags = true;
     rtf = doc->rtfText;
@@ -202,9 +190,9 @@ void TestCloseTags::typing() {
 void TestCloseTags::insertedTagIsColouredAndTypingGoesOnBlack() {
     QTest::keyClicks(rtf, "<a href=\"x\">");
     QCOMPARE(marked(), QStringLiteral("<a href=\"x\">|</a>"));
-    QCOMPARE(letters(*rtf), QStringLiteral("TTTTTTTTVVVTTTTT"));
+    QCOMPARE(colourLetters(*rtf), QStringLiteral("TTTTTTTTVVVTTTTT"));
     QTest::keyClicks(rtf, "t");
-    QCOMPARE(letters(*rtf), QStringLiteral("TTTTTTTTVVVTDTTTT"));
+    QCOMPARE(colourLetters(*rtf), QStringLiteral("TTTTTTTTVVVTDTTTT"));
     // The completed closing tag is a tag too, and what follows it plain.
     rtf->setSelStart(rtf->textLength());
     doc->Editing.closeTags = false;
@@ -213,7 +201,7 @@ void TestCloseTags::insertedTagIsColouredAndTypingGoesOnBlack() {
     QTest::keyClicks(rtf, "</");
     QCOMPARE(marked(), QStringLiteral("<a href=\"x\">t</a><b>x</b>|"));
     QTest::keyClicks(rtf, "y");
-    QCOMPARE(letters(*rtf), QStringLiteral("TTTTTTTTVVVTDTTTTTTTDTTTTD"));
+    QCOMPARE(colourLetters(*rtf), QStringLiteral("TTTTTTTTVVVTDTTTTTTTDTTTTD"));
     QVERIFY(rtf->isVisible());
 }
 
@@ -256,7 +244,7 @@ void TestCloseTags::offTypesOnlyTheKeys() {
     doc->Editing = editor::EditingSettings::AllOff();
     QTest::keyClicks(rtf, keys);
     QCOMPARE(rtf->text(), keys);
-    QCOMPARE(letters(*rtf), colours);
+    QCOMPARE(colourLetters(*rtf), colours);
 }
 
 void TestCloseTags::editingKeysInsertAsBefore_data() {

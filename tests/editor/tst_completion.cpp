@@ -4,6 +4,7 @@
 
 #include "../app/ShellSupport.h"
 #include "TestMain.h"
+#include "TypingDocument.h"
 #include "colour/ColorCode.h"
 #include "editor/Completion.h"
 #include "editor/CompletionContext.h"
@@ -14,19 +15,7 @@
 
 namespace {
 
-// Each character's colour as a letter: D black, T tag, V value, C comment, ? anything else.
-QString letters(const platform::RichTextBox& rtf) {
-    QString out;
-    for (int i = 0; i < rtf.textLength(); ++i) {
-        const int c = rtf.colorAt(i);
-        out += c == 0          ? u'D'
-               : c == 10485760 ? u'T'
-               : c == 8388736  ? u'V'
-               : c == 8421440  ? u'C'
-                               : u'?';
-    }
-    return out;
-}
+using typing::colourLetters;
 
 // Types a script of keys: plain characters, and {Down} {Up} {Enter} {Tab} {Esc} {Back} {Left}
 // {Right}, {Open} (Ctrl+Shift+Space) and {Nbsp} (Ctrl+Space).
@@ -105,12 +94,7 @@ private slots:
 };
 
 void TestCompletion::init() {
-    shell::clearSettings();
-    ColorCode::ColorState = {};
-    ColorCode::ResetPalette();
-    main = shell::startMain();
-    shell::closeChooser();
-    doc = main->activeDocument();
+    doc = typing::startDocument(main);
     QVERIFY(doc);
     rtf = doc->rtfText;
     list = rtf->findChild<QListWidget*>(QStringLiteral("completionList"));
@@ -484,12 +468,12 @@ void TestCompletion::acceptingIsOneUndoStep() {
         const QString typed = keys.left(keys.indexOf(u'{'));
         play(rtf, typed);
         const QString before = rtf->text();
-        const QString colours = letters(*rtf);
+        const QString colours = colourLetters(*rtf);
         play(rtf, keys.mid(typed.size()));
         QVERIFY2(rtf->text() != before, qPrintable(keys));
         rtf->undo();
         QCOMPARE(rtf->text(), before);
-        QCOMPARE(letters(*rtf), colours);
+        QCOMPARE(colourLetters(*rtf), colours);
         rtf->redo();
         QVERIFY2(rtf->text() != before, qPrintable(keys));
     }
@@ -518,13 +502,13 @@ void TestCompletion::acceptedTextColoursAsTyped() {
     start("");
     play(rtf, keys);
     const QString text = rtf->text();
-    const QString colours = letters(*rtf);
+    const QString colours = colourLetters(*rtf);
     ColorCode::ColorState = {};
     start("", false);
     play(rtf, typed);
     QCOMPARE(text, rtf->text());
     QCOMPARE(colours.count(u'?'), 0);
-    QCOMPARE(colours, letters(*rtf));
+    QCOMPARE(colours, colourLetters(*rtf));
 }
 
 void TestCompletion::listStaysOffTheFocusUnderTheCaret() {

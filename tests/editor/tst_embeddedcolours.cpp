@@ -4,6 +4,7 @@
 
 #include "../app/ShellSupport.h"
 #include "TestMain.h"
+#include "TypingDocument.h"
 #include "colour/ColorCode.h"
 #include "colour/EmbeddedColours.h"
 #include "platform/ProgressBar.h"
@@ -88,12 +89,7 @@ private slots:
 };
 
 void TestEmbeddedColours::init() {
-    shell::clearSettings();
-    CC::ColorState = {};
-    CC::ResetPalette();
-    main = shell::startMain();
-    shell::closeChooser();
-    doc = main->activeDocument();
+    doc = typing::startDocument(main);
     QVERIFY(doc);
     rtf = doc->rtfText;
     rtf->setText(QString());

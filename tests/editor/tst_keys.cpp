@@ -3,6 +3,7 @@
 
 #include "../app/ShellSupport.h"
 #include "TestMain.h"
+#include "TypingDocument.h"
 #include "colour/ColorCode.h"
 #include "platform/ProgressBar.h"
 #include "platform/RichTextBox.h"
@@ -21,15 +22,7 @@ QList<int> colours(const platform::RichTextBox& rtf) {
     return out;
 }
 
-// Each character's colour as a letter: D black, T tag, V value, C comment, ? anything else.
-QString letters(const platform::RichTextBox& rtf) {
-    QString out;
-    for (int i = 0; i < rtf.textLength(); ++i) {
-        const int c = rtf.colorAt(i);
-        out += c == Black ? u'D' : c == Tag ? u'T' : c == Value ? u'V' : c == Comment ? u'C' : u'?';
-    }
-    return out;
-}
+using typing::colourLetters;
 
 QList<int> run(std::initializer_list<std::pair<int, int>> spans) {
     QList<int> out;
@@ -70,12 +63,7 @@ private slots:
 };
 
 void TestKeys::init() {
-    shell::clearSettings();
-    ColorCode::ColorState = {};
-    ColorCode::ResetPalette();
-    main = shell::startMain();
-    shell::closeChooser();
-    doc = main->activeDocument();
+    doc = typing::startDocument(main);
     QVERIFY(doc);
     rtf = doc->rtfText;
     rtf->setText(QString());
@@ -388,7 +376,7 @@ void TestKeys::colourCases() {
             QFAIL(qPrintable("unknown key " + token));
     }
     QCOMPARE(rtf->text(), expected);
-    QCOMPARE(letters(*rtf), colours);
+    QCOMPARE(colourLetters(*rtf), colours);
 }
 
 void TestKeys::emptyReplacementKeepsTheTypingColour() {

@@ -5,6 +5,7 @@
 
 #include "../app/ShellSupport.h"
 #include "TestMain.h"
+#include "TypingDocument.h"
 #include "colour/ColorCode.h"
 #include "commands/DocumentFile.h"
 #include "commands/FindText.h"
@@ -122,12 +123,7 @@ private slots:
 };
 
 void TestMatchFold::init() {
-    shell::clearSettings();
-    ColorCode::ColorState = {};
-    ColorCode::ResetPalette();
-    main = shell::startMain();
-    shell::closeChooser();
-    doc = main->activeDocument();
+    doc = typing::startDocument(main);
     QVERIFY(doc);
     rtf = doc->rtfText;
     rtf->setText(QString());
