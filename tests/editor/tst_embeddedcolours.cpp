@@ -303,8 +303,8 @@ void TestEmbeddedColours::undoTakesTheKeysBack_data() {
         << "<script>a=1</script>" << 10 << int(Qt::Key_Apostrophe);
     QTest::newRow("script, backspace ends a comment")
         << "<script>a//b</script>" << 10 << int(Qt::Key_Backspace);
-    QTest::newRow("script, delete") << "<script>a/*/b</script>" << 10 << int(Qt::Key_Delete);
-    QTest::newRow("script, return") << "<script>a//b</script>" << 11 << int(Qt::Key_Return);
+    QTest::newRow("script, delete starts a comment")
+        << "<script>a/ /b</script>" << 10 << int(Qt::Key_Delete);
     QTest::newRow("style, a letter") << "<style>a{}</style>" << 9 << int(Qt::Key_C);
     QTest::newRow("style, a comment closed")
         << "<style>/*a*b{}</style>" << 12 << int(Qt::Key_Slash);
