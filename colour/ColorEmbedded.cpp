@@ -245,6 +245,18 @@ bool ColorEmbeddedAround(platform::ITextControl& rtf, int offset) {
     return true;
 }
 
+bool MayColourEmbeddedAtCaret(const platform::ITextControl& rtf) {
+    const int from = rtf.selStart(), to = from + rtf.selLength(), length = rtf.textLength();
+    for (const int q : {from - 1, from, to - 1, to})
+        if (q >= 0 && q < length && IsEmbeddedColor(rtf.colorAt(q))) return true;
+    // Right after an opening tag the code has no colour yet.
+    if (from < 1 || rtf.charAt(from - 1) != u'>') return false;
+    const int start = std::max(0, from - MaxTagLength);
+    const QString s = rtf.textRange(start, from - start);
+    const qsizetype lt = s.lastIndexOf(u'<');
+    return lt >= 0 && EmbeddedLanguageOf(QStringView(s).mid(lt)) != EmbeddedLanguage::None;
+}
+
 void ColorEmbeddedAtCaret(platform::ITextControl& rtf, platform::IProgressBar* bar) {
     if (rtf.selLength() != 0) return;
     const int caret = rtf.selStart();

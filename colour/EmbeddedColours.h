@@ -48,5 +48,8 @@ bool ColorEmbeddedAround(platform::ITextControl& rtf, int offset);
 // After a key: the element around the caret, and where the key just closed an element, the
 // text the element took in before (up to the next closing tag of its kind) as HTML again.
 void ColorEmbeddedAtCaret(platform::ITextControl& rtf, platform::IProgressBar* bar);
+// Before a key: whether the caret or selection is in or at the code of such an element, where
+// ColorEmbeddedAtCaret may colour after the key. Cheap; may say yes where it then finds none.
+bool MayColourEmbeddedAtCaret(const platform::ITextControl& rtf);
 
 } // namespace ColorCode

@@ -23,6 +23,10 @@ using namespace platform;
 void frmDocument::rtfText_KeyDown(int& KeyCode, int Shift) {
     RichTextBox& rtf = *rtfText;
     m_keyEdited = false;
+    m_historyKey = (Shift & CtrlMask) && (KeyCode == 'Z' || KeyCode == 'Y');
+    // A key in code that is coloured again after it: its edit and those colours are one step.
+    if (Editing.embeddedColours && !m_historyKey && ColorCode::MayColourEmbeddedAtCaret(rtf))
+        rtf.keyInStepOfItsOwn();
     // A "-" may still retype the comment opener just completed; any other key ends that.
     if (KeyCode != u'-' && KeyCode != vbKeyShift) ColorCode::EndCommentOpener();
     // The completion list's keys: Ctrl+Shift+Space, and Up, Down, Enter, Tab, Escape while shown.
@@ -85,7 +89,18 @@ void frmDocument::rtfText_KeyPress(int& KeyAscii) {
     Matching->keyPress(KeyAscii);
 }
 
+// The code around the caret is coloured again within the key's own action, so that one Undo
+// takes the key back with its colours; Undo and Redo bring back colours of their own.
+void frmDocument::rtfText_KeyDone() {
+    if (Editing.embeddedColours && m_keyEdited && !m_historyKey) {
+        ColorCode::ColorEmbeddedAtCaret(*rtfText, nullptr);
+        rtfText->continueTypingRun();
+    }
+    m_keyEdited = false;
+}
+
 void frmDocument::rtfText_KeyUp(int KeyCode, int Shift) {
+    // An edit the key made without reaching the control's key-down (a menu's shortcut).
     const bool history = (Shift & CtrlMask) && (KeyCode == 'Z' || KeyCode == 'Y');
     if (Editing.embeddedColours && m_keyEdited && !history)
         ColorCode::ColorEmbeddedAtCaret(*rtfText, nullptr);

@@ -68,7 +68,10 @@ frmDocument::frmDocument(QWidget* parent) : QWidget(parent) {
     Markup = new editor::MarkupIndex([this] { return rtfText->document(); }, this);
     Matching = new editor::MatchingTags(*rtfText, *Markup, this);
     Folds = new editor::Folding(*rtfText, *LineNumbers, *Markup, this);
-    rtfText->onKeyDone = [this] { Matching->keyDone(); };
+    rtfText->onKeyDone = [this] {
+        Matching->keyDone();
+        rtfText_KeyDone();
+    };
     rtfText->onKeyDown = [this](int& keyCode, int shift) { rtfText_KeyDown(keyCode, shift); };
     rtfText->onKeyPress = [this](int& keyAscii) { rtfText_KeyPress(keyAscii); };
     rtfText->onKeyUp = [this](int keyCode, int shift) { rtfText_KeyUp(keyCode, shift); };

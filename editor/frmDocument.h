@@ -103,6 +103,7 @@ public:
     void rtfText_KeyDown(int& KeyCode, int Shift);
     void rtfText_KeyPress(int& KeyAscii);
     void rtfText_KeyUp(int KeyCode, int Shift);
+    void rtfText_KeyDone();
     void rtfText_MouseDown(int Button, int Shift, int x, int y);
     void rtfText_SelChange();
     // Moves the caret back by count characters after an insertion, selecting nothing.
@@ -133,6 +134,7 @@ private:
     // The text changed since the key went down: only then is the code around the caret
     // coloured again (never after Undo or Redo, which would stack a step on top).
     bool m_keyEdited = false;
+    bool m_historyKey = false; // the key going down is Undo's or Redo's
     bool m_closeAnswered = false;
     bool m_plainReturn = false; // the key going down is Return without Ctrl or Shift
     bool m_listShown = false;   // the tag list's drop-down shows, or its choice is coming

@@ -11,6 +11,7 @@
 #include <QStyleHints>
 #include <QTextDocument>
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 
@@ -278,7 +279,21 @@ void RichTextBox::insertTyped(const QString& chars) {
     const int at = c.position();
     // A key whose own handler edited first (Shift+Enter's tag before its break) is one step
     // with that edit; any other key is an action of its own, which mending its breaks joins.
-    const bool join = m_actionOpen;
+    bool join = m_actionOpen;
+    const bool plain = chars.size() == 1 && chars != u"\r" && chars.at(0) != QChar(PackedBreak);
+    // A character typed right after a run's last, which its colouring ended, goes on with it.
+    const std::optional<TypingRun> run = std::exchange(m_typingRun, std::nullopt);
+    const bool goesOn = !join && plain && run && !c.hasSelection() &&
+                        c.position() == run->position &&
+                        document()->availableUndoSteps() == run->top;
+    // As the toolkit merges typing, a run's first character stays a step of its own and the
+    // characters after it are one step.
+    if (goesOn && run->joins) {
+        m_actionOpen = true;
+        m_actionTop = run->top;
+        m_topColours = run->colours;
+    }
+    join = join || m_actionOpen || m_ownKeyStep;
     if (join) beginEdit(c);
     const std::optional<Split> split = splitPackedBlock(c);
     if (chars == u"\r") {
@@ -299,6 +314,7 @@ void RichTextBox::insertTyped(const QString& chars) {
         endEdit(c);
     else
         openAction();
+    if (plain) m_typed = Typed{c.position(), bool(goesOn)};
     m_insertColor.reset();
     setTextCursor(c);
     mendBreakPairs();
@@ -312,6 +328,7 @@ void RichTextBox::keyPressEvent(QKeyEvent* e) {
             if (f) f();
         }
     } done{onKeyDone};
+    m_ownKeyStep = false;
     endAction();
     boundHistory();
     int code = keyCodeOf(e);
@@ -371,7 +388,7 @@ void RichTextBox::keyPressEvent(QKeyEvent* e) {
             QKeyEvent bare(e->type(), e->key(), e->modifiers(), e->nativeScanCode(),
                            e->nativeVirtualKey(), e->nativeModifiers(), QString(),
                            e->isAutoRepeat(), e->count());
-            QPlainTextEdit::keyPressEvent(&bare);
+            toolkitKey(&bare);
             e->setAccepted(bare.isAccepted());
             mendBreakPairs();
             return;
@@ -401,8 +418,29 @@ void RichTextBox::keyPressEvent(QKeyEvent* e) {
         e->accept();
         return;
     }
-    QPlainTextEdit::keyPressEvent(e);
+    toolkitKey(e);
     mendBreakPairs();
+}
+
+void RichTextBox::keyInStepOfItsOwn() {
+    m_ownKeyStep = true;
+}
+
+void RichTextBox::toolkitKey(QKeyEvent* e) {
+    // An action its key-down handler opened already goes on as before.
+    if (!m_ownKeyStep || m_actionOpen) {
+        QPlainTextEdit::keyPressEvent(e);
+        return;
+    }
+    // The toolkit's edit goes into a step of the control's, which the colouring can join; a key
+    // that edits nothing opens no action.
+    const int revision = document()->revision();
+    QTextCursor c(document());
+    beginEdit(c);
+    QPlainTextEdit::keyPressEvent(e);
+    c.endEditBlock();
+    m_joining = false;
+    if (document()->revision() != revision) openAction();
 }
 
 void RichTextBox::keyReleaseEvent(QKeyEvent* e) {

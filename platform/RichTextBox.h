@@ -225,6 +225,14 @@ public:
     // Puts text in place of [docFrom, docTo) in the colour given, as part of the undo step of
     // the action going on (a key's), or a step of its own when none is.
     void replaceInAction(int docFrom, int docTo, const QString& text, int color);
+    // Asked by a key-down handler: the key's edit is a step of the control's own, which what
+    // the key colours after it can join (the toolkit's own single edits cannot be taken
+    // further, and would leave the colouring a step apart).
+    void keyInStepOfItsOwn();
+    // After a key in a step of its own that typed a character and coloured after it: the next
+    // character typed right after it joins that step, so a typing run stays one Undo as plain
+    // typing does.
+    void continueTypingRun();
 
 signals:
     void textModifiedChanged(bool modified);
@@ -326,6 +334,24 @@ private:
     int m_actionTop = 0;            // the undo stack's depth when the action last added to it
     bool m_actionEndQueued = false; // the action ends when the event loop next runs
     bool m_joining = false;         // a step is being added to, not begun
+    // A typed run that the next character typed at `position` takes further, while the undo
+    // stack is `top` steps deep.
+    struct TypingRun {
+        int position;
+        int top;
+        bool colours; // the step on top holds colours
+        bool joins;   // the step is a run's second or later character's
+    };
+    std::optional<TypingRun> m_typingRun;
+    // Where the action's typed character left the caret, and whether it went on from a run.
+    struct Typed {
+        int position;
+        bool inRun;
+    };
+    std::optional<Typed> m_typed;
+    bool m_ownKeyStep = false; // the key going down edits in a step of the control's
+    // The toolkit's handling of a key, in a step of the control's when the key asks for one.
+    void toolkitKey(QKeyEvent* e);
     // A lone CR that an edit brings right before a lone LF becomes one CR LF break with it, in
     // the edit's step: a CR and an LF side by side read back, and are saved, as one break.
     void mendBreakPairs();

@@ -347,8 +347,17 @@ void RichTextBox::openAction() {
         Qt::QueuedConnection);
 }
 
+void RichTextBox::continueTypingRun() {
+    const int top = document()->availableUndoSteps();
+    if (!m_actionOpen || top != m_actionTop || !m_typed || textCursor().hasSelection() ||
+        textCursor().position() != m_typed->position)
+        return;
+    m_typingRun = TypingRun{m_typed->position, top, m_topColours, m_typed->inRun};
+}
+
 void RichTextBox::endAction() {
     m_actionOpen = false;
+    m_typed.reset();
     m_mendFrom = m_mendTo = -1;
 }
 

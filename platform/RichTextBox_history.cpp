@@ -70,6 +70,7 @@ void RichTextBox::exchangeContent(Content& c) {
     m_text.colors.forgetShown();
     m_text.invalidateCaches();
     endAction();
+    m_typingRun.reset();
     m_typingColor.reset();
     m_paint.clear();
 
@@ -156,6 +157,7 @@ void RichTextBox::resetHistory(bool unmodified) {
 void RichTextBox::undo() {
     if (coloring()) return;
     endAction();
+    m_typingRun.reset();
     m_historyMove = true;
     if (document()->isUndoAvailable()) {
         m_historyDirection = -1;
@@ -179,6 +181,7 @@ void RichTextBox::undo() {
 void RichTextBox::redo() {
     if (coloring()) return;
     endAction();
+    m_typingRun.reset();
     m_historyMove = true;
     if (document()->isRedoAvailable()) {
         m_historyDirection = 1;

@@ -85,7 +85,10 @@ private slots:
     void typingWithSwitchOffAsBefore();
     void pasteInsideScript();
     void typedClosingTagGivesHtmlBack();
+    void undoTakesTheKeysBack_data();
     void undoTakesTheKeysBack();
+    void undoTakesATypingRunBack_data();
+    void undoTakesATypingRunBack();
 };
 
 void TestEmbeddedColours::init() {
@@ -263,27 +266,108 @@ void TestEmbeddedColours::typedClosingTagGivesHtmlBack() {
     QCOMPARE(letters(*rtf), expand("T8k1T12D1T4"));
 }
 
+namespace {
+
+// A key as on a screen: the event loop runs between it going down and coming up, so whatever
+// the control queues for the end of the key's action has run by the key-up.
+void hit(QWidget* w, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyPress(w, key, modifiers);
+    QCoreApplication::processEvents();
+    QTest::keyRelease(w, key, modifiers);
+    QCoreApplication::processEvents();
+}
+
+void typeOnScreen(QWidget* w, const QString& keys) {
+    for (const QChar c : keys) {
+        const char ascii = char(c.toLatin1());
+        QTest::keyPress(w, ascii);
+        QCoreApplication::processEvents();
+        QTest::keyRelease(w, ascii);
+        QCoreApplication::processEvents();
+    }
+}
+
+} // namespace
+
+void TestEmbeddedColours::undoTakesTheKeysBack_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<int>("key");
+    QTest::newRow("script, a letter") << "<script>a</script><p>b</p>" << 9 << int(Qt::Key_X);
+    QTest::newRow("script, a comment opened") << "<script>a/</script>" << 10 << int(Qt::Key_Slash);
+    QTest::newRow("script, a string opened")
+        << "<script>a=1</script>" << 10 << int(Qt::Key_Apostrophe);
+    QTest::newRow("script, backspace ends a comment")
+        << "<script>a//b</script>" << 10 << int(Qt::Key_Backspace);
+    QTest::newRow("script, delete starts a comment")
+        << "<script>a/ /b</script>" << 10 << int(Qt::Key_Delete);
+    QTest::newRow("style, a letter") << "<style>a{}</style>" << 9 << int(Qt::Key_C);
+    QTest::newRow("style, a comment closed")
+        << "<style>/*a*b{}</style>" << 12 << int(Qt::Key_Slash);
+}
+
 void TestEmbeddedColours::undoTakesTheKeysBack() {
-    load(QStringLiteral("<script>a</script>"), true);
-    rtf->setSelStart(9);
-    // As on a screen: the event loop runs between a key going down and coming up, so the
-    // recolouring is a step of its own after the key's.
-    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Slash, Qt::Key_Slash}) {
-        QTest::keyPress(rtf, key);
-        QCoreApplication::processEvents();
-        QTest::keyRelease(rtf, key);
-        QCoreApplication::processEvents();
+    QFETCH(QString, text);
+    QFETCH(int, caret);
+    QFETCH(int, key);
+    load(text, true);
+    rtf->setSelStart(caret);
+    const QString before = letters(*rtf);
+    hit(rtf, Qt::Key(key));
+    const QString typed = rtf->text(), typedColours = letters(*rtf);
+    QVERIFY(typed != text);
+    // One Undo takes the key back with its colouring, and colours nothing again on top: Redo
+    // brings both forward.
+    hit(rtf, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(rtf->text(), text);
+    QCOMPARE(letters(*rtf), before);
+    hit(rtf, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(rtf->text(), typed);
+    QCOMPARE(letters(*rtf), typedColours);
+    hit(rtf, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(rtf->text(), text);
+    QCOMPARE(letters(*rtf), before);
+}
+
+void TestEmbeddedColours::undoTakesATypingRunBack_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QString>("keys");
+    QTest::newRow("script") << "<script>a</script><p>b</p>" << 9 << " = 1; // x";
+    QTest::newRow("script, a new line") << "<script>a</script>" << 9 << ";\rvar b";
+    QTest::newRow("style") << "<style>a{}</style>" << 9 << "color:red";
+}
+
+void TestEmbeddedColours::undoTakesATypingRunBack() {
+    QFETCH(QString, text);
+    QFETCH(int, caret);
+    QFETCH(QString, keys);
+    // How many Undos the same keys need in plain text, where typing runs merge.
+    load(QStringLiteral("<p>a</p>"), true);
+    rtf->setSelStart(4);
+    typeOnScreen(rtf, keys);
+    int steps = 0;
+    while (rtf->text() != QStringLiteral("<p>a</p>") && steps < keys.size()) {
+        hit(rtf, Qt::Key_Z, Qt::ControlModifier);
+        ++steps;
     }
-    QCOMPARE(letters(*rtf), expand("T8k2c2T9"));
-    // Undo takes the colours back and then the key, never colouring again on top.
-    const QStringList texts = {"<script>a //</script>", "<script>a /</script>",
-                               "<script>a /</script>", "<script>a </script>"};
-    for (const QString& text : texts) {
-        QTest::keyClick(rtf, Qt::Key_Z, Qt::ControlModifier);
-        QCoreApplication::processEvents();
-        QCOMPARE(rtf->text(), text);
-    }
-    QCOMPARE(letters(*rtf), expand("T8k2T9"));
+    QCOMPARE(rtf->text(), QStringLiteral("<p>a</p>"));
+
+    load(text, true);
+    rtf->setSelStart(caret);
+    const QString before = letters(*rtf);
+    typeOnScreen(rtf, keys);
+    const QString typed = rtf->text(), typedColours = letters(*rtf);
+    if (!keys.contains(u'\r')) QCOMPARE(typed, QString(text).insert(caret, keys));
+    QVERIFY(typed.size() > text.size());
+    for (int i = 0; i < steps; ++i)
+        hit(rtf, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(rtf->text(), text);
+    QCOMPARE(letters(*rtf), before);
+    for (int i = 0; i < steps; ++i)
+        hit(rtf, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(rtf->text(), typed);
+    QCOMPARE(letters(*rtf), typedColours);
 }
 
 NORDIG_TEST_MAIN(TestEmbeddedColours)
