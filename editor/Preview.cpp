@@ -148,10 +148,26 @@ bool BrowserView::makeEngine() {
         m_site.Loaded();
         emit loadFinished(ok);
     });
+    if (!m_loadScript.isEmpty()) m_browser->setLoadScript(m_engine, m_loadScript);
+    if (m_console) m_browser->setConsoleHandler(m_engine, m_console);
     setFocusProxy(m_engine);
     m_engine->setGeometry(rect());
     m_engine->show();
     return true;
+}
+
+void BrowserView::RunScript(const QString& script, std::function<void(const QVariant&)> done) {
+    if (m_engine) m_browser->runScript(m_engine, script, std::move(done));
+}
+
+void BrowserView::SetLoadScript(const QString& script) {
+    m_loadScript = script;
+    if (m_engine) m_browser->setLoadScript(m_engine, script);
+}
+
+void BrowserView::SetConsoleHandler(std::function<void(const QString&)> handler) {
+    m_console = std::move(handler);
+    if (m_engine) m_browser->setConsoleHandler(m_engine, m_console);
 }
 
 void BrowserView::showUnavailable(const QString& reason) {
