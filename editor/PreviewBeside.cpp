@@ -26,6 +26,8 @@ const int kTypedMs = 300;
 const int kCaretMs = 80;
 // How long a page has to say where it is scrolled before the next version loads without it.
 const int kScrollAnswerMs = 500;
+// How long a version may take to load before the next one replaces it anyway.
+const int kLoadPatienceMs = 30000;
 
 // Run in every version of the page, apart from the page's own scripts: scrolls to where the last
 // version was, outlines an element by its number, and reports the element of each click.
@@ -169,8 +171,10 @@ void PreviewBeside::Refresh() {
     m_typed.stop();
     m_stale = true;
     if (!isVisible()) return; // shown again, it catches up
-    // A page still loading is at its top: the last version's place still holds.
-    if (!m_browser->engineWidget() || m_loading) return load();
+    if (!m_browser->engineWidget()) return load();
+    // A version still loading comes to its end first (a long page takes seconds, and typing
+    // would otherwise never let one finish); this one follows it.
+    if (m_loading && m_loadStarted.elapsed() < kLoadPatienceMs) return;
     static int questions = 0;
     const int asked = m_asked = ++questions;
     QPointer<PreviewBeside> self(this);
@@ -199,6 +203,7 @@ QString PreviewBeside::loadScript() const {
 void PreviewBeside::load() {
     m_stale = false;
     m_loading = true;
+    m_loadStarted.start();
     platform::RichTextBox& text = *m_doc.rtfText;
     m_element = ElementAt(text, *m_doc.Markup, text.textCursor().position());
     const QString page = NumberElements(text, *m_doc.Markup);

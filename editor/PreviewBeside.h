@@ -4,6 +4,7 @@
 // element it is in scrolled into view and outlined) and puts the caret at the opening tag of an
 // element clicked in it. The page can be laid out at a phone's, a tablet's or a desktop's width.
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -66,6 +67,7 @@ private:
     int m_asked = 0;        // the scroll question waited for, 0 when none is
     bool m_stale = true;    // the text changed since the page last loaded
     bool m_loading = false; // a version is loading
+    QElapsedTimer m_loadStarted;
 };
 
 } // namespace editor

@@ -86,6 +86,7 @@ private slots:
 
     void menuAndKeysSplitTheWindow();
     void followsTheTyping();
+    void refreshKeepsTheScrollPosition_data();
     void refreshKeepsTheScrollPosition();
     void caretElementInViewAndOutlined();
     void clickPutsTheCaretAtTheTag_data();
@@ -236,7 +237,17 @@ void TestBeside::followsTheTyping() {
     QVERIFY(!js("document.getElementById('t').textContent").contains(QStringLiteral("two")));
 }
 
+void TestBeside::refreshKeepsTheScrollPosition_data() {
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("new document") << false;
+    // Each version of a saved page has an address of its own: nothing of the engine's keeps it.
+    QTest::newRow("saved document") << true;
+}
+
 void TestBeside::refreshKeepsTheScrollPosition() {
+    QFETCH(bool, saved);
+    QTemporaryDir tmp;
+    if (saved) doc->FilePath = tmp.filePath("page.html");
     const QString page = longPage(300);
     QVERIFY(showWith(page, paraText(page, 150)));
     // The caret's paragraph is in view; scrolled a little further, it still is.
