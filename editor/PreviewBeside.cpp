@@ -261,6 +261,9 @@ void PreviewBeside::bringUp(int view) {
         QWidget* focus = QApplication::focusWidget();
         const bool focused = focus && Browser()->isAncestorOf(focus);
         m_views[view]->raise();
+        // A page drawn in a native window of its own is stacked by that window.
+        for (QWidget* w : m_views[view]->findChildren<QWidget*>())
+            if (w->internalWinId()) w->raise();
         m_front = view;
         if (focused) Browser()->setFocus(Qt::OtherFocusReason);
     }
