@@ -7,7 +7,6 @@
 #include "platform/PrivateFiles.h"
 #include "platform/RichTextBox.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
@@ -27,8 +26,6 @@ const int kTypedMs = 300;
 const int kCaretMs = 80;
 // How long a page has to say where it is scrolled before the next version loads without it.
 const int kScrollAnswerMs = 500;
-// How long a browser brought to the top may take to paint what it loaded underneath.
-const int kPaintMs = 60;
 // How long a version may take to load before the next one replaces it anyway.
 const int kLoadPatienceMs = 30000;
 
@@ -91,22 +88,12 @@ PreviewBeside::PreviewBeside(frmDocument& doc) : QWidget(&doc), m_doc(doc) {
     m_area->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_area->setWidgetResizable(true);
     m_area->viewport()->installEventFilter(this);
-    // Two browsers, one over the other: each version loads in the one underneath and comes to
-    // the top once it is scrolled into place, so no blank page shows in between.
-    m_stack = new QWidget;
-    m_stack->setObjectName(QStringLiteral("besideStack"));
-    m_stack->installEventFilter(this);
-    for (int i = 0; i < 2; ++i) {
-        auto* view = m_views[i] = new BrowserView(m_stack);
-        view->setObjectName(QStringLiteral("besideView"));
-        view->setAccessibleName(QStringLiteral("Preview beside"));
-        view->setAccessibleDescription(QStringLiteral(
-            "The page as you type it; a click puts the caret at that element's tag"));
-        view->SetConsoleHandler([this](const QString& message) { clicked(message); });
-        connect(view, &BrowserView::loadFinished, this, [this, i] { loaded(i); });
-    }
-    m_views[m_front]->raise();
-    m_area->setWidget(m_stack);
+    m_browser = new BrowserView;
+    m_browser->setObjectName(QStringLiteral("besideView"));
+    m_browser->setAccessibleName(QStringLiteral("Preview beside"));
+    m_browser->setAccessibleDescription(
+        QStringLiteral("The page as you type it; a click puts the caret at that element's tag"));
+    m_area->setWidget(m_browser);
 
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(0, 0, 0, 0);
@@ -123,6 +110,8 @@ PreviewBeside::PreviewBeside(frmDocument& doc) : QWidget(&doc), m_doc(doc) {
     m_file = platform::privateCacheFile(QStringLiteral("Nordig~beside-%1-%2.html")
                                             .arg(QCoreApplication::applicationPid())
                                             .arg(++besideCount));
+    m_browser->SetConsoleHandler([this](const QString& message) { clicked(message); });
+    connect(m_browser, &BrowserView::loadFinished, this, [this] { loaded(); });
 
     m_typed.setSingleShot(true);
     m_typed.setInterval(kTypedMs);
@@ -164,15 +153,12 @@ void PreviewBeside::fitBrowser() {
         return;
     }
     m_area->setWidgetResizable(false);
-    m_stack->resize(m_width, m_area->viewport()->height());
+    m_browser->resize(m_width, m_area->viewport()->height());
 }
 
 bool PreviewBeside::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_area->viewport() && event->type() == QEvent::Resize && m_width)
-        m_stack->resize(m_width, m_area->viewport()->height());
-    if (watched == m_stack && event->type() == QEvent::Resize)
-        for (BrowserView* view : m_views)
-            view->setGeometry(m_stack->rect());
+        m_browser->resize(m_width, m_area->viewport()->height());
     return QWidget::eventFilter(watched, event);
 }
 
@@ -185,14 +171,14 @@ void PreviewBeside::Refresh() {
     m_typed.stop();
     m_stale = true;
     if (!isVisible()) return; // shown again, it catches up
-    if (!Browser()->engineWidget()) return load();
+    if (!m_browser->engineWidget()) return load();
     // A version still loading comes to its end first (a long page takes seconds, and typing
     // would otherwise never let one finish); this one follows it.
     if (m_loading && m_loadStarted.elapsed() < kLoadPatienceMs) return;
     static int questions = 0;
     const int asked = m_asked = ++questions;
     QPointer<PreviewBeside> self(this);
-    Browser()->RunScript(QStringLiteral("[window.scrollX, window.scrollY]"),
+    m_browser->RunScript(QStringLiteral("[window.scrollX, window.scrollY]"),
                          [self, asked](const QVariant& answer) {
                              if (!self || self->m_asked != asked) return;
                              self->m_asked = 0;
@@ -221,53 +207,30 @@ void PreviewBeside::load() {
     platform::RichTextBox& text = *m_doc.rtfText;
     m_element = ElementAt(text, *m_doc.Markup, text.textCursor().position());
     const QString page = NumberElements(text, *m_doc.Markup);
-    // The first version goes straight into the browser on top, which shows nothing yet.
-    m_loadingView = Browser()->engineWidget() ? 1 - m_front : m_front;
-    BrowserView* view = m_views[m_loadingView];
-    view->SetLoadScript(loadScript());
-    if (!m_doc.FilePath.isEmpty()) return view->ShowDocument(m_doc.FilePath, page, m_doc.Encoding);
+    m_browser->SetLoadScript(loadScript());
+    if (!m_doc.FilePath.isEmpty())
+        return m_browser->ShowDocument(m_doc.FilePath, page, m_doc.Encoding);
     QString reason;
     if (!platform::ensurePrivateDir(platform::privateCacheDir(), &reason) ||
         !WriteTextTo(m_file, page, &reason, m_doc.Encoding)) {
         m_loading = false;
-        m_loadingView = -1;
         return; // the last version stays; the next edit tries again
     }
-    view->Navigate(m_file, m_doc.Encoding.name);
+    m_browser->Navigate(m_file, m_doc.Encoding.name);
 }
 
-void PreviewBeside::loaded(int view) {
-    if (view != m_loadingView) return;
+void PreviewBeside::loaded() {
+    m_loading = false;
     QPointer<PreviewBeside> self(this);
     // Once more now that its pictures are in: they may have made it longer.
-    m_views[view]->RunScript(
-        QStringLiteral("window.__nordigBeside && (__nordigBeside.restore(%1, %2), "
-                       "__nordigBeside.mark(%3))")
-            .arg(m_scrollX)
-            .arg(m_scrollY)
-            .arg(m_element),
-        [self, view](const QVariant&) {
-            // A browser that lay underneath paints its new page a frame or two late: it comes
-            // up once it has.
-            if (self) QTimer::singleShot(kPaintMs, self, [self, view] { self->bringUp(view); });
-        });
-}
-
-void PreviewBeside::bringUp(int view) {
-    if (view != m_loadingView) return;
-    m_loadingView = -1;
-    m_loading = false;
-    if (view != m_front) {
-        QWidget* focus = QApplication::focusWidget();
-        const bool focused = focus && Browser()->isAncestorOf(focus);
-        m_views[view]->raise();
-        // A page drawn in a native window of its own is stacked by that window.
-        for (QWidget* w : m_views[view]->findChildren<QWidget*>())
-            if (w->internalWinId()) w->raise();
-        m_front = view;
-        if (focused) Browser()->setFocus(Qt::OtherFocusReason);
-    }
-    emit refreshed();
+    m_browser->RunScript(QStringLiteral("window.__nordigBeside && (__nordigBeside.restore(%1, %2), "
+                                        "__nordigBeside.mark(%3))")
+                             .arg(m_scrollX)
+                             .arg(m_scrollY)
+                             .arg(m_element),
+                         [self](const QVariant&) {
+                             if (self) emit self->refreshed();
+                         });
     if (m_stale && !m_typed.isActive()) Refresh();
 }
 
@@ -276,7 +239,7 @@ void PreviewBeside::followCaret() {
     const int element = ElementAt(text, *m_doc.Markup, text.textCursor().position());
     if (element == m_element) return;
     m_element = element;
-    Browser()->RunScript(
+    m_browser->RunScript(
         QStringLiteral("window.__nordigBeside && __nordigBeside.mark(%1)").arg(element));
 }
 
@@ -292,7 +255,7 @@ void PreviewBeside::clicked(const QString& message) {
     text.setSelStart(text.toOffset(start));
     text.setFocus(Qt::MouseFocusReason);
     m_element = number;
-    Browser()->RunScript(
+    m_browser->RunScript(
         QStringLiteral("window.__nordigBeside && __nordigBeside.mark(%1)").arg(number));
 }
 

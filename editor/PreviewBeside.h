@@ -33,8 +33,7 @@ public:
     // The number of the element the caret is in, as the page last heard it (-1: none).
     int CaretElement() const { return m_element; }
 
-    // The browser on top, showing the latest version that has loaded.
-    BrowserView* Browser() const { return m_views[m_front]; }
+    BrowserView* Browser() const { return m_browser; }
     QComboBox* WidthBox() const { return m_widthBox; }
 
 signals:
@@ -47,8 +46,7 @@ protected:
 
 private:
     void load();
-    void loaded(int view);
-    void bringUp(int view);
+    void loaded();
     void followCaret();
     void clicked(const QString& message);
     void fitBrowser();
@@ -57,15 +55,12 @@ private:
     frmDocument& m_doc;
     QComboBox* m_widthBox = nullptr;
     QScrollArea* m_area = nullptr;
-    QWidget* m_stack = nullptr;
-    BrowserView* m_views[2] = {};
-    int m_front = 0;        // the browser on top
-    int m_loadingView = -1; // the browser a version is loading in, -1 when none is
-    QTimer m_typed;         // restarted by each edit: the page follows once typing stops
-    QTimer m_caret;         // the caret's element follows once the caret rests
-    QTimer m_noScroll;      // a page that does not say where it is scrolled is loaded anyway
-    QString m_token; // begins the page's messages of clicks, which its own scripts cannot know
-    QString m_file;  // the copy of a document that has no file of its own
+    BrowserView* m_browser = nullptr;
+    QTimer m_typed;    // restarted by each edit: the page follows once typing stops
+    QTimer m_caret;    // the caret's element follows once the caret rests
+    QTimer m_noScroll; // a page that does not say where it is scrolled is loaded anyway
+    QString m_token;   // begins the page's messages of clicks, which its own scripts cannot know
+    QString m_file;    // the copy of a document that has no file of its own
     int m_width = 0;
     int m_element = -1;
     int m_scrollX = 0, m_scrollY = 0;

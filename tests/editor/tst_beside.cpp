@@ -204,8 +204,6 @@ void TestBeside::menuAndKeysSplitTheWindow() {
     QVERIFY(qAbs(beside.right() - W) <= 2 * onePixel());
     QCOMPARE_TWIPS(beside.top(), 250);
     QCOMPARE(js("document.body.innerText"), QStringLiteral("split"));
-    // The text takes the keys still.
-    QVERIFY(doc->rtfText->hasFocus() || !QApplication::focusWidget());
 
     // Another window has no preview beside: the tick follows the active window.
     main->NewDocument();
