@@ -93,6 +93,10 @@ public:
             page->console = std::move(handler);
     }
 
+    void setZoom(QWidget* view, double factor) override {
+        if (auto* v = qobject_cast<QWebEngineView*>(view)) v->setZoomFactor(factor);
+    }
+
 private:
     QWebEngineProfile* profile() {
         // Parented to the application so it outlives every page; the pages go with their

@@ -150,6 +150,7 @@ bool BrowserView::makeEngine() {
     });
     if (!m_loadScript.isEmpty()) m_browser->setLoadScript(m_engine, m_loadScript);
     if (m_console) m_browser->setConsoleHandler(m_engine, m_console);
+    if (m_zoom != 1) m_browser->setZoom(m_engine, m_zoom);
     setFocusProxy(m_engine);
     m_engine->setGeometry(rect());
     m_engine->show();
@@ -168,6 +169,12 @@ void BrowserView::SetLoadScript(const QString& script) {
 void BrowserView::SetConsoleHandler(std::function<void(const QString&)> handler) {
     m_console = std::move(handler);
     if (m_engine) m_browser->setConsoleHandler(m_engine, m_console);
+}
+
+void BrowserView::SetZoom(double factor) {
+    if (factor == m_zoom) return;
+    m_zoom = factor;
+    if (m_engine) m_browser->setZoom(m_engine, factor);
 }
 
 void BrowserView::showUnavailable(const QString& reason) {

@@ -69,6 +69,8 @@ public:
     void RunScript(const QString& script, std::function<void(const QVariant&)> done = {});
     void SetLoadScript(const QString& script);
     void SetConsoleHandler(std::function<void(const QString&)> handler);
+    // The page drawn at that scale (1: as it asks), kept for a replacing control too.
+    void SetZoom(double factor);
 
 signals:
     void loadFinished(bool ok);
@@ -98,6 +100,7 @@ private:
     bool m_loadWaiting = false; // a load waits for the probe's outcome
     QString m_loadScript;
     std::function<void(const QString&)> m_console;
+    double m_zoom = 1;
 };
 
 } // namespace editor

@@ -14,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QRandomGenerator>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace editor {
@@ -81,19 +80,16 @@ PreviewBeside::PreviewBeside(frmDocument& doc) : QWidget(&doc), m_doc(doc) {
     connect(m_widthBox, &QComboBox::activated, this,
             [this](int i) { SetPageWidth(m_widthBox->itemData(i).toInt()); });
 
-    m_area = new QScrollArea(this);
+    // The page keeps within this area: a width wider than the room is drawn smaller to fit (a
+    // page may draw in a window of its own, which nothing around it would clip).
+    m_area = new QWidget(this);
     m_area->setObjectName(QStringLiteral("besideArea"));
-    m_area->setFrameShape(QFrame::NoFrame);
-    m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_area->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_area->setWidgetResizable(true);
-    m_area->viewport()->installEventFilter(this);
-    m_browser = new BrowserView;
+    m_area->installEventFilter(this);
+    m_browser = new BrowserView(m_area);
     m_browser->setObjectName(QStringLiteral("besideView"));
     m_browser->setAccessibleName(QStringLiteral("Preview beside"));
     m_browser->setAccessibleDescription(
         QStringLiteral("The page as you type it; a click puts the caret at that element's tag"));
-    m_area->setWidget(m_browser);
 
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(0, 0, 0, 0);
@@ -148,17 +144,20 @@ void PreviewBeside::SetPageWidth(int pixels) {
 }
 
 void PreviewBeside::fitBrowser() {
-    if (!m_width) {
-        m_area->setWidgetResizable(true);
+    const QRect room = m_area->rect();
+    if (!m_width || m_width >= room.width()) {
+        m_browser->setGeometry(room);
+        // Laid out at the width chosen, drawn at the room's.
+        m_browser->SetZoom(
+            m_width && room.width() > 0 ? std::max(0.25, double(room.width()) / m_width) : 1.0);
         return;
     }
-    m_area->setWidgetResizable(false);
-    m_browser->resize(m_width, m_area->viewport()->height());
+    m_browser->SetZoom(1);
+    m_browser->setGeometry((room.width() - m_width) / 2, 0, m_width, room.height());
 }
 
 bool PreviewBeside::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_area->viewport() && event->type() == QEvent::Resize && m_width)
-        m_browser->resize(m_width, m_area->viewport()->height());
+    if (watched == m_area && event->type() == QEvent::Resize) fitBrowser();
     return QWidget::eventFilter(watched, event);
 }
 

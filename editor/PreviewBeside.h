@@ -10,7 +10,6 @@
 #include <QWidget>
 
 class QComboBox;
-class QScrollArea;
 class frmDocument;
 
 namespace editor {
@@ -54,7 +53,7 @@ private:
 
     frmDocument& m_doc;
     QComboBox* m_widthBox = nullptr;
-    QScrollArea* m_area = nullptr;
+    QWidget* m_area = nullptr;
     BrowserView* m_browser = nullptr;
     QTimer m_typed;    // restarted by each edit: the page follows once typing stops
     QTimer m_caret;    // the caret's element follows once the caret rests

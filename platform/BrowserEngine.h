@@ -61,6 +61,8 @@ public:
     virtual void setLoadScript(QWidget* view, const QString& script) = 0;
     // What the control's pages (their own scripts too) write to the console goes to handler.
     virtual void setConsoleHandler(QWidget* view, std::function<void(const QString&)> handler) = 0;
+    // The size of a CSS pixel in the control's pixels (1: as the page asks).
+    virtual void setZoom(QWidget* view, double factor) = 0;
 };
 
 // The module's one export, by this name: makes the engine, or returns nullptr when the version

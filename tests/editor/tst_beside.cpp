@@ -16,7 +16,6 @@
 #include <QComboBox>
 #include <QFile>
 #include <QRegularExpression>
-#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
@@ -330,16 +329,22 @@ void TestBeside::widths_data() {
     QTest::addColumn<int>("entry");
     QTest::addColumn<int>("width"); // 0: the room beside the text
     QTest::addColumn<QString>("label");
-    QTest::newRow("phone") << 1 << 360 << "360 px";
-    QTest::newRow("tablet") << 2 << 768 << "768 px";
-    QTest::newRow("desktop, wider than the room") << 3 << 1280 << "1280 px";
-    QTest::newRow("full width") << 0 << 0 << "Full width";
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("phone") << 1 << 360 << "360 px" << false;
+    QTest::newRow("tablet") << 2 << 768 << "768 px" << false;
+    QTest::newRow("desktop, wider than the room") << 3 << 1280 << "1280 px" << false;
+    // Each version of a saved page is at an address of its own.
+    QTest::newRow("desktop, saved page") << 3 << 1280 << "1280 px" << true;
+    QTest::newRow("full width") << 0 << 0 << "Full width" << false;
 }
 
 void TestBeside::widths() {
     QFETCH(int, entry);
     QFETCH(int, width);
     QFETCH(QString, label);
+    QFETCH(bool, saved);
+    QTemporaryDir tmp;
+    if (saved) doc->FilePath = tmp.filePath("page.html");
     QVERIFY(showWith(QStringLiteral("<p>wide</p>")));
     QComboBox* box = doc->Beside->findChild<QComboBox*>(QStringLiteral("besideWidth"));
     QVERIFY(box);
@@ -354,10 +359,21 @@ void TestBeside::widths() {
         QTest::keyClick(box, entry == 0 ? Qt::Key_Up : Qt::Key_Down);
     QCOMPARE(box->currentIndex(), entry);
     QCOMPARE(doc->Beside->PageWidth(), width);
-    auto* area = doc->Beside->findChild<QScrollArea*>(QStringLiteral("besideArea"));
-    const int expected = width ? width : area->viewport()->width();
-    QTRY_COMPARE_WITH_TIMEOUT(js("String(window.innerWidth)").toInt(), expected, kLoadTimeout);
-    QCOMPARE(doc->Beside->Browser()->height(), area->viewport()->height());
+    auto* area = doc->Beside->findChild<QWidget*>(QStringLiteral("besideArea"));
+    QVERIFY(area);
+    // Laid out at that width, whatever the room; drawn within the area, never past it.
+    const int expected = width ? width : area->width();
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(js("String(window.innerWidth)").toInt() - expected) <= 1,
+                             kLoadTimeout);
+    const QRect drawn = doc->Beside->Browser()->geometry();
+    QVERIFY(area->rect().contains(drawn));
+    QCOMPARE(drawn.height(), area->height());
+    QCOMPARE(drawn.width(), std::min(width ? width : area->width(), area->width()));
+    // The next version too.
+    QTest::keyClicks(doc->rtfText, QStringLiteral("x"));
+    QVERIFY(waitRefreshed());
+    QCOMPARE(js("document.body.innerText").simplified(), QStringLiteral("x wide"));
+    QVERIFY(qAbs(js("String(window.innerWidth)").toInt() - expected) <= 1);
 }
 
 void TestBeside::savedPageLoadsItsOwnFiles() {
