@@ -173,6 +173,19 @@ void frmMain::buildMenus() {
     m_mnuViewLineNumbers->setChecked(editor::DisplaySettings::Read().lineNumbers);
     connect(m_mnuViewLineNumbers, &QAction::triggered, this, &frmMain::mnuViewLineNumbers_Click);
     view->addAction(m_problems->viewAction());
+    // The preview beside the active document's source; the tick follows the active window.
+    QAction* beside = addItem(view, "mnuViewPreviewBeside", QStringLiteral("Preview Besi&de"),
+                              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    beside->setCheckable(true);
+    connect(beside, &QAction::triggered, this, [this, beside](bool on) {
+        if (frmDocument* doc = activeDocument()) doc->SetPreviewBeside(on);
+        beside->setChecked(activeDocument() && activeDocument()->PreviewBesideShown());
+    });
+    connect(m_mdi, &QMdiArea::subWindowActivated, beside, [beside](QMdiSubWindow* w) {
+        // A null activation only means the main window lost the focus.
+        if (auto* doc = w ? qobject_cast<frmDocument*>(w->widget()) : nullptr)
+            beside->setChecked(doc->PreviewBesideShown());
+    });
     addBar(view, "mnuViewBar2");
     connect(addItem(view, "mnuViewFoldAll", QStringLiteral("Fold All")), &QAction::triggered, this,
             [this] { editor::FoldAll(*this); });

@@ -9,6 +9,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <type_traits>
@@ -17,12 +18,31 @@ namespace browser {
 
 namespace {
 
+// A page whose console messages go to the program, once it asks for them.
+class Page : public QWebEnginePage {
+public:
+    using QWebEnginePage::QWebEnginePage;
+    std::function<void(const QString&)> console;
+
+protected:
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
+                                  int line, const QString& source) override {
+        if (console)
+            console(message);
+        else
+            QWebEnginePage::javaScriptConsoleMessage(level, message, line, source);
+    }
+};
+
+const char kLoadScriptName[] = "nordig-load";
+
 class Engine : public platform::BrowserEngine {
 public:
     explicit Engine(const platform::BrowserSetup& setup) : m_setup(setup) {}
 
     QWidget* newView(QWidget* parent, std::function<void(bool)> loaded) override {
-        auto* view = new QWebEngineView(profile(), parent);
+        auto* view = new QWebEngineView(parent);
+        view->setPage(new Page(profile(), view));
         QObject::connect(view, &QWebEngineView::loadFinished, view, std::move(loaded));
         return view;
     }
@@ -39,6 +59,42 @@ public:
         if (!v) return;
         v->page()->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
                                  [answered = std::move(answered)](const QVariant&) { answered(); });
+    }
+
+    void runScript(QWidget* view, const QString& script,
+                   std::function<void(const QVariant&)> done) override {
+        auto* v = qobject_cast<QWebEngineView*>(view);
+        if (!v) return;
+        v->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                                 [done = std::move(done)](const QVariant& result) {
+                                     if (done) done(result);
+                                 });
+    }
+
+    void setLoadScript(QWidget* view, const QString& script) override {
+        auto* v = qobject_cast<QWebEngineView*>(view);
+        if (!v) return;
+        QWebEngineScriptCollection& scripts = v->page()->scripts();
+        for (const QWebEngineScript& old : scripts.find(QLatin1String(kLoadScriptName)))
+            scripts.remove(old);
+        if (script.isEmpty()) return;
+        QWebEngineScript s;
+        s.setName(QLatin1String(kLoadScriptName));
+        s.setSourceCode(script);
+        s.setWorldId(QWebEngineScript::ApplicationWorld);
+        s.setInjectionPoint(QWebEngineScript::DocumentReady);
+        s.setRunsOnSubFrames(false);
+        scripts.insert(s);
+    }
+
+    void setConsoleHandler(QWidget* view, std::function<void(const QString&)> handler) override {
+        auto* v = qobject_cast<QWebEngineView*>(view);
+        if (auto* page = v ? dynamic_cast<Page*>(v->page()) : nullptr)
+            page->console = std::move(handler);
+    }
+
+    void setZoom(QWidget* view, double factor) override {
+        if (auto* v = qobject_cast<QWebEngineView*>(view)) v->setZoomFactor(factor);
     }
 
 private:

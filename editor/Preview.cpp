@@ -153,6 +153,9 @@ bool BrowserView::makeEngine() {
         updateCover();
         emit loadFinished(ok);
     });
+    if (!m_loadScript.isEmpty()) m_browser->setLoadScript(m_engine, m_loadScript);
+    if (m_console) m_browser->setConsoleHandler(m_engine, m_console);
+    if (m_zoom != 1) m_browser->setZoom(m_engine, m_zoom);
     // The engine composes with OpenGL. As a child widget it would switch the whole main window
     // to OpenGL composition (recreating its native window) and every caret blink would compose
     // the window; in a native window of its own only the page's area is composed.
@@ -191,6 +194,26 @@ bool BrowserView::makeEngine() {
     m_engine->setGeometry(QRect(QPoint(0, 0), size()));
     m_engine->windowHandle()->installEventFilter(this);
     return true;
+}
+
+void BrowserView::RunScript(const QString& script, std::function<void(const QVariant&)> done) {
+    if (m_engine) m_browser->runScript(m_engine, script, std::move(done));
+}
+
+void BrowserView::SetLoadScript(const QString& script) {
+    m_loadScript = script;
+    if (m_engine) m_browser->setLoadScript(m_engine, script);
+}
+
+void BrowserView::SetConsoleHandler(std::function<void(const QString&)> handler) {
+    m_console = std::move(handler);
+    if (m_engine) m_browser->setConsoleHandler(m_engine, m_console);
+}
+
+void BrowserView::SetZoom(double factor) {
+    if (factor == m_zoom) return;
+    m_zoom = factor;
+    if (m_engine) m_browser->setZoom(m_engine, factor);
 }
 
 void BrowserView::showUnavailable(const QString& reason) {

@@ -7,7 +7,9 @@
 
 #include <QString>
 #include <QUrl>
+#include <QVariant>
 #include <QWidget>
+#include <functional>
 
 class QLabel;
 class QMdiSubWindow;
@@ -59,6 +61,14 @@ public:
     // The engine's control (a QWebEngineView), nullptr before the first preview. It is a
     // window of its own, shown in this control's area through a window container.
     QWidget* engineWidget() const { return m_engine; }
+    // Scripts of the program's own in the control's pages, apart from the page's own scripts
+    // (platform/BrowserEngine.h). The load script and the console's handler carry over to a
+    // control that replaces a page that stopped answering.
+    void RunScript(const QString& script, std::function<void(const QVariant&)> done = {});
+    void SetLoadScript(const QString& script);
+    void SetConsoleHandler(std::function<void(const QString&)> handler);
+    // The page drawn at that scale (1: as it asks), kept for a replacing control too.
+    void SetZoom(double factor);
 
 signals:
     void loadFinished(bool ok);
@@ -98,6 +108,9 @@ private:
     QString m_pendingEncoding;
     int m_probe = 0;            // the probe waited for, 0 when none is
     bool m_loadWaiting = false; // a load waits for the probe's outcome
+    QString m_loadScript;
+    std::function<void(const QString&)> m_console;
+    double m_zoom = 1;
 };
 
 } // namespace editor

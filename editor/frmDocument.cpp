@@ -12,6 +12,7 @@
 #include "editor/MarkupIndex.h"
 #include "editor/MatchingTags.h"
 #include "editor/Preview.h"
+#include "editor/PreviewBeside.h"
 #include "editor/SpellCheck.h"
 #include "platform/Dialogs.h"
 #include "platform/LineNumberArea.h"
@@ -33,6 +34,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <algorithm>
 
 using platform::twips::place;
 
@@ -231,7 +233,14 @@ void frmDocument::Form_Resize() {
     // controls keep their place, the rest still run.
     // 1. The text control, 50 twips past the right edge and 100 above the bottom.
     const bool textFits = W - 200 >= 0 && H - 350 >= 0;
-    if (textFits) place(rtfText, 250, 250, W - 200, H - 350);
+    if (textFits && PreviewBesideShown()) {
+        // Split: the text on the left half, the page beside it up to the window's edge.
+        const int textWidth = (W - 200) / 2;
+        place(rtfText, 250, 250, textWidth, H - 350);
+        place(Beside, 250 + textWidth + 60, 250, std::max(W - 310 - textWidth, 0), H - 350);
+    } else if (textFits) {
+        place(rtfText, 250, 250, W - 200, H - 350);
+    }
     // 2. Wrapping width.
     if (const int margin = platform::twips::widthTwips(rtfText) - 400; margin >= 0)
         rtfText->setRightMargin(margin);
@@ -299,6 +308,21 @@ void frmDocument::TabV_E_Click() {
 void frmDocument::TogglePreview() {
     TabV_E->setCurrentIndex(View->isHidden() ? 1 : 0);
     TabV_E_Click();
+}
+
+void frmDocument::SetPreviewBeside(bool shown) {
+    if (shown == PreviewBesideShown()) return;
+    if (shown && !Beside) {
+        Beside = new editor::PreviewBeside(*this);
+        // Under the View tab's preview, which covers both halves while it shows.
+        Beside->stackUnder(View);
+    }
+    Beside->setVisible(shown);
+    Form_Resize();
+}
+
+bool frmDocument::PreviewBesideShown() const {
+    return Beside && !Beside->isHidden();
 }
 
 void frmDocument::FocusShown() {

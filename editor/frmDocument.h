@@ -29,6 +29,7 @@ class DocumentValidation;
 class Folding;
 class MarkupIndex;
 class MatchingTags;
+class PreviewBeside;
 } // namespace editor
 
 class frmDocument : public QWidget {
@@ -94,6 +95,11 @@ public:
     void TabV_E_Click();
     // The same from the keyboard (F12): the other tab, then the toggle.
     void TogglePreview();
+    // The preview beside the source (View > Preview Beside): the text takes the left half and
+    // the page the right; made when first shown.
+    QPointer<editor::PreviewBeside> Beside;
+    void SetPreviewBeside(bool shown);
+    bool PreviewBesideShown() const;
     // Gives the keyboard focus to what the window shows: the text, or the preview.
     void FocusShown();
     // Puts the tag list's text in place of the selection.

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
+#include <QVariant>
 #include <functional>
 
 class QWidget;
@@ -50,11 +51,24 @@ public:
     // Asks the control's page for an answer; answered runs once it gives one, which a page
     // stuck in a script never does.
     virtual void ping(QWidget* view, std::function<void()> answered) = 0;
+
+    // Scripts of the program's own run in a world apart from the page's scripts: they see its
+    // document, but the page sees nothing of theirs.
+    // Runs script in the control's page; done, when given, gets its result.
+    virtual void runScript(QWidget* view, const QString& script,
+                           std::function<void(const QVariant&)> done) = 0;
+    // Runs script in every page the control loads from now on, once its document is parsed
+    // (an empty script: none).
+    virtual void setLoadScript(QWidget* view, const QString& script) = 0;
+    // What the control's pages (their own scripts too) write to the console goes to handler.
+    virtual void setConsoleHandler(QWidget* view, std::function<void(const QString&)> handler) = 0;
+    // The size of a CSS pixel in the control's pixels (1: as the page asks).
+    virtual void setZoom(QWidget* view, double factor) = 0;
 };
 
 // The module's one export, by this name: makes the engine, or returns nullptr when the version
 // is not the one the module was built with (a module left over from another build).
-inline constexpr int BrowserEngineVersion = 1;
+inline constexpr int BrowserEngineVersion = 2;
 inline constexpr char BrowserEngineEntry[] = "nordig_browser_engine";
 using BrowserEngineFactory = BrowserEngine* (*)(int version, const BrowserSetup* setup);
 

@@ -253,6 +253,8 @@ void TestMainWindow::menuItems_data() {
     row("mnuView", "MnuColorEdit", "Color Selector", none);
     row("mnuView", "mnuViewLineNumbers", "&Line Numbers", none);
     row("mnuView", "mnuViewProblems", "Problems", none);
+    row("mnuView", "mnuViewPreviewBeside", "Preview Besi&de",
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
     row("mnuTools", "mnuToolsFormatDocument", "Format Document", none);
     row("mnuTools", "mnuToolsFormatSelection", "Format Selection",
         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I));
@@ -313,8 +315,8 @@ void TestMainWindow::menuOrder_data() {
         << "&View" << QStringList{"mnuViewToolbar",     "mnuViewStatusBar", "mnuCaps",
                                   "mnuFiles",           "mnuViewBar0",      "mnuViewRefresh",
                                   "MnuColorEdit",       "mnuViewBar1",      "mnuViewEncodingAction",
-                                  "mnuViewLineNumbers", "mnuViewProblems",  "mnuViewBar2",
-                                  "mnuViewFoldAll",     "mnuViewUnfoldAll"}
+                                  "mnuViewLineNumbers", "mnuViewProblems",  "mnuViewPreviewBeside",
+                                  "mnuViewBar2",        "mnuViewFoldAll",   "mnuViewUnfoldAll"}
         << QStringList{};
     QTest::newRow("Tools") << "mnuTools"
                            << "&Tools"
