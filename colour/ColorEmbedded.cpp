@@ -122,7 +122,9 @@ std::optional<Element> elementAround(const platform::ITextControl& rtf, int offs
     if (offset <= 0 || offset > rtf.textLength()) return std::nullopt;
     // The character just typed has the plain typing colour: the one before it tells too.
     const int before = offset - 1;
-    bool coloured = IsEmbeddedColor(rtf.colorAt(before));
+    // A line break just made in code takes the typing colour: the code after it tells then.
+    bool coloured = IsEmbeddedColor(rtf.colorAt(before)) ||
+                    (offset < rtf.textLength() && IsEmbeddedColor(rtf.colorAt(offset)));
     for (int q = before; !coloured && q >= std::max(0, offset - 2); --q) {
         if (IsEmbeddedColor(rtf.colorAt(q))) {
             coloured = true;

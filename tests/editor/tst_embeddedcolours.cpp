@@ -81,6 +81,7 @@ private slots:
     void outsideUnchangedAndOffAsBefore();
     void typing_data();
     void typing();
+    void returnEndsALineComment();
     void typingWithSwitchOffAsBefore_data();
     void typingWithSwitchOffAsBefore();
     void pasteInsideScript();
@@ -213,6 +214,17 @@ void TestEmbeddedColours::typing() {
     QTest::keyClicks(rtf, keys);
     QCOMPARE(rtf->text(), QString(text).insert(caret, keys));
     QCOMPARE(letters(*rtf), expand(runs));
+}
+
+void TestEmbeddedColours::returnEndsALineComment() {
+    load(QStringLiteral("<script>a//b</script>"), true);
+    QCOMPARE(letters(*rtf), expand(QStringLiteral("T8k1c3T9")));
+    rtf->setSelStart(11); // before the "b"
+    QTest::keyClick(rtf, Qt::Key_Return);
+    QCOMPARE(rtf->text(), QStringLiteral("<script>a//\r\nb</script>"));
+    // The comment ends with its line; the "b" on the new one is code again.
+    QCOMPARE(letters(*rtf).mid(8, 3), QStringLiteral("kcc"));
+    QCOMPARE(letters(*rtf).at(13), u'k');
 }
 
 void TestEmbeddedColours::typingWithSwitchOffAsBefore_data() {
