@@ -319,6 +319,8 @@ void frmDocument::SetPreviewBeside(bool shown) {
     }
     Beside->setVisible(shown);
     Form_Resize();
+    // The text wraps anew at its new width: the caret stays in view once it has.
+    QTimer::singleShot(0, rtfText, [text = rtfText] { text->ensureCursorVisible(); });
 }
 
 bool frmDocument::PreviewBesideShown() const {

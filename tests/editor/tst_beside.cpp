@@ -84,6 +84,7 @@ private slots:
     void elementNumbers();
 
     void menuAndKeysSplitTheWindow();
+    void theCaretStaysInViewAcrossTheSplit();
     void followsTheTyping();
     void refreshKeepsTheScrollPosition_data();
     void refreshKeepsTheScrollPosition();
@@ -178,6 +179,21 @@ void TestBeside::elementNumbers() {
         QString plainBefore = before;
         plainBefore.remove(QRegularExpression(QStringLiteral(" data-nordig-n=\"\\d+\"")));
         QCOMPARE(rtf.toOffset(start), int(plainBefore.lastIndexOf(u'<')));
+    }
+}
+
+void TestBeside::theCaretStaysInViewAcrossTheSplit() {
+    QString page;
+    for (int i = 0; i < 300; ++i)
+        page +=
+            QStringLiteral("<p>a line of text that wraps once the text is half as wide</p>\r\n");
+    platform::RichTextBox* rtf = doc->rtfText;
+    rtf->setText(page);
+    rtf->setSelStart(rtf->textLength());
+    rtf->ensureCursorVisible();
+    for (const bool shown : {true, false}) {
+        doc->SetPreviewBeside(shown);
+        QTRY_VERIFY(rtf->viewport()->rect().contains(rtf->cursorRect().center()));
     }
 }
 
