@@ -86,9 +86,9 @@ void BrowserView::Navigate(const QString& path, const QString& encodingName) {
 }
 
 void BrowserView::ShowDocument(const QString& filePath, const QString& text,
-                               const platform::TextEncoding& encoding) {
+                               const platform::TextEncoding& encoding, bool keepOrigin) {
     if (filePath.isEmpty()) return Navigate(PreviewFilePath(), encoding.name);
-    load(m_site.Publish(filePath, text, encoding), encoding.name);
+    load(m_site.Publish(filePath, text, encoding, keepOrigin), encoding.name);
 }
 
 void BrowserView::load(const QUrl& url, const QString& encodingName) {

@@ -55,9 +55,11 @@ public:
     void Navigate(const QString& path, const QString& encodingName = QStringLiteral("UTF-8"));
     // Shows a document's text: one with a file as the page of that file on the preview's
     // scheme, so the files of its folder load with it; one without (filePath empty) from the
-    // preview file, which the caller has written.
+    // preview file, which the caller has written. With keepOrigin, a new version of the file
+    // shown last keeps its address (PreviewSite::Publish), so the last one stays on screen
+    // until it draws.
     void ShowDocument(const QString& filePath, const QString& text,
-                      const platform::TextEncoding& encoding);
+                      const platform::TextEncoding& encoding, bool keepOrigin = false);
     // The engine's control (a QWebEngineView), nullptr before the first preview. It is a
     // window of its own, shown in this control's area through a window container.
     QWidget* engineWidget() const { return m_engine; }

@@ -207,8 +207,9 @@ void PreviewBeside::load() {
     m_element = ElementAt(text, *m_doc.Markup, text.textCursor().position());
     const QString page = NumberElements(text, *m_doc.Markup);
     m_browser->SetLoadScript(loadScript());
+    // A saved page's versions keep one origin, so the last stays painted until the next has.
     if (!m_doc.FilePath.isEmpty())
-        return m_browser->ShowDocument(m_doc.FilePath, page, m_doc.Encoding);
+        return m_browser->ShowDocument(m_doc.FilePath, page, m_doc.Encoding, true);
     QString reason;
     if (!platform::ensurePrivateDir(platform::privateCacheDir(), &reason) ||
         !WriteTextTo(m_file, page, &reason, m_doc.Encoding)) {

@@ -206,15 +206,20 @@ PreviewSite::~PreviewSite() {
 }
 
 QUrl PreviewSite::Publish(const QString& documentPath, const QString& text,
-                          const platform::TextEncoding& encoding) {
-    // A new origin for every preview: the engine keeps what a page loaded by its address, and
-    // a stylesheet or picture changed on the disk since must show as it is now.
-    sites().remove(m_token);
-    quint32 words[4];
-    QRandomGenerator::system()->fillRange(words);
-    m_token = QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex();
+                          const platform::TextEncoding& encoding, bool keepOrigin) {
     const QString path = QDir::cleanPath(QFileInfo(documentPath).absoluteFilePath());
+    const auto last = sites().constFind(m_token);
+    if (!keepOrigin || last == sites().constEnd() || last->documentPath != path) {
+        // Otherwise a new origin for every preview: nothing of the engine's that is kept by
+        // address carries over to it.
+        sites().remove(m_token);
+        quint32 words[4];
+        QRandomGenerator::system()->fillRange(words);
+        m_token = QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex();
+    }
+    // A fresh start either way: the files are read again as they are now.
     Site& site = sites()[m_token];
+    site = Site();
     site.documentPath = path;
     site.root = SiteRootFor(QFileInfo(path).absolutePath());
     site.text = text;

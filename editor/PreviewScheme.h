@@ -7,7 +7,8 @@
 //   - the files of the site the page belongs to (editor/PreviewFiles.h);
 //   - pictures outside it that the page's text names (an image tag the file list inserted).
 // A page of one window cannot name the other windows' tokens, and requests from any origin but
-// the window's own page are refused.
+// the window's own page are refused. The beside preview's successive versions of one document
+// share a token (the files are sent with no-store, so what changed on the disk still shows).
 
 #include "platform/BrowserEngine.h"
 #include "platform/Encoding.h"
@@ -28,9 +29,11 @@ public:
 
     // Serves the text, in the encoding as its file would hold it, as the page of the document
     // at documentPath, the files of its site with it, under a new token (the last one's stop
-    // answering); returns the page's URL.
+    // answering); returns the page's URL. With keepOrigin, a new version of the page last
+    // published for that path keeps its token and URL: loading it is a navigation within one
+    // origin, during which the engine keeps the last version on screen until the new one draws.
     QUrl Publish(const QString& documentPath, const QString& text,
-                 const platform::TextEncoding& encoding);
+                 const platform::TextEncoding& encoding, bool keepOrigin = false);
     // The page has loaded: the copies of its files kept meanwhile go, and what it asks for
     // later is read as it is sent.
     void Loaded();

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QImage>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -75,6 +76,16 @@ class TestBeside : public QObject {
         return spy.wait(kLoadTimeout) || !spy.isEmpty();
     }
     QString js(const QString& script) const { return evalJs(engine(), script).toString(); }
+    // The origin of the page a browser control shows, asked through the control itself.
+    static QString originOf(editor::BrowserView* view) {
+        QString origin;
+        bool done = false;
+        view->RunScript(QStringLiteral("window.location.origin"), [&](const QVariant& v) {
+            origin = v.toString();
+            done = true;
+        });
+        return QTest::qWaitFor([&] { return done; }, kLoadTimeout) ? origin : QString();
+    }
 
 private slots:
     void init();
@@ -94,6 +105,8 @@ private slots:
     void widths_data();
     void widths();
     void savedPageLoadsItsOwnFiles();
+    void savedPageKeepsItsOriginBeside();
+    void filesChangedOnDiskShowInTheNextVersion();
     void viewTabAndF12AsBefore();
 };
 
@@ -253,7 +266,8 @@ void TestBeside::followsTheTyping() {
 void TestBeside::refreshKeepsTheScrollPosition_data() {
     QTest::addColumn<bool>("saved");
     QTest::newRow("new document") << false;
-    // Each version of a saved page has an address of its own: nothing of the engine's keeps it.
+    // A saved page's versions share an address: the engine's own restoring must not get in the
+    // way.
     QTest::newRow("saved document") << true;
 }
 
@@ -404,6 +418,70 @@ void TestBeside::savedPageLoadsItsOwnFiles() {
              QStringLiteral("rgb(9, 8, 7)"));
     // The page's scripts still cannot read other files, the beside preview's copy included.
     QCOMPARE(js("typeof window.__nordigBeside"), QStringLiteral("undefined"));
+}
+
+void TestBeside::savedPageKeepsItsOriginBeside() {
+    QTemporaryDir tmp;
+    doc->FilePath = tmp.filePath("page.html");
+    QVERIFY(showWith(QStringLiteral("<p id=t>one</p>"), 11));
+    const QString beside = originOf(doc->Beside->Browser());
+    QVERIFY2(beside.startsWith(QLatin1String("nordig-preview://p")), qPrintable(beside));
+    // The next version is a navigation within the same origin, which keeps the last one painted
+    // until it paints.
+    QTest::keyClicks(doc->rtfText, QStringLiteral(" two"));
+    QVERIFY(waitRefreshed());
+    QCOMPARE(js("document.getElementById('t').textContent"), QStringLiteral("one two"));
+    QCOMPARE(originOf(doc->Beside->Browser()), beside);
+    // The View tab's previews still get an origin of their own each time.
+    QStringList tab;
+    for (int i = 0; i < 2; ++i) {
+        QSignalSpy loaded(doc->View, &editor::BrowserView::loadFinished);
+        QTest::keyClick(doc->rtfText, Qt::Key_F12);
+        QVERIFY(!doc->View->isHidden());
+        QVERIFY(loaded.wait(kLoadTimeout) || !loaded.isEmpty());
+        tab << originOf(doc->View);
+        QVERIFY2(tab.last().startsWith(QLatin1String("nordig-preview://p")),
+                 qPrintable(tab.last()));
+        QTest::keyClick(doc->View->focusProxy() ? doc->View->focusProxy() : doc->View, Qt::Key_F12);
+        QVERIFY(doc->View->isHidden());
+    }
+    QVERIFY(tab.at(0) != tab.at(1));
+    QVERIFY(!tab.contains(beside));
+    // Another document path is another site.
+    doc->FilePath = tmp.filePath("other.html");
+    QTest::keyClicks(doc->rtfText, QStringLiteral(" three"));
+    QVERIFY(waitRefreshed());
+    QVERIFY(originOf(doc->Beside->Browser()) != beside);
+}
+
+void TestBeside::filesChangedOnDiskShowInTheNextVersion() {
+    QTemporaryDir tmp;
+    const auto write = [&](const QString& rgb, int width) {
+        QFile css(tmp.filePath("look.css"));
+        if (!css.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+        css.write(QStringLiteral("p { color: rgb(%1); }").arg(rgb).toLatin1());
+        css.close();
+        QImage pic(width, 2, QImage::Format_RGB32);
+        pic.fill(Qt::red);
+        return pic.save(tmp.filePath("pic.png"));
+    };
+    QVERIFY(write(QStringLiteral("9, 8, 7"), 3));
+    doc->FilePath = tmp.filePath("page.html");
+    const QString page = QStringLiteral("<link rel=stylesheet href=look.css><img id=i src=pic.png>"
+                                        "<p id=t>one</p>");
+    QVERIFY(showWith(page, int(page.size()) - 4));
+    const QString origin = originOf(doc->Beside->Browser());
+    QCOMPARE(js("getComputedStyle(document.getElementById('t')).color"),
+             QStringLiteral("rgb(9, 8, 7)"));
+    QCOMPARE(js("String(document.getElementById('i').naturalWidth)"), QStringLiteral("3"));
+    QVERIFY(write(QStringLiteral("1, 2, 3"), 5));
+    QTest::keyClicks(doc->rtfText, QStringLiteral(" two"));
+    QVERIFY(waitRefreshed());
+    QCOMPARE(js("document.getElementById('t').textContent"), QStringLiteral("one two"));
+    QCOMPARE(originOf(doc->Beside->Browser()), origin);
+    QCOMPARE(js("getComputedStyle(document.getElementById('t')).color"),
+             QStringLiteral("rgb(1, 2, 3)"));
+    QCOMPARE(js("String(document.getElementById('i').naturalWidth)"), QStringLiteral("5"));
 }
 
 void TestBeside::viewTabAndF12AsBefore() {
