@@ -3,6 +3,7 @@
 #include "app/PageTemplates.h"
 #include "editor/EditingKeys.h"
 #include "platform/TextCodec.h"
+#include "platform/TextControl.h"
 #include "platform/Twips.h"
 #include "platform/WindowPos.h"
 
@@ -23,10 +24,6 @@ constexpr int ShownWidth = 405, ShownHeight = 250;     // pixels, as the load st
 constexpr int BackColor = 4194304;                     // 0x00BBGGRR: dark blue
 constexpr int PictureWidth = 975, PictureHeight = 855;
 constexpr int ButtonTop = 3000, ButtonHeight = 375;
-
-QColor fromColorNumber(int bgr) {
-    return QColor(bgr & 0xff, (bgr >> 8) & 0xff, (bgr >> 16) & 0xff);
-}
 } // namespace
 
 QPointer<frmFrontEdit> frmFrontEdit::s_current;
@@ -82,7 +79,7 @@ frmFrontEdit::frmFrontEdit(QWidget* parent)
     setAttribute(Qt::WA_QuitOnClose, false);
 
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, fromColorNumber(BackColor));
+    pal.setColor(QPalette::Window, platform::colorOf(BackColor));
     setPalette(pal);
     setAutoFillBackground(true);
     resize(platform::twips::toPixelsX(DesignWidth), platform::twips::toPixelsY(DesignHeight));

@@ -16,10 +16,6 @@ namespace {
 const QString App = QStringLiteral("NordigHTML");
 const QString Section = QStringLiteral("Colours");
 
-QColor fromNumber(int n) {
-    return QColor(n & 0xff, (n >> 8) & 0xff, (n >> 16) & 0xff);
-}
-
 // The dark scheme's shade of each role: light enough to read on its background.
 struct Shade {
     int stored;
@@ -59,7 +55,7 @@ ColourScheme LightScheme() {
     s.background = Qt::white;
     s.text = Qt::black;
     for (const Shade& shade : shades())
-        s.shown.emplace_back(shade.stored, fromNumber(shade.stored));
+        s.shown.emplace_back(shade.stored, platform::colorOf(shade.stored));
     return s;
 }
 
@@ -115,7 +111,7 @@ void ApplyScheme(platform::RichTextBox& rtf, const ColourScheme& scheme) {
     rtf.setPalette(pal);
     std::vector<std::pair<int, int>> map;
     for (const auto& [stored, colour] : scheme.shown) {
-        const int shown = colour.red() | (colour.green() << 8) | (colour.blue() << 16);
+        const int shown = platform::colorNumber(colour.red(), colour.green(), colour.blue());
         if (shown != stored) map.emplace_back(stored, shown);
     }
     rtf.setShownColors(std::move(map));

@@ -20,11 +20,11 @@ int colorNumber(int red, int green, int blue) {
     return (red & 0xff) | ((green & 0xff) << 8) | ((blue & 0xff) << 16);
 }
 
-namespace {
-
-QColor toQColor(int n) {
+QColor colorOf(int n) {
     return QColor(n & 0xff, (n >> 8) & 0xff, (n >> 16) & 0xff);
 }
+
+namespace {
 
 // Text never coloured reads as colour 0.
 int asNumber(int stored) {
@@ -404,7 +404,7 @@ void RichTextBox::showColors() {
             // The run that ends the line runs on past it, so that keys typed at the line's end
             // in its colour leave the line's formats as they were.
             range.length = to == chars ? OpenEnd - from : to - from;
-            range.format.setForeground(toQColor(shownColor(spans[i].color)));
+            range.format.setForeground(colorOf(shownColor(spans[i].color)));
             ranges.append(range);
         }
         QTextLayout* layout = b.layout();

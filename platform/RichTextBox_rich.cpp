@@ -15,10 +15,6 @@ namespace {
 const QString kRtfMime = QStringLiteral("text/rtf");
 const QString kRtfAppMime = QStringLiteral("application/rtf");
 
-QColor toQColor(int n) {
-    return QColor(n & 0xff, (n >> 8) & 0xff, (n >> 16) & 0xff);
-}
-
 } // namespace
 
 RtfText RichTextBox::richRange(int from, int length) const {
@@ -150,7 +146,7 @@ std::unique_ptr<QTextDocument> RichTextBox::printDocument() const {
         c.setPosition(a);
         c.setPosition(b, QTextCursor::KeepAnchor);
         QTextCharFormat f;
-        f.setForeground(toQColor(r.color));
+        f.setForeground(colorOf(r.color));
         c.mergeCharFormat(f);
     }
     c.endEditBlock();

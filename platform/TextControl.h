@@ -7,6 +7,8 @@
 // Colours are 0x00BBGGRR numbers.
 
 #include <QString>
+
+class QColor;
 #include <optional>
 
 namespace platform {
@@ -95,5 +97,6 @@ public:
 
 // Converts between colour numbers (0x00BBGGRR) and Qt colours.
 int colorNumber(int red, int green, int blue);
+QColor colorOf(int number);
 
 } // namespace platform
