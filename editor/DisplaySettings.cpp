@@ -13,12 +13,13 @@ namespace {
 const QString App = QStringLiteral("NordigHTML");
 const QString Section = QStringLiteral("Editing");
 
-QString get(const char* key) {
-    return platform::GetSetting(App, Section, QString::fromLatin1(key)).trimmed();
-}
 } // namespace
 
 DisplaySettings DisplaySettings::Read() {
+    const QHash<QString, QString> stored = platform::GetSettings(App, Section);
+    auto get = [&stored](const char* key) {
+        return stored.value(QString::fromLatin1(key)).trimmed();
+    };
     DisplaySettings s;
     if (const QString f = get("FontName"); !f.isEmpty()) s.fontFamily = f;
     bool ok = false;

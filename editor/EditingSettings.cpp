@@ -12,10 +12,9 @@ namespace {
 const QString App = QStringLiteral("NordigHTML");
 const QString Section = QStringLiteral("Editing");
 
-bool readSwitch(const QString& key) {
-    // Anything but "false" keeps the aid on, as an absent key does.
-    return platform::GetSetting(App, Section, key, QStringLiteral("true")).trimmed().toLower() !=
-           QLatin1String("false");
+// Anything but "false" keeps the aid on, as an absent key does.
+bool isOn(const QHash<QString, QString>& stored, const QString& key) {
+    return stored.value(key).trimmed().toLower() != QLatin1String("false");
 }
 
 QString text(bool on) {
@@ -25,13 +24,14 @@ QString text(bool on) {
 } // namespace
 
 EditingSettings EditingSettings::Read() {
+    const QHash<QString, QString> stored = platform::GetSettings(App, Section);
     EditingSettings s;
-    s.closeTags = readSwitch(QStringLiteral("CloseTags"));
-    s.autoIndent = readSwitch(QStringLiteral("AutoIndent"));
-    s.completion = readSwitch(QStringLiteral("Completion"));
-    s.embeddedColours = readSwitch(QStringLiteral("EmbeddedColours"));
-    s.validate = readSwitch(QStringLiteral("Validate"));
-    s.spelling = readSwitch(QStringLiteral("Spelling"));
+    s.closeTags = isOn(stored, QStringLiteral("CloseTags"));
+    s.autoIndent = isOn(stored, QStringLiteral("AutoIndent"));
+    s.completion = isOn(stored, QStringLiteral("Completion"));
+    s.embeddedColours = isOn(stored, QStringLiteral("EmbeddedColours"));
+    s.validate = isOn(stored, QStringLiteral("Validate"));
+    s.spelling = isOn(stored, QStringLiteral("Spelling"));
     return s;
 }
 

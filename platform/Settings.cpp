@@ -32,6 +32,15 @@ void SaveSettings(const QString& appName, const QString& section,
     s.sync();
 }
 
+QHash<QString, QString> GetSettings(const QString& appName, const QString& section) {
+    QSettings s(appName, appName);
+    s.beginGroup(section);
+    QHash<QString, QString> out;
+    for (const QString& key : s.childKeys())
+        out.insert(key, s.value(key).toString());
+    return out;
+}
+
 QString singleToText(float value) {
     // Seven significant digits, the precision of a single; whole numbers carry no point.
     return QString::number(double(value), 'g', 7);
