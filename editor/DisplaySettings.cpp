@@ -12,7 +12,6 @@ namespace editor {
 namespace {
 const QString App = QStringLiteral("NordigHTML");
 const QString Section = QStringLiteral("Editing");
-
 } // namespace
 
 DisplaySettings DisplaySettings::Read() {
