@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QVariant>
 #include <algorithm>
 #include <functional>
@@ -36,6 +37,8 @@ class QPlainTextDocumentLayout;
 class QPrinter;
 
 namespace platform {
+
+class PlainLayout;
 
 class RichTextBox : public QPlainTextEdit, public ITextControl {
     Q_OBJECT
@@ -296,6 +299,9 @@ private:
     };
     std::optional<Split> splitPackedBlock(QTextCursor& cursor);
     void endSplit(QTextCursor& cursor, const Split& split, int at, int inserted);
+    // Tells the layout that the next change splits the block, so that it repaints only where
+    // the block was.
+    void expectQuietSplit(const QTextBlock& block, const std::vector<int>& packedBreaks);
     void applyWrapMargin();
     void flushPaint();
     void applySelection(int start, int length);
@@ -311,6 +317,10 @@ private:
     void paintRuns(const std::vector<ColorStore::Run>& runs, int line, int lineStart);
     void exchangeColors(std::vector<ColorStore::Saved>& saved);
     void showColors();
+    // The formats a line's colours give its layout.
+    QList<QTextLayout::FormatRange> lineFormats(const QTextBlock& block, int number) const;
+    // Gives a line's layout its colours now, without laying it out: the next layout has them.
+    void formatLine(const QTextBlock& block);
     bool m_painting = false; // showColors runs for the paint that follows
     int storedColor(int docPosition) const;
     // The colour typed text takes at a position: the character's before it (at the start of a
@@ -388,8 +398,9 @@ private:
     void watchCaret();
     void caretOutOfFolds();
     // The plain layout, but a folded block's geometry is asked for without laying it out (the
-    // toolkit's paint asks it of every hidden block it passes).
-    static QPlainTextDocumentLayout* newLayout(QTextDocument* doc);
+    // toolkit's paint asks it of every hidden block it passes), and a line an edit changes gets
+    // its colours before it is laid out again (platform/PlainLayout.h).
+    PlainLayout* newLayout(QTextDocument* doc);
 
     // The text: its document, line table and colours (platform/TextContent.h).
     TextContent m_text;

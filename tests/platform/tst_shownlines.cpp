@@ -1,0 +1,151 @@
+// What the text control shows after a key: each line on screen in its characters' colours
+// (the colours reach a changed line before it is laid out again), and the first key in a block
+// of packed lines repaints where that block was, not the whole view, with the scroll bar left
+// as it was.
+
+#include "EditKeys.h"
+#include "TestMain.h"
+#include "platform/RichTextBox.h"
+
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextLayout>
+
+using platform::RichTextBox;
+
+namespace {
+
+// 60 lines "line 1 ..", each in colours of its own: three runs a line, a fourth on its break.
+QString colouredText(RichTextBox& rtf) {
+    QStringList lines;
+    for (int i = 1; i <= 60; ++i)
+        lines << QStringLiteral("line %1 <b>text</b> more").arg(i);
+    const QString text = lines.join(QStringLiteral("\r\n"));
+    rtf.setText(text);
+    rtf.setColoring(true);
+    int at = 0;
+    for (int i = 0; i < lines.size(); ++i) {
+        const int length = int(lines[i].size());
+        const int cuts[] = {0, 7, 18, length, length + 2};
+        for (int c = 0; c + 1 < 5; ++c) {
+            rtf.setSelStart(at + cuts[c]);
+            rtf.setSelLength(cuts[c + 1] - cuts[c]);
+            rtf.setSelColor(0x101010 * (c + 1) + i);
+        }
+        at += length + 2;
+    }
+    rtf.setColoring(false);
+    return text;
+}
+
+// Every character of the lines on screen shows in the colour it has.
+void compareShownColours(RichTextBox& rtf) {
+    const int bottom = rtf.viewport()->height();
+    for (QTextBlock b = rtf.firstVisibleLine(); b.isValid(); b = b.next()) {
+        if (rtf.lineGeometry(b).top() > bottom) break;
+        const QList<QTextLayout::FormatRange> formats = b.layout()->formats();
+        const QString chars = b.text();
+        for (int i = 0; i < chars.size(); ++i) {
+            if (chars.at(i) == QChar(RichTextBox::PackedBreak)) continue;
+            QColor shown(Qt::black);
+            for (const QTextLayout::FormatRange& f : formats)
+                if (i >= f.start && i < f.start + f.length) shown = f.format.foreground().color();
+            const int offset = rtf.toOffset(b.position() + i);
+            if (shown != platform::colorOf(rtf.colorAt(offset)))
+                QFAIL(qPrintable(QStringLiteral("block %1, character %2 ('%3'): shown %4")
+                                     .arg(b.blockNumber())
+                                     .arg(i)
+                                     .arg(chars.at(i))
+                                     .arg(shown.name())));
+        }
+    }
+}
+
+} // namespace
+
+class TestShownLines : public QObject {
+    Q_OBJECT
+private slots:
+    void linesShowTheirColoursAfterKeys_data();
+    void linesShowTheirColoursAfterKeys();
+    void firstKeyInPackedLinesRepaintsTheirPlaceOnly();
+};
+
+void TestShownLines::linesShowTheirColoursAfterKeys_data() {
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("keys");
+    QTest::newRow("a letter in the middle of a run") << 3 << 9 << "x";
+    QTest::newRow("letters where two runs meet") << 4 << 7 << "xyz";
+    QTest::newRow("at a line's start") << 10 << 0 << "ab";
+    QTest::newRow("at a line's end") << 2 << 23 << "ab";
+    QTest::newRow("backspace and delete") << 5 << 10 << "BBD";
+    QTest::newRow("a break") << 6 << 12 << "R";
+}
+
+void TestShownLines::linesShowTheirColoursAfterKeys() {
+    QFETCH(int, line);
+    QFETCH(int, column);
+    QFETCH(QString, keys);
+    RichTextBox rtf;
+    rtf.resize(500, 400);
+    rtf.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rtf));
+    const QString text = colouredText(rtf);
+    QCoreApplication::processEvents();
+    int at = 0;
+    for (int i = 0; i < line; ++i)
+        at = int(text.indexOf(u'\n', at)) + 1;
+    rtf.setSelStart(at + column);
+    // Twice at the same place: the first key splits its block of packed lines, the second
+    // edits a line of its own.
+    for (int round = 0; round < 2; ++round) {
+        typeKeys(rtf, keys);
+        QCoreApplication::processEvents();
+        QVERIFY(rtf.colorsInStep());
+        compareShownColours(rtf);
+    }
+}
+
+void TestShownLines::firstKeyInPackedLinesRepaintsTheirPlaceOnly() {
+    RichTextBox rtf;
+    rtf.resize(500, 400);
+    rtf.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rtf));
+    const QString text = colouredText(rtf);
+    QCoreApplication::processEvents();
+    // Line 9 starts the second block of packed lines, below the view's top.
+    const int at = int(text.indexOf(QStringLiteral("line 10 ")));
+    rtf.setSelStart(at + 3);
+    QCoreApplication::processEvents();
+    const int blocks = rtf.document()->blockCount();
+
+    struct Painted : QObject {
+        QRegion region;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(e)->region();
+            return false;
+        }
+    } painted;
+    rtf.viewport()->installEventFilter(&painted);
+    QSignalSpy range(rtf.verticalScrollBar(), &QScrollBar::rangeChanged);
+    QSignalSpy value(rtf.verticalScrollBar(), &QScrollBar::valueChanged);
+    QTest::keyClick(&rtf, Qt::Key_X);
+    QCoreApplication::processEvents();
+    QVERIFY(rtf.document()->blockCount() > blocks);
+    QCOMPARE(range.count(), 0);
+    QCOMPARE(value.count(), 0);
+    // The packed lines' block is eight lines high; the view holds about twenty.
+    const QRect bounds = painted.region.boundingRect();
+    QVERIFY2(bounds.height() <= 8 * rtf.fontMetrics().lineSpacing() + 2,
+             qPrintable(QStringLiteral("repainted %1 of %2 pixels' height")
+                            .arg(bounds.height())
+                            .arg(rtf.viewport()->height())));
+    QVERIFY(rtf.lineGeometry(rtf.document()->findBlock(rtf.toDocPosition(at))).top() >=
+            bounds.top() - 1);
+    compareShownColours(rtf);
+}
+
+NORDIG_TEST_MAIN(TestShownLines)
+#include "tst_shownlines.moc"
