@@ -276,6 +276,7 @@ void RichTextBox::endSplit(QTextCursor& c, const Split& split, int at, int inser
     m_text.colors.paint(split.block, split.position, runs);
     // The caret's line is laid out next (to show the caret): with its colours.
     formatLine(c.block());
+    keepShaped(c.block());
 }
 
 void RichTextBox::expectQuietSplit(const QTextBlock& b, const std::vector<int>& seps) {
@@ -356,6 +357,7 @@ void RichTextBox::keyPressEvent(QKeyEvent* e) {
     m_ownKeyStep = false;
     endAction();
     boundHistory();
+    keepShaped(textCursor().block());
     int code = keyCodeOf(e);
     int shift = shiftStateOf(e->modifiers());
     // A modifier key going down counts as held in its own key-down.

@@ -286,6 +286,11 @@ private:
     // layout itself.
     static constexpr int KeptLayoutLength = 65536;
     void keepLongLayouts(int position, int added);
+    // The line the caret types in keeps its shaped text between the layout an edit makes and
+    // the paint and caret that follow, which would each shape it again; the line it leaves
+    // drops its own (a page of kept lines would hold much memory).
+    void keepShaped(const QTextBlock& block);
+    QTextCursor m_shaped; // at the start of the line that keeps it
     void onContentsChange(int position, int removed, int added);
     void insertTyped(const QString& text);
     // Typing goes on where it starts: the block of packed lines a key lands in is split into one

@@ -70,6 +70,7 @@ private slots:
     void linesShowTheirColoursAfterKeys_data();
     void linesShowTheirColoursAfterKeys();
     void firstKeyInPackedLinesRepaintsTheirPlaceOnly();
+    void onlyTheLineTypedInKeepsItsShapes();
 };
 
 void TestShownLines::linesShowTheirColoursAfterKeys_data() {
@@ -144,6 +145,33 @@ void TestShownLines::firstKeyInPackedLinesRepaintsTheirPlaceOnly() {
                             .arg(rtf.viewport()->height())));
     QVERIFY(rtf.lineGeometry(rtf.document()->findBlock(rtf.toDocPosition(at))).top() >=
             bounds.top() - 1);
+    compareShownColours(rtf);
+}
+
+// The line typed in keeps its shaped text for the paint after each key; a line the caret has
+// left gives it up, so typing over a whole page holds no more than one line's.
+void TestShownLines::onlyTheLineTypedInKeepsItsShapes() {
+    RichTextBox rtf;
+    rtf.resize(500, 400);
+    rtf.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rtf));
+    const QString text = colouredText(rtf);
+    QCoreApplication::processEvents();
+    QList<QTextBlock> typedIn;
+    for (const int line : {3, 20, 40, 12}) {
+        int at = 0;
+        for (int i = 0; i < line; ++i)
+            at = int(text.indexOf(u'\n', at)) + 1;
+        rtf.setSelStart(at + 2);
+        QTest::keyClicks(&rtf, QStringLiteral("xy"));
+        typedIn << rtf.textCursor().block();
+        QCoreApplication::processEvents();
+    }
+    int keeping = 0;
+    for (QTextBlock b = rtf.document()->begin(); b.isValid(); b = b.next())
+        if (b.layout()->cacheEnabled()) ++keeping;
+    QCOMPARE(keeping, 1);
+    QVERIFY(typedIn.last().layout()->cacheEnabled());
     compareShownColours(rtf);
 }
 
