@@ -1,6 +1,7 @@
 #include "platform/RichTextBox.h"
 
 #include "platform/PlainLayout.h"
+#include "platform/SteadyScrollBar.h"
 
 #include "platform/KeyCodes.h"
 #include "platform/Twips.h"
@@ -29,6 +30,7 @@ RichTextBox::RichTextBox(QWidget* parent) : QPlainTextEdit(parent) {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     // A scroll bar that comes and goes with the wrapping can make a narrow control relayout
     // forever; keep the vertical one and never need the horizontal one.
+    setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical, this));
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Opaque, so that a repaint of the text does not first repaint the widgets under the control.

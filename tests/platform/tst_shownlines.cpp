@@ -7,6 +7,8 @@
 #include "TestMain.h"
 #include "platform/RichTextBox.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextBlock>
@@ -71,6 +73,7 @@ private slots:
     void linesShowTheirColoursAfterKeys();
     void firstKeyInPackedLinesRepaintsTheirPlaceOnly();
     void onlyTheLineTypedInKeepsItsShapes();
+    void scrollBarRepaintsWhenItsHandleMoves();
 };
 
 void TestShownLines::linesShowTheirColoursAfterKeys_data() {
@@ -173,6 +176,62 @@ void TestShownLines::onlyTheLineTypedInKeepsItsShapes() {
     QCOMPARE(keeping, 1);
     QVERIFY(typedIn.last().layout()->cacheEnabled());
     compareShownColours(rtf);
+}
+
+// A line more or less on a long page moves the scroll bar's handle by less than a pixel: the bar
+// is not painted again; a change that moves it is, and the bar on screen is the bar as it is.
+void TestShownLines::scrollBarRepaintsWhenItsHandleMoves() {
+    RichTextBox rtf;
+    rtf.resize(300, 200);
+    rtf.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rtf));
+    QScrollBar* bar = rtf.verticalScrollBar();
+    struct Paints : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++count;
+            return false;
+        }
+    } paints;
+    bar->installEventFilter(&paints);
+    auto shownAsItIs = [&] {
+        const QPoint at = bar->mapTo(&rtf, QPoint(0, 0));
+        const QImage onScreen =
+            QGuiApplication::primaryScreen()
+                ->grabWindow(rtf.winId(), at.x(), at.y(), bar->width(), bar->height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        return onScreen == bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    QStringList lines;
+    for (int i = 0; i < 5000; ++i)
+        lines << QStringLiteral("line %1").arg(i);
+    rtf.setText(lines.join(QStringLiteral("\r\n")));
+    rtf.setSelStart(rtf.textLength());
+    rtf.ensureCursorVisible();
+    QCoreApplication::processEvents();
+    QVERIFY(shownAsItIs());
+
+    // A break at the end: one line more, the handle where it was.
+    const int maximum = bar->maximum();
+    paints.count = 0;
+    QTest::keyClick(&rtf, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QVERIFY(bar->maximum() > maximum);
+    QCOMPARE(paints.count, 0);
+    QVERIFY(shownAsItIs());
+
+    // Half the page up: the handle moves.
+    bar->setValue(bar->maximum() / 2);
+    QCoreApplication::processEvents();
+    QVERIFY(paints.count > 0);
+    QVERIFY(shownAsItIs());
+    // A short text: the handle fills the bar.
+    paints.count = 0;
+    rtf.setText(QStringLiteral("one line"));
+    QCoreApplication::processEvents();
+    QVERIFY(paints.count > 0);
+    QVERIFY(shownAsItIs());
 }
 
 NORDIG_TEST_MAIN(TestShownLines)
