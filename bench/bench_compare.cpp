@@ -10,7 +10,11 @@
 //   bench_compare --keys [page]   only this program's keys at 36 places, many times (to profile;
 //                                 SMALL_ONLY=1 for the 2 KB page's alone, against the widget,
 //                                 SMALL_ONLY=n for n rounds of them, OURS_ONLY=1 without the
-//                                 widget, PAINTS=1 to print each paint; each key is marked)
+//                                 widget, PAINTS=1 to print each paint; each key is marked;
+//                                 TIMING=1 to split each key's time into its handling and the
+//                                 paints of each widget; PLAIN=1 to add the toolkit's plain
+//                                 text widget, uncoloured)
+//   AIDS_OFF=1                    this program's editing aids off (completion, closing tags...)
 //   bench_compare --embedded [page]   the pass and keys in a script, embedded colours off and on
 
 #include "PageFile.h"
@@ -30,6 +34,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMainWindow>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -38,10 +43,19 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <unistd.h>
 #include <vector>
 
 namespace {
+
+// TIMING=1: this program's keys split into the key's handling and its paint, and the paint into
+// the widgets it reaches (each timed to the next widget's paint, so with what lies between).
+struct KeyTimes {
+    std::vector<double> handling, paint;
+    bool painting = false;
+    std::map<QString, std::vector<double>> widgets;
+} keyTimes;
 
 constexpr int Runs = 7;
 constexpr int LargeSize = 8600 * 1000;
@@ -86,14 +100,23 @@ struct Ours {
     }
     void setText(const QString& text) {
         rtf = main.activeDocument()->rtfText;
+        if (qEnvironmentVariableIsSet("AIDS_OFF"))
+            main.activeDocument()->Editing = editor::EditingSettings::AllOff();
         rtf->setText(text);
         ColorCode::ColorDocument(*rtf, nullptr);
         rtf->setSelStart(rtf->textLength());
         settle();
     }
     void key() {
+        QElapsedTimer t;
+        t.start();
         QTest::keyClick(rtf, Qt::Key_A);
+        keyTimes.handling.push_back(double(t.nsecsElapsed()) / 1e3);
+        t.start();
+        keyTimes.painting = true;
         QCoreApplication::processEvents();
+        keyTimes.painting = false;
+        keyTimes.paint.push_back(double(t.nsecsElapsed()) / 1e3);
     }
     void keyOnly() { QTest::keyClick(rtf, Qt::Key_A); }
     void caretTo(int /*line*/, int offset) {
@@ -140,6 +163,34 @@ struct Scintilla {
     }
     void caretAt(int line, int column, int /*offset*/) {
         editor->setCursorPosition(line, column);
+        editor->ensureCursorVisible();
+    }
+};
+
+// ---- the toolkit's plain text widget, uncoloured, as a floor (PLAIN=1) ---------------------
+
+struct Plain {
+    QMainWindow window;
+    QPlainTextEdit* editor = new QPlainTextEdit;
+    Plain() {
+        window.setCentralWidget(editor);
+        window.resize(900, 700);
+        window.show();
+        (void)QTest::qWaitForWindowExposed(&window);
+        editor->setFocus();
+        settle();
+    }
+    void setText(const QString& text) {
+        editor->setPlainText(text);
+        settle();
+    }
+    void key() {
+        QTest::keyClick(editor, Qt::Key_A);
+        QCoreApplication::processEvents();
+    }
+    void keyOnly() { QTest::keyClick(editor, Qt::Key_A); }
+    void caretTo(int line, int /*offset*/) {
+        editor->setTextCursor(QTextCursor(editor->document()->findBlockByNumber(line)));
         editor->ensureCursorVisible();
     }
 };
@@ -333,6 +384,25 @@ int main(int argc, char** argv) {
             }
         } paints;
         if (qEnvironmentVariableIsSet("PAINTS")) app.installEventFilter(&paints);
+        struct Timing : QObject {
+            QElapsedTimer t;
+            QString last;
+            bool eventFilter(QObject* o, QEvent* e) override {
+                if (!keyTimes.painting) {
+                    last.clear();
+                    return false;
+                }
+                if (e->type() != QEvent::Paint && e->type() != QEvent::UpdateRequest) return false;
+                if (!last.isEmpty())
+                    keyTimes.widgets[last].push_back(double(t.nsecsElapsed()) / 1e3);
+                last =
+                    QString::fromLatin1(o->metaObject()->className()) + u' ' + o->objectName() +
+                    (e->type() == QEvent::UpdateRequest ? QStringLiteral(" (request)") : QString());
+                t.start();
+                return false;
+            }
+        } timing;
+        if (qEnvironmentVariableIsSet("TIMING")) app.installEventFilter(&timing);
         Scintilla sci;
         std::vector<double> with, without, sciWith, sciWithout;
         const int rounds = qEnvironmentVariableIntValue("SMALL_ONLY") > 1
@@ -347,6 +417,31 @@ int main(int argc, char** argv) {
         }
         std::printf("36 places, 2 KB %.3f ms, without the paint %.3f ms\n", median(with),
                     median(without));
+        if (qEnvironmentVariableIsSet("PLAIN")) {
+            Plain plain;
+            std::vector<double> a, b;
+            for (int r = 0; r < rounds; ++r) {
+                a.push_back(spreadKeyCost(plain, small));
+                b.push_back(spreadKeyCost(plain, small, false));
+            }
+            std::printf("the plain widget: %.3f ms, without the paint %.3f ms\n", median(a),
+                        median(b));
+        }
+        if (qEnvironmentVariableIsSet("TIMING")) {
+            std::printf("text areas: this program's %dx%d, the widget's %dx%d\n",
+                        ours.rtf->viewport()->width(), ours.rtf->viewport()->height(),
+                        sci.editor->viewport()->width(), sci.editor->viewport()->height());
+            std::printf("the key's handling %.1f us, its paint %.1f us\n",
+                        median(keyTimes.handling), median(keyTimes.paint));
+            for (const auto& [widget, times] : keyTimes.widgets) {
+                double sum = 0;
+                for (const double x : times)
+                    sum += x;
+                std::printf("  %-46s %6zu paints, median %6.1f us, mean %6.1f us\n",
+                            qPrintable(widget), times.size(), median(times),
+                            sum / double(times.size()));
+            }
+        }
         if (!sciWith.empty())
             std::printf("the widget:      %.3f ms, without the paint %.3f ms\n", median(sciWith),
                         median(sciWithout));

@@ -74,6 +74,7 @@ void LineNumberArea::updateWidth(bool force, int lineCount) {
     m_width = int(std::ceil(2 * m_pad + digits * m_digitWidth)) + m_markWidth;
     m_text->setLeftMargin(isHidden() ? 0 : m_width);
     place();
+    m_shown.clear();
     update();
 }
 
@@ -84,12 +85,31 @@ void LineNumberArea::place() {
 
 void LineNumberArea::onUpdateRequest(const QRect& rect, int dy) {
     if (isHidden()) return;
-    if (dy != 0)
+    if (dy != 0) {
+        m_shown.clear();
         scroll(0, dy);
-    else
+    } else if (!showsSame(rect)) {
         update(0, rect.y(), width(), rect.height());
+    }
     // A whole new view (another document put in) may bring another line count.
     if (rect.contains(m_text->viewport()->rect())) updateWidth();
+}
+
+bool LineNumberArea::showsSame(const QRect& rect) const {
+    if (m_shown.empty()) return false;
+    const qreal top = rect.top(), bottom = rect.bottom() + 1;
+    bool same = true;
+    size_t rows = 0;
+    forEachRow(top, bottom, [&](int number, qreal rowTop, qreal rowHeight, qreal, int lineStart) {
+        if (!same) return;
+        const auto it = m_shown.find(rowTop);
+        same = it != m_shown.end() && it->second.number == number &&
+               it->second.height == rowHeight && it->second.mark == markAt(lineStart);
+        if (rowTop >= top) ++rows;
+    });
+    // And no row drawn there before is gone.
+    return same &&
+           rows == size_t(std::distance(m_shown.lower_bound(top), m_shown.upper_bound(bottom)));
 }
 
 template <class F> void LineNumberArea::forEachRow(qreal top, qreal bottom, F&& f) const {
@@ -169,11 +189,12 @@ void LineNumberArea::paintEvent(QPaintEvent* event) {
         FoldMark mark;
     };
     std::vector<Mark> marks;
+    m_shown.erase(m_shown.lower_bound(r.top()), m_shown.upper_bound(r.bottom() + 1));
     forEachRow(r.top(), r.bottom() + 1,
                [&](int number, qreal rowTop, qreal rowHeight, qreal baseline, int lineStart) {
-                   if (m_foldMark)
-                       if (const FoldMark mark = m_foldMark(lineStart); mark != NoMark)
-                           marks.push_back({rowTop, rowHeight, mark});
+                   const FoldMark mark = markAt(lineStart);
+                   if (mark != NoMark) marks.push_back({rowTop, rowHeight, mark});
+                   m_shown[rowTop] = {number, rowHeight, mark};
                    qreal x = right;
                    for (int n = number; n > 0; n /= 10) {
                        x -= m_digitAdvance[n % 10];

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <map>
 
 namespace platform {
 
@@ -63,6 +64,16 @@ private:
     std::array<qreal, 10> m_digitAdvance{};
     qreal m_digitWidth = 0; // the widest digit's
     qreal m_pad = 0;        // either side of the numbers
+    // What the paints drew, by each numbered row's top: an edit or a caret blink that leaves the
+    // numbers and marks beside it as they were needs no repaint of the gutter.
+    struct ShownRow {
+        int number;
+        qreal height;
+        FoldMark mark;
+    };
+    std::map<qreal, ShownRow> m_shown;
+    bool showsSame(const QRect& rect) const;
+    FoldMark markAt(int lineStart) const { return m_foldMark ? m_foldMark(lineStart) : NoMark; }
     std::function<FoldMark(int)> m_foldMark;
     std::function<void(int)> m_foldClick;
     int m_markWidth = 0; // the fold marks' strip, 0 without them

@@ -1,5 +1,8 @@
 #include "platform/RichTextBox.h"
 
+#include "platform/PlainLayout.h"
+#include "platform/SteadyScrollBar.h"
+
 #include "platform/KeyCodes.h"
 #include "platform/Twips.h"
 
@@ -27,6 +30,7 @@ RichTextBox::RichTextBox(QWidget* parent) : QPlainTextEdit(parent) {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     // A scroll bar that comes and goes with the wrapping can make a narrow control relayout
     // forever; keep the vertical one and never need the horizontal one.
+    setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical, this));
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Opaque, so that a repaint of the text does not first repaint the widgets under the control.
@@ -231,6 +235,7 @@ std::optional<RichTextBox::Split> RichTextBox::splitPackedBlock(QTextCursor& c) 
     const std::vector<int> seps = m_text.packedBreaks(b, n);
     if (seps.empty() || m_text.colors.lineCount() != document()->blockCount()) return std::nullopt;
     Split split{n, at, b.length(), m_text.colors.slice(n, at, at, at + b.length())};
+    expectQuietSplit(b, seps);
     const int caret = c.position();
     c.beginEditBlock();
     QTextCursor u(document());
@@ -271,6 +276,29 @@ void RichTextBox::endSplit(QTextCursor& c, const Split& split, int at, int inser
         }
     }
     m_text.colors.paint(split.block, split.position, runs);
+    // The caret's line is laid out next (to show the caret): with its colours.
+    formatLine(c.block());
+    keepShaped(c.block());
+}
+
+void RichTextBox::expectQuietSplit(const QTextBlock& b, const std::vector<int>& seps) {
+    // The lines keep their places, so only where the block was need be painted again; but with
+    // the view's top inside the block, the view would have to move to the new blocks.
+    const QTextLayout* layout = b.layout();
+    if (!layout || layout->lineCount() == 0 || !b.isVisible()) return;
+    const QTextBlock top = firstVisibleBlock();
+    const QRectF area = blockBoundingGeometry(b);
+    if (top.blockNumber() > b.blockNumber() ||
+        (top == b && area.translated(contentOffset()).top() < 0))
+        return;
+    std::vector<int> counts(seps.size() + 1, 0);
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        const int start = layout->lineAt(i).textStart();
+        ++counts[std::lower_bound(seps.begin(), seps.end(), start) - seps.begin()];
+    }
+    if (std::find(counts.begin(), counts.end(), 0) != counts.end()) return;
+    static_cast<PlainLayout*>(document()->documentLayout())
+        ->expectSplit(b.blockNumber(), std::move(counts), area);
 }
 
 void RichTextBox::insertTyped(const QString& chars) {
@@ -331,6 +359,7 @@ void RichTextBox::keyPressEvent(QKeyEvent* e) {
     m_ownKeyStep = false;
     endAction();
     boundHistory();
+    keepShaped(textCursor().block());
     int code = keyCodeOf(e);
     int shift = shiftStateOf(e->modifiers());
     // A modifier key going down counts as held in its own key-down.

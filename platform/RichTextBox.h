@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QVariant>
 #include <algorithm>
 #include <functional>
@@ -36,6 +37,8 @@ class QPlainTextDocumentLayout;
 class QPrinter;
 
 namespace platform {
+
+class PlainLayout;
 
 class RichTextBox : public QPlainTextEdit, public ITextControl {
     Q_OBJECT
@@ -283,6 +286,11 @@ private:
     // layout itself.
     static constexpr int KeptLayoutLength = 65536;
     void keepLongLayouts(int position, int added);
+    // The line the caret types in keeps its shaped text between the layout an edit makes and
+    // the paint and caret that follow, which would each shape it again; the line it leaves
+    // drops its own (a page of kept lines would hold much memory).
+    void keepShaped(const QTextBlock& block);
+    QTextCursor m_shaped; // at the start of the line that keeps it
     void onContentsChange(int position, int removed, int added);
     void insertTyped(const QString& text);
     // Typing goes on where it starts: the block of packed lines a key lands in is split into one
@@ -296,6 +304,9 @@ private:
     };
     std::optional<Split> splitPackedBlock(QTextCursor& cursor);
     void endSplit(QTextCursor& cursor, const Split& split, int at, int inserted);
+    // Tells the layout that the next change splits the block, so that it repaints only where
+    // the block was.
+    void expectQuietSplit(const QTextBlock& block, const std::vector<int>& packedBreaks);
     void applyWrapMargin();
     void flushPaint();
     void applySelection(int start, int length);
@@ -311,6 +322,10 @@ private:
     void paintRuns(const std::vector<ColorStore::Run>& runs, int line, int lineStart);
     void exchangeColors(std::vector<ColorStore::Saved>& saved);
     void showColors();
+    // The formats a line's colours give its layout.
+    QList<QTextLayout::FormatRange> lineFormats(const QTextBlock& block, int number) const;
+    // Gives a line's layout its colours now, without laying it out: the next layout has them.
+    void formatLine(const QTextBlock& block);
     bool m_painting = false; // showColors runs for the paint that follows
     int storedColor(int docPosition) const;
     // The colour typed text takes at a position: the character's before it (at the start of a
@@ -388,8 +403,9 @@ private:
     void watchCaret();
     void caretOutOfFolds();
     // The plain layout, but a folded block's geometry is asked for without laying it out (the
-    // toolkit's paint asks it of every hidden block it passes).
-    static QPlainTextDocumentLayout* newLayout(QTextDocument* doc);
+    // toolkit's paint asks it of every hidden block it passes), and a line an edit changes gets
+    // its colours before it is laid out again (platform/PlainLayout.h).
+    PlainLayout* newLayout(QTextDocument* doc);
 
     // The text: its document, line table and colours (platform/TextContent.h).
     TextContent m_text;

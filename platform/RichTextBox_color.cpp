@@ -379,50 +379,74 @@ namespace {
 constexpr int OpenEnd = 1 << 30;
 } // namespace
 
+QList<QTextLayout::FormatRange> RichTextBox::lineFormats(const QTextBlock& b, int n) const {
+    const ColorStore::Spans& spans = m_text.colors.spans(n);
+    const int chars = b.length() - 1;
+    QList<QTextLayout::FormatRange> ranges;
+    for (size_t i = 0; i < spans.size(); ++i) {
+        const int from = spans[i].start;
+        const int to = std::min(i + 1 < spans.size() ? spans[i + 1].start : chars, chars);
+        if (spans[i].color == ColorStore::Unpainted || from >= to) continue;
+        QTextLayout::FormatRange range;
+        range.start = from;
+        // The run that ends the line runs on past it, so that keys typed at the line's end in
+        // its colour leave the line's formats as they were.
+        range.length = to == chars ? OpenEnd - from : to - from;
+        range.format.setForeground(colorOf(shownColor(spans[i].color)));
+        ranges.append(range);
+    }
+    return ranges;
+}
+
+void RichTextBox::formatLine(const QTextBlock& b) {
+    if (m_applyingFormats || m_resetting || m_text.colors.lineCount() != document()->blockCount())
+        return;
+    const int n = b.blockNumber();
+    QTextLayout* layout = b.layout();
+    const QList<QTextLayout::FormatRange> ranges = lineFormats(b, n);
+    m_text.colors.markShown(n);
+    if (b.length() <= 1 || layout->formats() == ranges) return;
+    // The engine's own call: the layout's would report a change of the document.
+    layout->engine()->setFormats(ranges);
+}
+
 void RichTextBox::showColors() {
     QTextDocument* d = document();
     if (m_text.colors.lineCount() != d->blockCount()) return;
-    const QPointF offset = contentOffset();
     const qreal bottom = viewport()->height();
+    QAbstractTextDocumentLayout* documentLayout = d->documentLayout();
     QTextBlock b = firstVisibleBlock();
+    // Each line's top is the bottom of the one before: a line is measured (and so laid out)
+    // only once its colours are in.
+    qreal top = contentOffset().y();
     for (int n = b.isValid() ? b.blockNumber() : 0; b.isValid(); b = b.next(), ++n) {
         // A folded line is coloured when it shows again: asking a hidden block's geometry
         // would lay it out.
         if (!b.isVisible()) continue;
-        if (blockBoundingGeometry(b).translated(offset).top() > bottom) break;
-        if (m_text.colors.shown(n)) continue;
-        m_text.colors.markShown(n);
-        const ColorStore::Spans& spans = m_text.colors.spans(n);
-        const int chars = b.length() - 1;
-        QList<QTextLayout::FormatRange> ranges;
-        for (size_t i = 0; i < spans.size(); ++i) {
-            const int from = spans[i].start;
-            const int to = std::min(i + 1 < spans.size() ? spans[i + 1].start : chars, chars);
-            if (spans[i].color == ColorStore::Unpainted || from >= to) continue;
-            QTextLayout::FormatRange range;
-            range.start = from;
-            // The run that ends the line runs on past it, so that keys typed at the line's end
-            // in its colour leave the line's formats as they were.
-            range.length = to == chars ? OpenEnd - from : to - from;
-            range.format.setForeground(colorOf(shownColor(spans[i].color)));
-            ranges.append(range);
+        if (top > bottom) break;
+        if (!m_text.colors.shown(n)) {
+            m_text.colors.markShown(n);
+            const QList<QTextLayout::FormatRange> ranges = lineFormats(b, n);
+            QTextLayout* layout = b.layout();
+            // An empty line has nothing to colour, what its layout still holds shows nowhere,
+            // and formats the layout already holds need no new layout.
+            if (b.length() > 1 && !(ranges.isEmpty() && layout->formats().isEmpty()) &&
+                layout->formats() != ranges) {
+                if (m_painting) {
+                    // The paint lays the line out as it reaches it, once; the layout's own call
+                    // would have the document lay it out at once and the paint again.
+                    layout->engine()->setFormats(ranges);
+                } else {
+                    // Colours change no metrics, but a layout given formats must be laid out
+                    // again; that also repaints the line. The layout counts the characters
+                    // changed twice, so one character keeps the change to this line (and the
+                    // repaint to it, not the whole view).
+                    layout->setFormats(ranges);
+                    d->markContentsDirty(b.position(), 1);
+                }
+            }
         }
-        QTextLayout* layout = b.layout();
-        // An empty line has nothing to colour, and what its layout still holds shows nowhere.
-        if (chars == 0 || (ranges.isEmpty() && layout->formats().isEmpty())) continue;
-        // Formats the layout already holds need no new layout.
-        if (layout->formats() == ranges) continue;
-        if (m_painting) {
-            // The paint lays the line out as it reaches it, once; the layout's own call would
-            // have the document lay it out at once and the paint again.
-            layout->engine()->setFormats(ranges);
-            continue;
-        }
-        // Colours change no metrics, but a layout given formats must be laid out again; that
-        // also repaints the line. The layout counts the characters changed twice, so one
-        // character keeps the change to this line (and the repaint to it, not the whole view).
-        layout->setFormats(ranges);
-        d->markContentsDirty(b.position(), 1);
+        top += documentLayout->blockBoundingRect(b).height();
     }
 }
 

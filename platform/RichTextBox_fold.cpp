@@ -6,6 +6,8 @@
 
 #include "platform/RichTextBox.h"
 
+#include "platform/PlainLayout.h"
+
 #include <QPlainTextDocumentLayout>
 #include <QTextDocument>
 #include <QtGui/private/qtextdocument_p.h>
@@ -31,20 +33,14 @@ void setRecording(QTextDocument* doc, bool on) {
     QTextDocumentPrivate::get(doc)->*member(UndoEnabledTag{}) = on;
 }
 
-class FoldingLayout : public QPlainTextDocumentLayout {
-public:
-    using QPlainTextDocumentLayout::QPlainTextDocumentLayout;
-    QRectF blockBoundingRect(const QTextBlock& block) const override {
-        // What the plain layout gives a hidden block, once it has laid it out.
-        if (block.isValid() && !block.isVisible()) return QRectF();
-        return QPlainTextDocumentLayout::blockBoundingRect(block);
-    }
-};
-
 } // namespace
 
-QPlainTextDocumentLayout* RichTextBox::newLayout(QTextDocument* doc) {
-    return new FoldingLayout(doc);
+PlainLayout* RichTextBox::newLayout(QTextDocument* doc) {
+    auto* layout = new PlainLayout(doc);
+    layout->beforeRelayout = [this, doc](const QTextBlock& block) {
+        if (doc == document()) formatLine(block);
+    };
+    return layout;
 }
 
 std::pair<int, bool> RichTextBox::lineEndOf(int docPosition) const {

@@ -9,6 +9,8 @@
 
 #include "platform/RichTextBox.h"
 
+#include "platform/PlainLayout.h"
+
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPlainTextDocumentLayout>

@@ -4,6 +4,8 @@
 
 #include "platform/RichTextBox.h"
 
+#include <private/qtextengine_p.h>
+
 #include "platform/LongLines.h"
 
 #include "platform/Rtf.h"
@@ -132,6 +134,20 @@ void RichTextBox::keepLongLayouts(int position, int added) {
         if (b.length() > KeptLayoutLength) b.layout()->setCacheEnabled(true);
         if (b == last) break;
     }
+}
+
+void RichTextBox::keepShaped(const QTextBlock& b) {
+    if (!b.isValid() || !b.layout()) return;
+    if (!m_shaped.isNull() && m_shaped.document() == document()) {
+        const QTextBlock old = m_shaped.block();
+        if (old == b) return;
+        if (old.isValid() && old.length() <= KeptLayoutLength && old.layout()) {
+            old.layout()->setCacheEnabled(false);
+            old.layout()->engine()->invalidate();
+        }
+    }
+    b.layout()->setCacheEnabled(true);
+    m_shaped = QTextCursor(b);
 }
 
 void RichTextBox::fitWrapping(bool anywhere) {

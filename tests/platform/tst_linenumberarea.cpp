@@ -6,6 +6,8 @@
 #include "platform/RichTextBox.h"
 #include "platform/Twips.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <memory>
@@ -99,6 +101,8 @@ private slots:
     void paintsDigitsBesideFirstRowsOnly();
     void widthFollowsTheDigitsOfTheLineCount_data();
     void widthFollowsTheDigitsOfTheLineCount();
+    void repaintsWhereTheNumbersChange_data();
+    void repaintsWhereTheNumbersChange();
 };
 
 void TestLineNumberArea::textMakesRoomForTheGutter_data() {
@@ -281,6 +285,54 @@ void TestLineNumberArea::widthFollowsTheDigitsOfTheLineCount() {
     // The same width as a gutter that started with this many lines.
     const Shown fresh(lines(after));
     QCOMPARE(fresh.gutter->areaWidth(), widthAfter);
+}
+
+void TestLineNumberArea::repaintsWhereTheNumbersChange_data() {
+    QTest::addColumn<QString>("keys");
+    // Whether the gutter repaints: -1 where either may be right (a break in lines that do not
+    // wrap leaves every row's number where it was).
+    QTest::addColumn<int>("repaints");
+    QTest::newRow("a letter within a line") << "x" << 0;
+    QTest::newRow("a break") << "R" << -1;
+    QTest::newRow("a break and its removal") << "RB" << -1;
+    QTest::newRow("a word that wraps its line") << QStringLiteral(" word").repeated(30) << 1;
+}
+
+// What the gutter shows on screen after edits is what it would paint afresh, and an edit that
+// leaves the numbers beside it where they were repaints none of it.
+void TestLineNumberArea::repaintsWhereTheNumbersChange() {
+    QFETCH(QString, keys);
+    QFETCH(int, repaints);
+    Shown s(lines(30), {300, 400});
+    struct Paints : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++count;
+            return false;
+        }
+    } paints;
+    s.gutter->installEventFilter(&paints);
+    s.rtf->setSelStart(s.lineOffset(4) + 2);
+    QCoreApplication::processEvents();
+    paints.count = 0;
+    for (const QChar k : keys) {
+        if (k == u'R')
+            QTest::keyClick(s.rtf.get(), Qt::Key_Return);
+        else if (k == u'B')
+            QTest::keyClick(s.rtf.get(), Qt::Key_Backspace);
+        else
+            QTest::keyClick(s.rtf.get(), k.toLatin1());
+        QCoreApplication::processEvents();
+    }
+    if (repaints >= 0) QCOMPARE(paints.count > 0, repaints > 0);
+    const QImage onScreen = QGuiApplication::primaryScreen()
+                                ->grabWindow(s.rtf->winId(), s.gutter->x(), s.gutter->y(),
+                                             s.gutter->width(), s.gutter->height())
+                                .toImage()
+                                .convertToFormat(QImage::Format_RGB32);
+    const QImage fresh = s.gutter->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(onScreen.size(), fresh.size());
+    QVERIFY(onScreen == fresh);
 }
 
 NORDIG_TEST_MAIN(TestLineNumberArea)
