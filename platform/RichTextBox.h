@@ -189,6 +189,7 @@ public:
     static constexpr int BreakKindProperty = TextContent::BreakKindProperty;
     // A break's kind is CrLfKind or the character of a break one character wide.
     static constexpr char16_t CrLfKind = TextContent::CrLfKind;
+    static constexpr char16_t JoinKind = TextContent::JoinKind;
     // The property that makes a U+2028 of the text a character rather than a packed break.
     static constexpr int LiteralProperty = TextContent::LiteralProperty;
     static constexpr char16_t PackedBreak = TextContent::PackedBreak;
@@ -199,6 +200,11 @@ public:
     // How stored colours show: each (stored, shown) pair of 0x00BBGGRR numbers paints the
     // first as the second; what is stored (and copied, saved as rich text, printed) stays.
     void setShownColors(std::vector<std::pair<int, int>> map);
+
+    // ---- joined lines (RichTextBox_joins.cpp) ----
+    // Without wrapping, a very long line is held in one block again (its joins taken out, no
+    // step of its own); a new text then keeps such a line whole.
+    void setLineWrapMode(LineWrapMode mode);
 
     // ---- marks (RichTextBox_marks.cpp) ----
     // What is drawn over the text (a matching tag's highlight, a problem's or a misspelling's
@@ -284,6 +290,12 @@ private:
     static constexpr int KeptLayoutLength = 65536;
     void keepLongLayouts(int position, int added);
     void onContentsChange(int position, int removed, int added);
+    // Keys beside a join act on what is beyond it: Backspace and Delete first step over it,
+    // and a move that only crossed it goes on.
+    void stepOffJoin(QKeyEvent* e);
+    void toolkitKeyOverJoins(QKeyEvent* e);
+    // Takes every join out, where the history allows such a change; false when it does not.
+    bool unjoinLines();
     void insertTyped(const QString& text);
     // Typing goes on where it starts: the block of packed lines a key lands in is split into one
     // block per line in the key's own step (begun here), so that each further key lays out one
