@@ -338,6 +338,8 @@ private:
     // edit (a completed opener repaints the "<" first) as much as after it.
     void endEdit(QTextCursor& cursor);
     friend class StepLink;
+    // Opens the step an undo goes on from into the step below it (within an open edit block).
+    void linkToStepBelow();
     bool m_topColours = false; // the open action's step on top holds colours
     bool m_linked = false;     // an undo or redo reached a step linked to the next one
     void openAction();

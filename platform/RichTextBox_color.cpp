@@ -68,6 +68,10 @@ private:
     bool m_below;
 };
 
+void RichTextBox::linkToStepBelow() {
+    document()->appendUndoItem(new StepLink(this, true));
+}
+
 UndoTie RichTextBox::undoTieOf(const QAbstractUndoItem* item) {
     const auto* link = dynamic_cast<const StepLink*>(item);
     if (!link) return UndoTie::None;

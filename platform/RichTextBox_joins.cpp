@@ -6,6 +6,7 @@
 
 #include <QKeyEvent>
 #include <QTextDocument>
+#include <algorithm>
 
 namespace platform {
 
@@ -50,24 +51,33 @@ void RichTextBox::setLineWrapMode(LineWrapMode mode) {
 
 bool RichTextBox::unjoinLines() {
     QTextDocument* d = document();
-    // As a fold's split: no step of its own, so outside the history while there is none, or
-    // within the step on top; a recorded change would cost the redo steps.
+    // Outside the history while there is none; else a step that changes no text (the saved
+    // state stays), which an undo goes through into the step below. A recorded change would
+    // cost the redo steps.
     const bool quiet = !d->isUndoAvailable() && !d->isRedoAvailable();
     if (d->isRedoAvailable() || coloring() || m_replaceDepth > 0) return false;
+    endAction();
     std::vector<int> joins;
     for (QTextBlock b = d->begin(); b.next().isValid(); b = b.next())
         if (m_text.beforeJoin(b.blockNumber())) joins.push_back(b.position() + b.length() - 1);
+    if (joins.empty()) {
+        if (quiet) m_text.mayHaveJoins = false;
+        return true;
+    }
+    // The colours of the stretch, which the change would give the colour before it.
+    const bool colours = m_text.colors.lineCount() == d->blockCount();
+    const QTextBlock firstBlock = d->findBlock(joins.front());
+    const int line = firstBlock.blockNumber(), from = firstBlock.position();
+    const int to = joins.back() + 1;
+    const ColorStore::Spans spans =
+        colours ? m_text.colors.slice(line, from, from, to) : ColorStore::Spans{};
     const QTextCursor caret = textCursor();
     int anchor = caret.anchor(), position = caret.position();
     m_folding = true;
     if (quiet) d->setUndoRedoEnabled(false);
     QTextCursor u(d);
-    if (quiet) {
-        u.beginEditBlock();
-    } else {
-        m_joining = true;
-        u.joinPreviousEditBlock();
-    }
+    u.beginEditBlock();
+    if (!quiet) linkToStepBelow();
     for (auto it = joins.rbegin(); it != joins.rend(); ++it) {
         u.setPosition(*it);
         u.setPosition(*it + 1, QTextCursor::KeepAnchor);
@@ -76,10 +86,24 @@ bool RichTextBox::unjoinLines() {
         if (position > *it) --position;
     }
     u.endEditBlock();
-    m_joining = false;
     if (quiet) d->setUndoRedoEnabled(true);
     m_folding = false;
-    m_text.mayHaveJoins = false;
+    if (colours) {
+        // Each character keeps its colour; an undo or redo puts the colours back itself.
+        auto moved = [&joins](int p) {
+            return p - int(std::lower_bound(joins.begin(), joins.end(), p) - joins.begin());
+        };
+        std::vector<ColorStore::Run> runs;
+        for (size_t i = 0; i < spans.size(); ++i) {
+            const int a = moved(from + spans[i].start);
+            const int b = moved(i + 1 < spans.size() ? from + spans[i + 1].start : to);
+            if (a < b) runs.push_back({a, b, spans[i].color});
+        }
+        m_text.colors.paint(line, from, runs);
+        m_text.colors.forgetShown();
+    }
+    // An undo can bring the joins back.
+    if (quiet) m_text.mayHaveJoins = false;
     m_text.prefixValid = false;
     m_text.invalidateCaches();
     QTextCursor c(d);
