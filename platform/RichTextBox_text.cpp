@@ -287,7 +287,11 @@ void RichTextBox::setText(const QString& text) {
 void RichTextBox::insertConverted(QTextCursor& c, const QString& text, QTextCharFormat format) {
     format.clearProperty(BreakKindProperty);
     format.clearProperty(LiteralProperty);
-    const Lines lines = toLines(text);
+    Lines lines = toLines(text);
+    // A very long line goes in in pieces, as in a new text.
+    if (text.size() > JoinedLineLength && lineWrapMode() != NoWrap &&
+        cutLongLines(lines.text, lines.kinds, lines.literals, JoinKind))
+        m_text.mayHaveJoins = true;
     // A U+2028 of the text goes in as a character, marked so; before the edit, whose signals
     // count packed breaks.
     QTextCharFormat literal = format;

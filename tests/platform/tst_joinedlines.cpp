@@ -8,7 +8,9 @@
 #include "platform/LineNumberArea.h"
 #include "platform/RichTextBox.h"
 #include "platform/Rtf.h"
+#include "platform/TextCodec.h"
 
+#include <QTemporaryDir>
 #include <QTextBlock>
 
 using platform::RichTextBox;
@@ -60,10 +62,12 @@ class TestJoinedLines : public QObject {
 private slots:
     void readsBackAsOneLine_data();
     void readsBackAsOneLine();
+    void aPastedLongLineIsJoined();
     void keysAtAJoin_data();
     void keysAtAJoin();
     void coloursAndUndoAcrossAJoin();
     void gutterNumbersTheJoinedLineOnce();
+    void foldsTakeTheJoinedLineWhole();
     void noWrapHoldsTheLineWhole();
 };
 
@@ -78,8 +82,18 @@ void TestJoinedLines::readsBackAsOneLine_data() {
 
 void TestJoinedLines::readsBackAsOneLine() {
     QFETCH(QString, text);
+    // Loaded from a file, and saved back to one.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("page.html"));
+    QVERIFY(platform::writeFileBytes(path, text.toUtf8(), nullptr));
     RichTextBox rtf;
-    rtf.setText(text);
+    platform::TextEncoding encoding;
+    QVERIFY(rtf.loadFile(path, nullptr, &encoding));
+    const QString saved = dir.filePath(QStringLiteral("saved.html"));
+    QVERIFY(platform::writeTextFile(saved, rtf.text(), encoding, nullptr));
+    QByteArray bytes;
+    QVERIFY(platform::readFileBytes(saved, &bytes, nullptr));
+    QCOMPARE(bytes, text.toUtf8());
     const QList<int> joins = joinOffsets(rtf);
     QVERIFY(joins.size() > 4);
     QCOMPARE(rtf.text(), text);
@@ -101,6 +115,7 @@ void TestJoinedLines::readsBackAsOneLine() {
         QCOMPARE(rtf.charAt(o), text.at(o));
         QCOMPARE(rtf.textRange(o - 7, 14), text.mid(o - 7, 14));
         const QString across = text.mid(o - 5, 10);
+        QCOMPARE(rtf.find(across, o - 5), o - 5);
         QCOMPARE(rtf.find(across, o - 40), int(text.indexOf(across, o - 40)));
     }
     QCOMPARE(rtf.find(QStringLiteral("end"), 0), int(text.indexOf(QStringLiteral("end"))));
@@ -115,6 +130,27 @@ void TestJoinedLines::readsBackAsOneLine() {
     QCOMPARE(rtf.selText(), text.mid(from, to - from));
     QCOMPARE(platform::readRtf(rtf.selRtf().toLatin1()).text, text.mid(from, to - from));
     QCOMPARE(rtf.richRange(0, int(text.size())).text, text);
+}
+
+void TestJoinedLines::aPastedLongLineIsJoined() {
+    RichTextBox rtf;
+    const QString before = QStringLiteral("ab\r\ncd");
+    rtf.setText(before);
+    const QString line = longLine("words");
+    rtf.setSelStart(1);
+    rtf.pasteText(line);
+    const QString text = "a" + line + "b\r\ncd";
+    QCOMPARE(rtf.text(), text);
+    QVERIFY(joinOffsets(rtf).size() > 4);
+    QCOMPARE(rtf.lineCount(), 2);
+    QCOMPARE(rtf.lineAndColumn(rtf.toDocPosition(int(line.size()) + 1)),
+             std::make_pair(0, int(line.size()) + 1));
+    rtf.undo();
+    QCOMPARE(rtf.text(), before);
+    QCOMPARE(rtf.lineCount(), 2);
+    rtf.redo();
+    QCOMPARE(rtf.text(), text);
+    QVERIFY(joinOffsets(rtf).size() > 4);
 }
 
 void TestJoinedLines::keysAtAJoin_data() {
@@ -258,6 +294,35 @@ void TestJoinedLines::gutterNumbersTheJoinedLineOnce() {
     QVERIFY(!rtf.startsLine(lastPiece, 0));
     QCOMPARE(gutter->lineNumberAt(rowAt(lastPiece.position())), 0);
     QCOMPARE(gutter->lineNumberAt(rowAt(end)), 3);
+}
+
+void TestJoinedLines::foldsTakeTheJoinedLineWhole() {
+    RichTextBox rtf;
+    QVERIFY(shown(rtf));
+    const QString text = pageWith(longLine("words")) + QStringLiteral("last");
+    rtf.setText(text);
+    const QTextDocument* d = rtf.document();
+    const int line = rtf.toDocPosition(5), end = rtf.toDocPosition(int(text.indexOf("end")));
+    const int last = rtf.toDocPosition(int(text.indexOf("last")));
+    auto visible = [d](int from, int to) { // each block of [from, to): shown or hidden
+        QList<bool> out;
+        for (QTextBlock b = d->findBlock(from); b.isValid() && b.position() < to; b = b.next())
+            out << b.isVisible();
+        return out;
+    };
+    const qsizetype pieces = visible(line, end).size();
+    QVERIFY(pieces > 4);
+    // A fold from the joined line shows all of it; one from the line before hides all of it.
+    QVERIFY(rtf.fold(line, last));
+    QCOMPARE(visible(line, end), QList<bool>(pieces, true));
+    QVERIFY(!d->findBlock(end).isVisible());
+    QCOMPARE(rtf.folds(), (std::vector<std::pair<int, int>>{{line, last}}));
+    rtf.unfoldAll();
+    QVERIFY(rtf.fold(0, end));
+    QCOMPARE(visible(line, end), QList<bool>(pieces, false));
+    QVERIFY(d->findBlock(end).isVisible());
+    QCOMPARE(rtf.text(), text);
+    QVERIFY(!rtf.isTextModified());
 }
 
 void TestJoinedLines::noWrapHoldsTheLineWhole() {
