@@ -122,6 +122,7 @@ void TestJoinedLines::readsBackAsOneLine() {
     QCOMPARE(rtf.lineAndColumn(rtf.toDocPosition(int(text.indexOf(QStringLiteral("end"))))),
              std::make_pair(2, 0));
     QCOMPARE(rtf.textRange(0, int(text.size())), text);
+    QCOMPARE(rtf.printDocument()->blockCount(), 4); // a page of four lines
     // A selection over several joins, and its rich-text copy.
     const int from = joins[1] - 100, to = joins[3] + 100;
     rtf.setSelStart(from);
