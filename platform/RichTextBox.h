@@ -11,6 +11,8 @@
 // A CR LF reads back as CR LF and counts two. Any other break (a lone LF or CR, or one of the
 // characters the document itself breaks a paragraph at: U+2029, U+FDD0, U+FDD1) keeps its
 // character in a property of its break character, reads back as that character and counts one.
+// A very long line is held in several blocks joined by joins, block breaks that read as no
+// character and count none (platform/LineJoins.h).
 
 #include "platform/ColorStore.h"
 #include "platform/Encoding.h"
@@ -202,8 +204,9 @@ public:
     void setShownColors(std::vector<std::pair<int, int>> map);
 
     // ---- joined lines (RichTextBox_joins.cpp) ----
-    // Without wrapping, a very long line is held in one block again (its joins taken out, no
-    // step of its own); a new text then keeps such a line whole.
+    // Without wrapping, a very long line is held in one block again: its joins go out with no
+    // step that Undo stops at, unless there is something to redo. A new text then keeps such a
+    // line whole.
     void setLineWrapMode(LineWrapMode mode);
 
     // ---- marks (RichTextBox_marks.cpp) ----

@@ -6,7 +6,8 @@
 //
 // A line break is a block break, or within a block a U+2028 with no mark (a packed break); the
 // model turns CR LF offsets into document positions and lines over that, and the control never
-// shows the packed breaks to anyone outside it.
+// shows the packed breaks to anyone outside it. A join is a block break within a line, which
+// reads as no character: both places beside it are one offset.
 
 #include "platform/ColorStore.h"
 

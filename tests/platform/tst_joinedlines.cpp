@@ -66,6 +66,7 @@ private slots:
     void keysAtAJoin_data();
     void keysAtAJoin();
     void coloursAndUndoAcrossAJoin();
+    void manyEditsNearJoinsKeepTheText();
     void gutterNumbersTheJoinedLineOnce();
     void foldsTakeTheJoinedLineWhole();
     void noWrapHoldsTheLineWhole();
@@ -273,6 +274,69 @@ void TestJoinedLines::coloursAndUndoAcrossAJoin() {
     QCOMPARE(colourOf(o - 10, 20), std::optional<int>(Red));
     QCOMPARE(colourOf(o + 10, 10), std::optional<int>(Blue));
     QCOMPARE(colourOf(o + 20, 10), std::optional<int>(0));
+}
+
+void TestJoinedLines::manyEditsNearJoinsKeepTheText() {
+    // Keys, selections replaced and undo steps at and around the joins, against the same edits
+    // on a string.
+    RichTextBox rtf;
+    QVERIFY(shown(rtf));
+    const QString original = pageWith(longLine("words"), "\n");
+    rtf.setText(original);
+    rtf.setFocus();
+    const QList<int> joins = joinOffsets(rtf);
+    QString text = original;
+    QList<QString> history{text};
+    quint32 seed = 12345;
+    auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % quint32(n));
+    };
+    for (int step = 0; step < 200; ++step) {
+        const int at =
+            std::clamp(joins[next(int(joins.size()))] + next(5) - 2, 1, int(text.size()) - 1);
+        rtf.setSelStart(at);
+        switch (next(5)) {
+        case 0:
+            QTest::keyClick(&rtf, Qt::Key_Backspace);
+            text.remove(at - 1, 1);
+            break;
+        case 1:
+            QTest::keyClick(&rtf, Qt::Key_Delete);
+            text.remove(at, 1);
+            break;
+        case 2:
+            QTest::keyClick(&rtf, Qt::Key_Left);
+            QTest::keyClick(&rtf, Qt::Key_Right, Qt::ShiftModifier);
+            QTest::keyClick(&rtf, Qt::Key_Right, Qt::ShiftModifier);
+            QCOMPARE(rtf.selText(), text.mid(at - 1, 2));
+            QTest::keyClicks(&rtf, QStringLiteral("#"));
+            text.replace(at - 1, 2, QStringLiteral("#"));
+            break;
+        case 3:
+            QTest::keyClicks(&rtf, QStringLiteral("k"));
+            text.insert(at, u'k');
+            break;
+        default:
+            if (history.size() > 1) {
+                // An undo goes back to one of the texts before (typing can make one step).
+                rtf.undo();
+                history.removeLast();
+                while (history.size() > 1 && history.last() != rtf.text())
+                    history.removeLast();
+                text = history.last();
+                QCOMPARE(rtf.text(), text);
+            }
+            continue;
+        }
+        history << text;
+        QCOMPARE(rtf.text(), text);
+        QCOMPARE(rtf.lineCount(), 4);
+    }
+    while (rtf.isUndoAvailable())
+        rtf.undo();
+    QCOMPARE(rtf.text(), original);
+    QVERIFY(!rtf.isTextModified());
 }
 
 void TestJoinedLines::gutterNumbersTheJoinedLineOnce() {
