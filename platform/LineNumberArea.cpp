@@ -129,6 +129,7 @@ template <class F> void LineNumberArea::forEachRow(qreal top, qreal bottom, F&& 
                 const QTextLine row = rows->lineAt(i);
                 if (i > 0 && !m_text->startsLine(block, row.textStart())) continue;
                 ++number;
+                if (i == 0 && !m_text->startsLine(block, 0)) continue; // goes on from above
                 if (y + row.y() + row.height() > top && y + row.y() <= bottom)
                     f(number, y + row.y(), row.height(), y + row.y() + row.ascent(),
                       block.position() + row.textStart());

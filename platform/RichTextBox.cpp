@@ -443,11 +443,15 @@ void RichTextBox::keyPressEvent(QKeyEvent* e) {
         mendBreakPairs();
         return;
     }
+    if (m_text.mayHaveJoins) stepOffJoin(e);
     if (removalJoinsBreaks(e)) {
         e->accept();
         return;
     }
-    toolkitKey(e);
+    if (m_text.mayHaveJoins)
+        toolkitKeyOverJoins(e);
+    else
+        toolkitKey(e);
     mendBreakPairs();
 }
 

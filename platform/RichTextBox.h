@@ -11,6 +11,8 @@
 // A CR LF reads back as CR LF and counts two. Any other break (a lone LF or CR, or one of the
 // characters the document itself breaks a paragraph at: U+2029, U+FDD0, U+FDD1) keeps its
 // character in a property of its break character, reads back as that character and counts one.
+// A very long line is held in several blocks joined by joins, block breaks that read as no
+// character and count none (platform/LineJoins.h).
 
 #include "platform/ColorStore.h"
 #include "platform/Encoding.h"
@@ -192,6 +194,7 @@ public:
     static constexpr int BreakKindProperty = TextContent::BreakKindProperty;
     // A break's kind is CrLfKind or the character of a break one character wide.
     static constexpr char16_t CrLfKind = TextContent::CrLfKind;
+    static constexpr char16_t JoinKind = TextContent::JoinKind;
     // The property that makes a U+2028 of the text a character rather than a packed break.
     static constexpr int LiteralProperty = TextContent::LiteralProperty;
     static constexpr char16_t PackedBreak = TextContent::PackedBreak;
@@ -202,6 +205,12 @@ public:
     // How stored colours show: each (stored, shown) pair of 0x00BBGGRR numbers paints the
     // first as the second; what is stored (and copied, saved as rich text, printed) stays.
     void setShownColors(std::vector<std::pair<int, int>> map);
+
+    // ---- joined lines (RichTextBox_joins.cpp) ----
+    // Without wrapping, a very long line is held in one block again: its joins go out with no
+    // step that Undo stops at, unless there is something to redo. A new text then keeps such a
+    // line whole.
+    void setLineWrapMode(LineWrapMode mode);
 
     // ---- marks (RichTextBox_marks.cpp) ----
     // What is drawn over the text (a matching tag's highlight, a problem's or a misspelling's
@@ -292,6 +301,12 @@ private:
     void keepShaped(const QTextBlock& block);
     QTextCursor m_shaped; // at the start of the line that keeps it
     void onContentsChange(int position, int removed, int added);
+    // Keys beside a join act on what is beyond it: Backspace and Delete first step over it,
+    // and a move that only crossed it goes on.
+    void stepOffJoin(QKeyEvent* e);
+    void toolkitKeyOverJoins(QKeyEvent* e);
+    // Takes every join out, where the history allows such a change; false when it does not.
+    bool unjoinLines();
     void insertTyped(const QString& text);
     // Typing goes on where it starts: the block of packed lines a key lands in is split into one
     // block per line in the key's own step (begun here), so that each further key lays out one
@@ -341,6 +356,8 @@ private:
     // edit (a completed opener repaints the "<" first) as much as after it.
     void endEdit(QTextCursor& cursor);
     friend class StepLink;
+    // Opens the step an undo goes on from into the step below it (within an open edit block).
+    void linkToStepBelow();
     bool m_topColours = false; // the open action's step on top holds colours
     bool m_linked = false;     // an undo or redo reached a step linked to the next one
     void openAction();

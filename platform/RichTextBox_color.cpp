@@ -68,6 +68,10 @@ private:
     bool m_below;
 };
 
+void RichTextBox::linkToStepBelow() {
+    document()->appendUndoItem(new StepLink(this, true));
+}
+
 UndoTie RichTextBox::undoTieOf(const QAbstractUndoItem* item) {
     const auto* link = dynamic_cast<const StepLink*>(item);
     if (!link) return UndoTie::None;
@@ -236,7 +240,7 @@ std::vector<ColorStore::Run> RichTextBox::toDocRuns(const std::vector<ColorStore
     adviseLargeBlock(out.data(), out.capacity() * sizeof(ColorStore::Run));
     const int length = m_text.textLength();
     constexpr size_t ManyRuns = 4096;
-    if (runs.size() >= ManyRuns) {
+    if (runs.size() >= ManyRuns && !m_text.mayHaveJoins) {
         // A pass over much of the text: one walk along the breaks that read as CR LF, the only
         // ones an offset counts twice, costs less than a look-up per line. Break k has its CR
         // at offset crlf[k] + k and its LF one after; the LF half's position is after the break.
@@ -267,7 +271,7 @@ std::vector<ColorStore::Run> RichTextBox::toDocRuns(const std::vector<ColorStore
     // One forward walk over the lines: offsets grow by a line's text and its break's width.
     auto convert = [&](int o) {
         o = std::clamp(o, 0, length);
-        while (b.breakWidth > 0 && o >= b.start + b.length + b.breakWidth) {
+        while (!b.last() && o >= b.start + b.length + b.breakWidth) {
             const BlockInfo next = m_text.nextLine(b);
             if (!next.block.isValid()) break;
             b = next;

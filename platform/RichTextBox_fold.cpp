@@ -49,6 +49,8 @@ std::pair<int, bool> RichTextBox::lineEndOf(int docPosition) const {
     const std::vector<int>& seps = m_text.packedBreaks(b, b.blockNumber());
     const auto it = std::lower_bound(seps.begin(), seps.end(), docPosition - b.position());
     if (it != seps.end()) return {b.position() + *it, true};
+    // A joined line ends in its last piece.
+    if (m_text.beforeJoin(b.blockNumber())) return lineEndOf(b.next().position());
     return {b.position() + b.length() - 1, false};
 }
 

@@ -57,7 +57,7 @@ RtfText RichTextBox::richRange(int from, int length) const {
             add(offsetOf(std::max(spans[i].start, lineFrom)), offsetOf(std::min(next, lineTo)),
                 spans[i].color);
         }
-        if (b.breakWidth == 0 || b.start + b.length + b.breakWidth >= end) break;
+        if (b.last() || b.start + b.length + b.breakWidth >= end) break;
         b = m_text.nextLine(b);
         if (!b.block.isValid()) break;
     }

@@ -4,12 +4,12 @@
 
 #include "platform/RichTextBox.h"
 
-#include <private/qtextengine_p.h>
-
+#include "platform/LineJoins.h"
 #include "platform/LongLines.h"
-
 #include "platform/Rtf.h"
 #include "platform/TextCodec.h"
+
+#include <private/qtextengine_p.h>
 
 #include <QFile>
 #include <QTextDocument>
@@ -205,6 +205,11 @@ void RichTextBox::setText(const QString& text) {
     // What the new text's layout depends on is settled over no text at all: a change of the
     // wrapping width or mode lays out every line the document holds.
     m_comingLines = int(lines.kinds.size()) + 1;
+    const bool unbreakable = hasUnbreakableRun(lines.text);
+    // Very long lines go in in pieces, where the lines wrap (a joined line shows as one there).
+    m_text.mayHaveJoins =
+        lineWrapMode() != NoWrap && cutLongLines(lines.text, lines.kinds, lines.literals, JoinKind);
+    if (m_text.mayHaveJoins) m_text.mayHaveOther = true;
     // Only breaks a key can type are packed: those are the ones an edit puts beside them.
     std::vector<int> packed =
         m_text.baseKind == CrLfKind || m_text.baseKind == u'\n' || m_text.baseKind == u'\r'
@@ -219,7 +224,7 @@ void RichTextBox::setText(const QString& text) {
     for (const int c : packed)
         packedPrefix.push_back(packedPrefix.back() + c);
     if (document()->characterCount() > 1) document()->clear();
-    fitWrapping(hasUnbreakableRun(lines.text));
+    fitWrapping(unbreakable);
     emit textAboutToBeSet(m_comingLines);
     m_text.packedPrefix = packedPrefix;
     m_text.packedValid = true;
@@ -233,6 +238,9 @@ void RichTextBox::setText(const QString& text) {
         d->setUndoRedoEnabled(false);
         m_applyingFormats = true;
         QTextCursor c(d);
+        // One change for all the marks: the layout then only forgets the blocks between, where
+        // a change of one block would lay each out at once.
+        c.beginEditBlock();
         auto mark = [&c](int pos, const QTextCharFormat& f) {
             c.setPosition(pos);
             c.setPosition(pos + 1, QTextCursor::KeepAnchor);
@@ -253,6 +261,7 @@ void RichTextBox::setText(const QString& text) {
         literal.setProperty(LiteralProperty, true);
         for (const int pos : lines.literals)
             mark(pos, literal);
+        c.endEditBlock();
         m_applyingFormats = false;
         d->setUndoRedoEnabled(undo);
     }
@@ -264,14 +273,21 @@ void RichTextBox::setText(const QString& text) {
         // line. Entry n counts the CR LF breaks before block n; the last block has no break.
         m_text.crlfPrefix.assign(1, 0);
         m_text.crlfPrefix.reserve(lines.kinds.size() + 2);
-        for (char16_t kind : lines.kinds)
-            m_text.crlfPrefix.push_back(m_text.crlfPrefix.back() + (kind == CrLfKind));
+        m_text.joinPrefix.assign(1, 0);
+        m_text.joinPrefix.reserve(lines.kinds.size() + 2);
+        for (char16_t kind : lines.kinds) {
+            m_text.crlfPrefix.push_back(m_text.crlfPrefix.back() + (kind == CrLfKind) -
+                                        (kind == JoinKind));
+            m_text.joinPrefix.push_back(m_text.joinPrefix.back() + (kind == JoinKind));
+        }
         m_text.crlfPrefix.push_back(m_text.crlfPrefix.back());
+        m_text.joinPrefix.push_back(m_text.joinPrefix.back());
         m_text.breakKinds = std::move(lines.kinds);
         m_text.breakKinds.push_back(CrLfKind);
         const int blocks = document()->blockCount();
-        m_text.prefixValid =
-            int(m_text.crlfPrefix.size()) == blocks + 1 && int(m_text.breakKinds.size()) == blocks;
+        m_text.prefixValid = int(m_text.crlfPrefix.size()) == blocks + 1 &&
+                             int(m_text.joinPrefix.size()) == blocks + 1 &&
+                             int(m_text.breakKinds.size()) == blocks;
     }
     resetColors();
     if (coloring()) {
@@ -286,7 +302,11 @@ void RichTextBox::setText(const QString& text) {
 void RichTextBox::insertConverted(QTextCursor& c, const QString& text, QTextCharFormat format) {
     format.clearProperty(BreakKindProperty);
     format.clearProperty(LiteralProperty);
-    const Lines lines = toLines(text);
+    Lines lines = toLines(text);
+    // A very long line goes in in pieces, as in a new text.
+    if (text.size() > JoinedLineLength && lineWrapMode() != NoWrap &&
+        cutLongLines(lines.text, lines.kinds, lines.literals, JoinKind))
+        m_text.mayHaveJoins = true;
     // A U+2028 of the text goes in as a character, marked so; before the edit, whose signals
     // count packed breaks.
     QTextCharFormat literal = format;
@@ -353,11 +373,26 @@ int RichTextBox::findBefore(const QString& needle, int from, int end) const {
     BlockInfo b = m_text.blockAtOffset(from);
     int col = std::max(0, from - b.start);
     for (;;) {
+        if (b.joined) {
+            // A joined line's pieces are searched as one: its offsets run on over each join.
+            const int start = b.start + col;
+            QString line = m_text.blockText(b).mid(col).toString();
+            while (b.joined && start + line.size() < end) {
+                const BlockInfo next = m_text.nextLine(b);
+                if (!next.block.isValid()) break;
+                b = next;
+                line += m_text.blockText(b);
+            }
+            const int i = int(line.indexOf(needle));
+            if (i >= 0) return start + i < end ? start + i : -1;
+            col = b.length; // the last piece read: the search goes on after it
+            if (b.joined) return -1;
+        }
         if (col < b.length) {
             const int i = int(m_text.blockText(b).indexOf(needle, col));
             if (i >= 0) return b.start + i < end ? b.start + i : -1;
         }
-        if (b.breakWidth == 0 || b.start + b.length + b.breakWidth >= end) return -1;
+        if (b.last() || b.start + b.length + b.breakWidth >= end) return -1;
         b = m_text.nextLine(b);
         if (!b.block.isValid()) return -1;
         col = 0;
@@ -378,6 +413,11 @@ QString RichTextBox::textRange(int from, int length) const {
             const int take = std::min(b.length - col, end - pos);
             out += m_text.blockText(b).mid(col, take);
             pos += take;
+            continue;
+        }
+        if (b.joined) { // reads as nothing
+            b = m_text.nextLine(b);
+            if (!b.block.isValid()) break;
             continue;
         }
         if (col == b.length && b.breakWidth == 2) {

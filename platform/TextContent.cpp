@@ -36,6 +36,16 @@ void TextContent::invalidateCaches() {
     }
 }
 
+namespace {
+
+// What a break adds to the CR LF offsets beyond its one document position.
+int breakWeight(char16_t kind, bool exists) {
+    if (!exists) return 0;
+    return kind == TextContent::CrLfKind ? 1 : kind == TextContent::JoinKind ? -1 : 0;
+}
+
+} // namespace
+
 void TextContent::patchBreakTable(int position, int added) {
     // Only the breaks the change put in are read from the document: those before it stay, those
     // after it move by the change in the line count. Reading every break costs a search per line.
@@ -49,8 +59,8 @@ void TextContent::patchBreakTable(int position, int added) {
     const int last = d->findBlock(std::clamp(position + added, 0, end)).blockNumber();
     if (delta == 0 && first == last) return;
     const int lastOld = last - delta; // the line whose break now ends line `last`
-    if (int(crlfPrefix.size()) != oldBlocks + 1 || first < 0 || lastOld < first ||
-        lastOld >= oldBlocks) {
+    if (int(crlfPrefix.size()) != oldBlocks + 1 || int(joinPrefix.size()) != oldBlocks + 1 ||
+        first < 0 || lastOld < first || lastOld >= oldBlocks) {
         prefixValid = false;
         return;
     }
@@ -61,8 +71,12 @@ void TextContent::patchBreakTable(int position, int added) {
     breakKinds.erase(breakKinds.begin() + first, breakKinds.begin() + lastOld);
     breakKinds.insert(breakKinds.begin() + first, put.begin(), put.end());
     crlfPrefix.resize(blocks + 1);
-    for (int n = first; n < blocks; ++n)
-        crlfPrefix[n + 1] = crlfPrefix[n] + (n < blocks - 1 && breakKinds[n] == CrLfKind);
+    joinPrefix.resize(blocks + 1);
+    for (int n = first; n < blocks; ++n) {
+        const char16_t kind = n < blocks - 1 ? breakKinds[n] : CrLfKind;
+        crlfPrefix[n + 1] = crlfPrefix[n] + breakWeight(kind, n < blocks - 1);
+        joinPrefix[n + 1] = joinPrefix[n] + (kind == JoinKind);
+    }
 }
 
 void TextContent::noteOtherBreaks() {
@@ -74,22 +88,27 @@ void TextContent::noteOtherBreaks() {
     crlfPrefix.resize(blocks + 1);
     for (int n = 0; n <= blocks; ++n)
         crlfPrefix[n] = std::min(n, blocks - 1);
+    joinPrefix.assign(blocks + 1, 0);
     prefixValid = true;
 }
 
 void TextContent::ensureBreakTable() const {
     const int blocks = doc->blockCount();
-    if (prefixValid && int(crlfPrefix.size()) == blocks + 1 && int(breakKinds.size()) == blocks)
+    if (prefixValid && int(crlfPrefix.size()) == blocks + 1 && int(breakKinds.size()) == blocks &&
+        int(joinPrefix.size()) == blocks + 1)
         return;
     crlfPrefix.assign(1, 0);
     crlfPrefix.reserve(blocks + 1);
+    joinPrefix.assign(1, 0);
+    joinPrefix.reserve(blocks + 1);
     breakKinds.clear();
     breakKinds.reserve(blocks);
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
         const QTextBlock next = b.next();
         const char16_t kind = next.isValid() ? kindOf(next.charFormat()) : CrLfKind;
         breakKinds.push_back(kind);
-        crlfPrefix.push_back(crlfPrefix.back() + (next.isValid() && kind == CrLfKind));
+        crlfPrefix.push_back(crlfPrefix.back() + breakWeight(kind, next.isValid()));
+        joinPrefix.push_back(joinPrefix.back() + (kind == JoinKind));
     }
     prefixValid = true;
 }
@@ -105,6 +124,16 @@ int TextContent::crlfBreaksBefore(int n) const {
     if (!mayHaveOther) return n + packed;
     ensureBreakTable();
     return crlfPrefix[std::clamp(n, 0, int(crlfPrefix.size()) - 1)] + packed;
+}
+
+int TextContent::joinsBefore(int n) const {
+    if (!mayHaveJoins) return 0;
+    ensureBreakTable();
+    return joinPrefix[std::clamp(n, 0, int(joinPrefix.size()) - 1)];
+}
+
+bool TextContent::afterJoin(int n) const {
+    return mayHaveJoins && n > 0 && breakKind(n - 1) == JoinKind;
 }
 
 template <class F> void TextContent::forEachLineSeparator(const QTextBlock& block, F&& f) const {
@@ -225,11 +254,11 @@ void TextContent::patchPackedTable(int position, int added) {
 
 int TextContent::lineNumberOf(const QTextBlock& block) const {
     const int n = block.blockNumber();
-    return n + packedBefore(n);
+    return n + packedBefore(n) - joinsBefore(n);
 }
 
 bool TextContent::startsLine(const QTextBlock& block, int positionInBlock) const {
-    if (positionInBlock <= 0) return true;
+    if (positionInBlock <= 0) return !afterJoin(block.blockNumber());
     const std::vector<int>& seps = packedBreaks(block, block.blockNumber());
     return std::binary_search(seps.begin(), seps.end(), positionInBlock - 1);
 }
@@ -241,12 +270,21 @@ std::pair<int, int> TextContent::lineAndColumn(int docPosition) const {
     const std::vector<int>& seps = packedBreaks(b, b.blockNumber());
     const int k = int(std::lower_bound(seps.begin(), seps.end(), inBlock) - seps.begin());
     const int lineStart = k == 0 ? 0 : seps[k - 1] + 1;
-    return {lineNumberOf(b) + k, inBlock - lineStart};
+    int column = inBlock - lineStart;
+    // The pieces of a joined line before this one.
+    if (k == 0)
+        for (QTextBlock p = b; afterJoin(p.blockNumber());) {
+            p = p.previous();
+            const std::vector<int>& before = packedBreaks(p, p.blockNumber());
+            column += p.length() - 1 - (before.empty() ? 0 : before.back() + 1);
+            if (!before.empty()) break;
+        }
+    return {lineNumberOf(b) + k, column};
 }
 
 int TextContent::lineCount() const {
     const int blocks = doc->blockCount();
-    return blocks + packedBefore(blocks);
+    return blocks + packedBefore(blocks) - joinsBefore(blocks);
 }
 
 char16_t TextContent::breakKindAround(int docFrom, int docTo) const {
@@ -298,11 +336,12 @@ TextContent::BlockInfo TextContent::infoFor(const QTextBlock& block, int number,
     const int inEnd = packed ? seps[index] : block.length() - 1;
     const bool last = !packed && !block.next().isValid();
     const char16_t kind = packed ? baseKind : last ? CrLfKind : breakKind(number);
-    const int width = last ? 0 : kind == CrLfKind ? 2 : 1;
+    const bool joined = !packed && !last && kind == JoinKind;
+    const int width = last || joined ? 0 : kind == CrLfKind ? 2 : 1;
     const int start =
         block.position() + inStart + crlfBreaksBefore(number) + (baseKind == CrLfKind ? index : 0);
-    return {block, number, index, block.position() + inStart, start, inEnd - inStart,
-            width, kind,   packed};
+    return {block, number, index, block.position() + inStart, start, inEnd - inStart, width,
+            kind,  packed, joined};
 }
 
 TextContent::BlockInfo TextContent::nextLine(const BlockInfo& line) const {
@@ -315,14 +354,13 @@ TextContent::BlockInfo TextContent::nextLine(const BlockInfo& line) const {
 TextContent::BlockInfo TextContent::blockAtOffset(int offset) const {
     offset = std::clamp(offset, 0, textLength());
     auto inside = [offset](const BlockInfo& b) {
-        return offset >= b.start &&
-               (offset < b.start + b.length + b.breakWidth || b.breakWidth == 0);
+        return offset >= b.start && (offset < b.start + b.length + b.breakWidth || b.last());
     };
     // Scans move forward a few lines at a time; walk instead of searching.
     auto walk = [&](BlockInfo b, int steps) -> std::optional<BlockInfo> {
         for (int step = 0; step < steps; ++step) {
             if (inside(b)) return b;
-            if (b.breakWidth == 0 || offset < b.start) return std::nullopt;
+            if (b.last() || offset < b.start) return std::nullopt;
             b = nextLine(b);
             if (!b.block.isValid()) return std::nullopt;
         }
@@ -454,7 +492,7 @@ QString TextContent::text() const {
             o += n;
         },
         [&](qsizetype i, char16_t kind) {
-            if (o == outEnd) return;
+            if (o == outEnd || kind == JoinKind) return;
             if (kind != CrLfKind) {
                 *o++ = kind;
                 return;
@@ -473,7 +511,9 @@ std::optional<char16_t> TextContent::breakAtPosition(int pos) const {
     const QTextBlock b = d->findBlock(pos);
     if (pos == b.position() + b.length() - 1) {
         if (!b.next().isValid()) return std::nullopt;
-        return kindOf(b.next().charFormat());
+        const char16_t kind = kindOf(b.next().charFormat());
+        if (kind == JoinKind) return std::nullopt; // no break of the text
+        return kind;
     }
     if (d->characterAt(pos) != QChar(PackedBreak)) return std::nullopt;
     const std::vector<int>& seps = packedBreaks(b, b.blockNumber());
@@ -487,8 +527,24 @@ std::pair<int, int> TextContent::lineAround(int position) const {
     const int blockEnd = std::min(b.position() + b.length(), doc->characterCount() - 1);
     const std::vector<int>& seps = packedBreaks(b, b.blockNumber());
     const auto k = std::lower_bound(seps.begin(), seps.end(), position - b.position());
-    const int from = b.position() + (k == seps.begin() ? 0 : *std::prev(k) + 1);
-    const int to = k == seps.end() ? blockEnd : b.position() + *k + 1;
+    int from = b.position() + (k == seps.begin() ? 0 : *std::prev(k) + 1);
+    int to = k == seps.end() ? blockEnd : b.position() + *k + 1;
+    // A joined line runs over its pieces.
+    if (k == seps.begin())
+        for (QTextBlock p = b; afterJoin(p.blockNumber());) {
+            p = p.previous();
+            const std::vector<int>& before = packedBreaks(p, p.blockNumber());
+            from = p.position() + (before.empty() ? 0 : before.back() + 1);
+            if (!before.empty()) break;
+        }
+    if (k == seps.end())
+        for (QTextBlock p = b; beforeJoin(p.blockNumber());) {
+            p = p.next();
+            const std::vector<int>& after = packedBreaks(p, p.blockNumber());
+            to = after.empty() ? std::min(p.position() + p.length(), doc->characterCount() - 1)
+                               : p.position() + after.front() + 1;
+            if (!after.empty()) break;
+        }
     return {from, to};
 }
 

@@ -6,7 +6,8 @@
 //
 // A line break is a block break, or within a block a U+2028 with no mark (a packed break); the
 // model turns CR LF offsets into document positions and lines over that, and the control never
-// shows the packed breaks to anyone outside it.
+// shows the packed breaks to anyone outside it. A join is a block break within a line, which
+// reads as no character: both places beside it are one offset.
 
 #include "platform/ColorStore.h"
 
@@ -30,6 +31,10 @@ struct TextContent {
     // The property that makes a U+2028 of the text a character rather than a packed break.
     static constexpr int LiteralProperty = QTextFormat::UserProperty + 2;
     static constexpr char16_t PackedBreak = 0x2028;
+    // The kind of a join: a block break inside one line, which reads as no character. A very
+    // long line is held in pieces of a few KiB joined so, as the toolkit lays a block out whole
+    // on every edit of it.
+    static constexpr char16_t JoinKind = 0xffff;
 
     // One line: all of a block, or the part of it up to or after a packed break.
     struct BlockInfo {
@@ -42,6 +47,9 @@ struct TextContent {
         int breakWidth = 0;     // 2 for CR LF, 1 for any other break, 0 after the last line
         char16_t breakChar = 0; // the character of a break one wide
         bool packed = false;    // the line ends at a packed break
+        bool joined = false;    // a piece of a line, which goes on in the next block
+        // The text's last line: nothing follows it.
+        bool last() const { return breakWidth == 0 && !joined; }
     };
     // The colours of text removed lately, given back when the toolkit's undo or redo puts the
     // same stretch back where it was.
@@ -61,9 +69,13 @@ struct TextContent {
     // The kind of a break whose separator carries no mark: the kind most of the text's breaks
     // had when it was set, so that a page of one kind needs no marks at all.
     char16_t baseKind = CrLfKind;
-    mutable std::vector<int> crlfPrefix;      // CR LF breaks before each block, when valid
+    // Breaks before each block, when valid: a CR LF counts 1 and a join -1 (its width less one).
+    mutable std::vector<int> crlfPrefix;
     mutable std::vector<char16_t> breakKinds; // the kind of the break ending each block
     mutable bool prefixValid = false;
+    // Joins: whether the document may hold any, and their count before each block.
+    bool mayHaveJoins = false;
+    mutable std::vector<int> joinPrefix;
     mutable int length = -1;
     mutable BlockInfo cache;
     mutable bool cacheValid = false;
@@ -116,6 +128,10 @@ struct TextContent {
     void markKind(QTextCharFormat& separatorFormat, char16_t kind) const;
     char16_t breakKind(int blockNumber) const;
     int crlfBreaksBefore(int blockNumber) const;
+    int joinsBefore(int blockNumber) const;
+    // Whether the break before a block is a join, so the block goes on with a line.
+    bool afterJoin(int blockNumber) const;
+    bool beforeJoin(int blockNumber) const { return afterJoin(blockNumber + 1); }
     // The kind of the nearest CR LF, LF or CR break before docFrom, else of the first one after
     // docTo; CR LF where there is none.
     char16_t breakKindAround(int docFrom, int docTo) const;
