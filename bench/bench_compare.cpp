@@ -13,7 +13,9 @@
 //                                 widget, PAINTS=1 to print each paint; each key is marked;
 //                                 TIMING=1 to split each key's time into its handling and the
 //                                 paints of each widget; PLAIN=1 to add the toolkit's plain
-//                                 text widget, uncoloured)
+//                                 text widget, uncoloured; END_ONLY=small|large for keys at
+//                                 the end of one text alone, COLD=1 with the caches swept
+//                                 before each)
 //   AIDS_OFF=1                    this program's editing aids off (completion, closing tags...)
 //   bench_compare --embedded [page]   the pass and keys in a script, embedded colours off and on
 
@@ -337,6 +339,20 @@ int memoryRun(const QString& which, const QString& path) {
     return 0;
 }
 
+// PAINTS=1 prints every widget a paint reaches, and its rectangle.
+struct Paints : QObject {
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint) {
+            const QRect r = static_cast<QPaintEvent*>(e)->rect();
+            std::printf("paint %s %s %s  %d,%d %dx%d\n", o->metaObject()->className(),
+                        qPrintable(o->objectName()),
+                        qPrintable(o->parent() ? o->parent()->objectName() : QString()), r.x(),
+                        r.y(), r.width(), r.height());
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -370,19 +386,7 @@ int main(int argc, char** argv) {
     if (keysOnly && qEnvironmentVariableIsSet("SMALL_ONLY")) {
         // The small page's keys alone, many times over, both editors alternated (to profile).
         Ours ours;
-        // PAINTS=1 prints every widget a paint reaches, and its rectangle.
-        struct Paints : QObject {
-            bool eventFilter(QObject* o, QEvent* e) override {
-                if (e->type() == QEvent::Paint) {
-                    const QRect r = static_cast<QPaintEvent*>(e)->rect();
-                    std::printf("paint %s %s %s  %d,%d %dx%d\n", o->metaObject()->className(),
-                                qPrintable(o->objectName()),
-                                qPrintable(o->parent() ? o->parent()->objectName() : QString()),
-                                r.x(), r.y(), r.width(), r.height());
-                }
-                return false;
-            }
-        } paints;
+        Paints paints;
         if (qEnvironmentVariableIsSet("PAINTS")) app.installEventFilter(&paints);
         struct Timing : QObject {
             QElapsedTimer t;
@@ -445,6 +449,40 @@ int main(int argc, char** argv) {
         if (!sciWith.empty())
             std::printf("the widget:      %.3f ms, without the paint %.3f ms\n", median(sciWith),
                         median(sciWithout));
+        return 0;
+    }
+    if (keysOnly && qEnvironmentVariableIsSet("END_ONLY")) {
+        // As the real-display benchmark types: ten keys at the end of its small or large page,
+        // each timed with its paint, then taken back untimed, over and over.
+        Ours ours;
+        const bool smallOnly = qgetenv("END_ONLY") == "small";
+        const QByteArray bytes = smallOnly ? page.left(page.lastIndexOf('\n', 2048) + 1)
+                                           : bench::repeatTo(page, 8600 * 1024);
+        // As large as the real display's window, so that a key repaints as much.
+        ours.main.resize(1280, 1000);
+        settle();
+        ours.setText(QString::fromUtf8(bytes));
+        Paints paints;
+        if (qEnvironmentVariableIsSet("PAINTS")) app.installEventFilter(&paints);
+        // A user's keys come after pauses in which the caches go cold: COLD=1 sweeps them
+        // before each key, as a pause on a busy machine does.
+        std::vector<char> sweep(qEnvironmentVariableIsSet("COLD") ? 64 << 20 : 0);
+        std::vector<double> keys;
+        for (int r = 0; r < 300; ++r) {
+            for (int i = 0; i < 10; ++i) {
+                for (size_t k = 0; k < sweep.size(); k += 64)
+                    sweep[k] = char(sweep[k] + 1);
+                keys.push_back(milliseconds([&] {
+                    if (qEnvironmentVariableIsSet("PAINTS")) std::printf("key\n");
+                    QTest::keyClick(ours.rtf, Qt::Key_X);
+                    QCoreApplication::processEvents();
+                }));
+            }
+            for (int i = 0; i < 10; ++i)
+                QTest::keyClick(ours.rtf, Qt::Key_Backspace);
+            settle();
+        }
+        std::printf("end of %s %.3f ms\n", smallOnly ? "2 KB" : "8.6 MB", median(keys));
         return 0;
     }
     if (keysOnly) {

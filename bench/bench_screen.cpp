@@ -2,10 +2,12 @@
 // openbox, a session bus, HOME and XDG_RUNTIME_DIR of its own, so no start hands its files to
 // another. A window's paints are seen through XDamage on its top-level, keys go in through XTest.
 //
-//   bench_screen [--runs N] [--keys N] [--idle SECONDS] [--page FILE] LABEL=COMMAND...
+//   bench_screen [--runs N] [--keys N] [--idle SECONDS] [--page FILE] [--only RUN]
+//                LABEL=COMMAND...
 //
 // Each COMMAND is split at spaces; the page files are added after it. Figures are medians. A
-// LABEL starting "nordightml" also has its first preview measured (F12).
+// LABEL starting "nordightml" also has its first preview measured (F12). --only small, large,
+// many or preview makes one of the runs alone.
 
 #include "PageFile.h"
 
@@ -48,6 +50,7 @@ struct Options {
     int keys = 15;
     int idleSeconds = 10;
     QString page;
+    QString only; // one of the runs alone: small, large, many or preview
     std::vector<Editor> editors;
 };
 
@@ -407,6 +410,8 @@ bool parse(int argc, char** argv, Options& o) {
             o.idleSeconds = atoi(argv[++i]);
         else if (a == QLatin1String("--page") && hasValue)
             o.page = QString::fromLocal8Bit(argv[++i]);
+        else if (a == QLatin1String("--only") && hasValue)
+            o.only = QString::fromLocal8Bit(argv[++i]);
         else if (a.contains(QLatin1Char('='))) {
             const qsizetype eq = a.indexOf(QLatin1Char('='));
             Editor e{a.left(eq), a.mid(eq + 1).split(QLatin1Char(' '), Qt::SkipEmptyParts)};
@@ -426,7 +431,7 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, o)) {
         std::fprintf(stderr,
                      "usage: %s [--runs N] [--keys N] [--idle SECONDS] [--page FILE] "
-                     "LABEL=COMMAND...\n",
+                     "[--only RUN] LABEL=COMMAND...\n",
                      argv[0]);
         return 2;
     }
@@ -462,10 +467,13 @@ int main(int argc, char** argv) {
         for (size_t i = 0; i < o.editors.size(); ++i) {
             const size_t k = (i + size_t(run)) % o.editors.size();
             std::fprintf(stderr, "run %d: %s\n", run + 1, qPrintable(o.editors[k].label));
-            runSmall(o.editors[k], o, small, figures[k]);
-            runLarge(o.editors[k], o, large, figures[k]);
-            runMany(o.editors[k], many, figures[k]);
-            if (o.editors[k].label.startsWith(QLatin1String("nordightml")))
+            auto wanted = [&o](const char* run) {
+                return o.only.isEmpty() || o.only == QLatin1String(run);
+            };
+            if (wanted("small")) runSmall(o.editors[k], o, small, figures[k]);
+            if (wanted("large")) runLarge(o.editors[k], o, large, figures[k]);
+            if (wanted("many")) runMany(o.editors[k], many, figures[k]);
+            if (wanted("preview") && o.editors[k].label.startsWith(QLatin1String("nordightml")))
                 runPreview(o.editors[k], o, small, figures[k]);
         }
     }

@@ -1,6 +1,6 @@
 #!/bin/bash
 # Measures editors side by side on a real X display (see bench/README.md).
-#   bash bench/screen.sh [--runs N] [--keys N] [--idle SECONDS] [LABEL=COMMAND...]
+#   bash bench/screen.sh [--runs N] [--keys N] [--idle SECONDS] [--only RUN] [LABEL=COMMAND...]
 # With no LABEL=COMMAND, this build against featherpad and mousepad where installed.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -17,7 +17,7 @@ export NORDIG_PAGE
 options=() editors=()
 while [ $# -gt 0 ]; do
   case "$1" in
-    --runs|--keys|--idle|--page) options+=("$1" "$2"); shift 2 ;;
+    --runs|--keys|--idle|--page|--only) options+=("$1" "$2"); shift 2 ;;
     *=*) editors+=("$1"); shift ;;
     *) echo "unknown argument $1" >&2; exit 2 ;;
   esac

@@ -351,6 +351,34 @@ TextContent::BlockInfo TextContent::nextLine(const BlockInfo& line) const {
     return infoFor(next, line.number + 1);
 }
 
+int TextContent::blockNumberAt(int offset) const {
+    // Block n starts at offset position(n) + crlfBreaksBefore(n). The block holding the offset
+    // as a position bounds it from above, the one holding it less the breaks before that block
+    // from below; a few look-ups by position most often close the range (at once without CR LF
+    // breaks), where a search over block numbers looks up a score of blocks after each edit.
+    const QTextDocument* d = doc;
+    const int end = d->characterCount() - 1;
+    auto blockAt = [&](int position) { return d->findBlock(std::clamp(position, 0, end)); };
+    auto startOf = [&](int n) { return d->findBlockByNumber(n).position() + crlfBreaksBefore(n); };
+    int hi = blockAt(offset).blockNumber();
+    int lo = blockAt(offset - crlfBreaksBefore(hi)).blockNumber();
+    for (int step = 0; step < 4 && lo < hi; ++step) {
+        const int higher = blockAt(offset - crlfBreaksBefore(lo)).blockNumber();
+        const int lower = blockAt(offset - crlfBreaksBefore(higher)).blockNumber();
+        if (higher >= hi && lower <= lo) break;
+        hi = std::min(hi, higher);
+        lo = std::max(lo, lower);
+    }
+    while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        if (startOf(mid) <= offset)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return lo;
+}
+
 TextContent::BlockInfo TextContent::blockAtOffset(int offset) const {
     offset = std::clamp(offset, 0, textLength());
     auto inside = [offset](const BlockInfo& b) {
@@ -373,16 +401,8 @@ TextContent::BlockInfo TextContent::blockAtOffset(int offset) const {
             return cache;
         }
     }
-    const QTextDocument* d = doc;
-    int lo = 0, hi = d->blockCount() - 1;
-    while (lo < hi) {
-        const int mid = (lo + hi + 1) / 2;
-        if (d->findBlockByNumber(mid).position() + crlfBreaksBefore(mid) <= offset)
-            lo = mid;
-        else
-            hi = mid - 1;
-    }
-    const QTextBlock block = d->findBlockByNumber(lo);
+    const int lo = blockNumberAt(offset);
+    const QTextBlock block = doc->findBlockByNumber(lo);
     BlockInfo b = infoFor(block, lo);
     while (!inside(b) && b.packed)
         b = infoFor(block, lo, b.index + 1);

@@ -102,6 +102,8 @@ struct TextContent {
     // The line holding an offset; line `index` of a block; the line after a line, or an invalid
     // block after the last.
     BlockInfo blockAtOffset(int offset) const;
+    // The number of the last block that starts at or before an offset.
+    int blockNumberAt(int offset) const;
     BlockInfo infoFor(const QTextBlock& block, int number, int index = 0) const;
     BlockInfo nextLine(const BlockInfo& line) const;
     // The line's characters without its break.

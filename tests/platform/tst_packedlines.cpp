@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QRegularExpression>
 #include <QStyleHints>
 #include <QTextBlock>
 
@@ -50,6 +51,8 @@ class TestPackedLines : public QObject {
 private slots:
     void readsBack_data();
     void readsBack();
+    void offsetsFoundInAnyOrderAfterEdits_data();
+    void offsetsFoundInAnyOrderAfterEdits();
     void keysMoveByLines_data();
     void keysMoveByLines();
     void editsAcrossPackedBreaks_data();
@@ -108,6 +111,63 @@ void TestPackedLines::readsBack() {
         const QString word = text.mid(start, end - start).trimmed();
         if (word.startsWith(QLatin1String("line ")) && !word.contains(QChar(0x2028)))
             QCOMPARE(rtf.find(word, start), int(text.indexOf(word, start)));
+    }
+}
+
+void TestPackedLines::offsetsFoundInAnyOrderAfterEdits_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("at"); // where the edit goes, from the end when negative
+    QTest::addColumn<int>("removes");
+    QTest::addColumn<QString>("puts");
+    const QString mixed = lines(9, "\n") + "\r\n" + lines(9, "\r\n") + "\r" + lines(9, "\n");
+    const QString emptyCrLf = QString("a\r\n").repeated(3) + QString("\r\n").repeated(30) + "b";
+    const QString paragraphs = lines(12, QString(QChar(0x2029)));
+    const QString literal = lines(5, "\r\n") + QChar(0x2028) + lines(5, "\r\n");
+    for (const auto& [name, text] : {std::pair{"crlf", lines(60, "\r\n")},
+                                     {"lf", lines(60, "\n")},
+                                     {"cr", lines(60, "\r")},
+                                     {"mixed", mixed},
+                                     {"empty crlf lines", emptyCrLf},
+                                     {"paragraph separators", paragraphs},
+                                     {"a U+2028 of the text", literal}}) {
+        const QByteArray n(name);
+        QTest::newRow(n + ", a key at the end") << text << -1 << 0 << "x";
+        QTest::newRow(n + ", a key in the middle") << text << int(text.size() / 2) << 0 << "x";
+        QTest::newRow(n + ", a break in the middle") << text << int(text.size() / 2) << 0 << "\r\n";
+        const int brk = int(text.indexOf(QRegularExpression("[\\r\\n\\x{2029}]")));
+        QTest::newRow(n + ", a break removed")
+            << text << brk << (text.mid(brk, 2) == "\r\n" ? 2 : 1) << "";
+        QTest::newRow(n + ", lines put in at the start") << text << 0 << 0 << "p\nq\r\nr\rs";
+    }
+}
+
+void TestPackedLines::offsetsFoundInAnyOrderAfterEdits() {
+    // An offset far from the line found last is searched for over the whole text: every one,
+    // from the end back, after an edit, reads the character it holds.
+    QFETCH(QString, text);
+    QFETCH(int, at);
+    QFETCH(int, removes);
+    QFETCH(QString, puts);
+    RichTextBox rtf;
+    rtf.setText(text);
+    if (at < 0) at = int(text.size()) + 1 + at;
+    rtf.setSelStart(at);
+    rtf.setSelLength(removes);
+    rtf.setSelText(puts);
+    QString expected = text;
+    expected.replace(at, removes, puts);
+    QCOMPARE(rtf.text(), expected);
+    QCOMPARE(rtf.textLength(), int(expected.size()));
+    for (int i = int(expected.size()) - 1; i >= 0; --i) {
+        QCOMPARE(rtf.charAt(i), expected.at(i));
+        const bool midBreak = i > 0 && expected.at(i) == u'\n' && expected.at(i - 1) == u'\r';
+        if (!midBreak) QCOMPARE(rtf.toOffset(rtf.toDocPosition(i)), i);
+    }
+    // And in jumps across the text, each far from the one before.
+    const int size = int(expected.size());
+    for (int k = 0; k < size; ++k) {
+        const int i = int((qint64(k) * 7919) % size);
+        QCOMPARE(rtf.textRange(i, 3), expected.mid(i, 3));
     }
 }
 
