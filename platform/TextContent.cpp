@@ -360,9 +360,14 @@ int TextContent::blockNumberAt(int offset) const {
     const int end = d->characterCount() - 1;
     auto blockAt = [&](int position) { return d->findBlock(std::clamp(position, 0, end)); };
     auto startOf = [&](int n) { return d->findBlockByNumber(n).position() + crlfBreaksBefore(n); };
-    int hi = blockAt(offset).blockNumber();
-    int lo = blockAt(offset - crlfBreaksBefore(hi)).blockNumber();
-    for (int step = 0; step < 4 && lo < hi; ++step) {
+    int lo = 0, hi = d->blockCount() - 1;
+    // A join is a position and no offset, so with joins the breaks before a block no longer
+    // grow with it and bound nothing: the search over block numbers alone.
+    if (!mayHaveJoins) {
+        hi = blockAt(offset).blockNumber();
+        lo = blockAt(offset - crlfBreaksBefore(hi)).blockNumber();
+    }
+    for (int step = 0; step < 4 && lo < hi && !mayHaveJoins; ++step) {
         const int higher = blockAt(offset - crlfBreaksBefore(lo)).blockNumber();
         const int lower = blockAt(offset - crlfBreaksBefore(higher)).blockNumber();
         if (higher >= hi && lower <= lo) break;
