@@ -1,13 +1,12 @@
 // The line-number gutter: the room it takes beside the text, the numbers it shows for the lines
 // on screen, and its width following the line count's digits.
 
+#include "PaintWatch.h"
 #include "TestMain.h"
 #include "platform/LineNumberArea.h"
 #include "platform/RichTextBox.h"
 #include "platform/Twips.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <memory>
@@ -304,14 +303,7 @@ void TestLineNumberArea::repaintsWhereTheNumbersChange() {
     QFETCH(QString, keys);
     QFETCH(int, repaints);
     Shown s(lines(30), {300, 400});
-    struct Paints : QObject {
-        int count = 0;
-        bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::Paint) ++count;
-            return false;
-        }
-    } paints;
-    s.gutter->installEventFilter(&paints);
+    PaintWatch paints(s.gutter);
     s.rtf->setSelStart(s.lineOffset(4) + 2);
     QCoreApplication::processEvents();
     paints.count = 0;
@@ -325,14 +317,7 @@ void TestLineNumberArea::repaintsWhereTheNumbersChange() {
         QCoreApplication::processEvents();
     }
     if (repaints >= 0) QCOMPARE(paints.count > 0, repaints > 0);
-    const QImage onScreen = QGuiApplication::primaryScreen()
-                                ->grabWindow(s.rtf->winId(), s.gutter->x(), s.gutter->y(),
-                                             s.gutter->width(), s.gutter->height())
-                                .toImage()
-                                .convertToFormat(QImage::Format_RGB32);
-    const QImage fresh = s.gutter->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    QCOMPARE(onScreen.size(), fresh.size());
-    QVERIFY(onScreen == fresh);
+    QVERIFY(shownAsPainted(s.gutter));
 }
 
 NORDIG_TEST_MAIN(TestLineNumberArea)

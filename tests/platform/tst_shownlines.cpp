@@ -4,11 +4,10 @@
 // as it was.
 
 #include "EditKeys.h"
+#include "PaintWatch.h"
 #include "TestMain.h"
 #include "platform/RichTextBox.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextBlock>
@@ -40,6 +39,27 @@ QString colouredText(RichTextBox& rtf) {
     rtf.setColoring(false);
     return text;
 }
+
+// The control on screen at a size that wraps no line, holding the coloured text.
+struct ColouredBox {
+    RichTextBox rtf;
+    QString text;
+    bool exposed;
+    ColouredBox() {
+        rtf.resize(500, 400);
+        rtf.show();
+        exposed = QTest::qWaitForWindowExposed(&rtf);
+        text = colouredText(rtf);
+        QCoreApplication::processEvents();
+    }
+    // Where line n (from 0) starts.
+    int lineStart(int n) const {
+        int at = 0;
+        for (int i = 0; i < n; ++i)
+            at = int(text.indexOf(u'\n', at)) + 1;
+        return at;
+    }
+};
 
 // Every character of the lines on screen shows in the colour it has.
 void compareShownColours(RichTextBox& rtf) {
@@ -92,16 +112,10 @@ void TestShownLines::linesShowTheirColoursAfterKeys() {
     QFETCH(int, line);
     QFETCH(int, column);
     QFETCH(QString, keys);
-    RichTextBox rtf;
-    rtf.resize(500, 400);
-    rtf.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&rtf));
-    const QString text = colouredText(rtf);
-    QCoreApplication::processEvents();
-    int at = 0;
-    for (int i = 0; i < line; ++i)
-        at = int(text.indexOf(u'\n', at)) + 1;
-    rtf.setSelStart(at + column);
+    ColouredBox box;
+    QVERIFY(box.exposed);
+    RichTextBox& rtf = box.rtf;
+    rtf.setSelStart(box.lineStart(line) + column);
     // Twice at the same place: the first key splits its block of packed lines, the second
     // edits a line of its own.
     for (int round = 0; round < 2; ++round) {
@@ -113,26 +127,16 @@ void TestShownLines::linesShowTheirColoursAfterKeys() {
 }
 
 void TestShownLines::firstKeyInPackedLinesRepaintsTheirPlaceOnly() {
-    RichTextBox rtf;
-    rtf.resize(500, 400);
-    rtf.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&rtf));
-    const QString text = colouredText(rtf);
-    QCoreApplication::processEvents();
+    ColouredBox box;
+    QVERIFY(box.exposed);
+    RichTextBox& rtf = box.rtf;
     // Line 9 starts the second block of packed lines, below the view's top.
-    const int at = int(text.indexOf(QStringLiteral("line 10 ")));
+    const int at = box.lineStart(9);
     rtf.setSelStart(at + 3);
     QCoreApplication::processEvents();
     const int blocks = rtf.document()->blockCount();
 
-    struct Painted : QObject {
-        QRegion region;
-        bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(e)->region();
-            return false;
-        }
-    } painted;
-    rtf.viewport()->installEventFilter(&painted);
+    PaintWatch painted(rtf.viewport());
     QSignalSpy range(rtf.verticalScrollBar(), &QScrollBar::rangeChanged);
     QSignalSpy value(rtf.verticalScrollBar(), &QScrollBar::valueChanged);
     QTest::keyClick(&rtf, Qt::Key_X);
@@ -154,18 +158,12 @@ void TestShownLines::firstKeyInPackedLinesRepaintsTheirPlaceOnly() {
 // The line typed in keeps its shaped text for the paint after each key; a line the caret has
 // left gives it up, so typing over a whole page holds no more than one line's.
 void TestShownLines::onlyTheLineTypedInKeepsItsShapes() {
-    RichTextBox rtf;
-    rtf.resize(500, 400);
-    rtf.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&rtf));
-    const QString text = colouredText(rtf);
-    QCoreApplication::processEvents();
+    ColouredBox box;
+    QVERIFY(box.exposed);
+    RichTextBox& rtf = box.rtf;
     QList<QTextBlock> typedIn;
     for (const int line : {3, 20, 40, 12}) {
-        int at = 0;
-        for (int i = 0; i < line; ++i)
-            at = int(text.indexOf(u'\n', at)) + 1;
-        rtf.setSelStart(at + 2);
+        rtf.setSelStart(box.lineStart(line) + 2);
         QTest::keyClicks(&rtf, QStringLiteral("xy"));
         typedIn << rtf.textCursor().block();
         QCoreApplication::processEvents();
@@ -186,23 +184,8 @@ void TestShownLines::scrollBarRepaintsWhenItsHandleMoves() {
     rtf.show();
     QVERIFY(QTest::qWaitForWindowExposed(&rtf));
     QScrollBar* bar = rtf.verticalScrollBar();
-    struct Paints : QObject {
-        int count = 0;
-        bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::Paint) ++count;
-            return false;
-        }
-    } paints;
-    bar->installEventFilter(&paints);
-    auto shownAsItIs = [&] {
-        const QPoint at = bar->mapTo(&rtf, QPoint(0, 0));
-        const QImage onScreen =
-            QGuiApplication::primaryScreen()
-                ->grabWindow(rtf.winId(), at.x(), at.y(), bar->width(), bar->height())
-                .toImage()
-                .convertToFormat(QImage::Format_RGB32);
-        return onScreen == bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    };
+    PaintWatch paints(bar);
+    auto shownAsItIs = [bar] { return shownAsPainted(bar); };
     QStringList lines;
     for (int i = 0; i < 5000; ++i)
         lines << QStringLiteral("line %1").arg(i);
