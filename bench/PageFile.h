@@ -28,6 +28,20 @@ inline QByteArray readPageBytes(const QString& path, QString* error = nullptr) {
     return f.readAll();
 }
 
+#ifdef NORDIG_DEFAULT_PAGE
+// The page NORDIG_PAGE names, else the shared one, as text; empty, with the reason in *error,
+// when it cannot be read.
+inline QString pageText(QString* error = nullptr) {
+    return QString::fromUtf8(readPageBytes(
+        qEnvironmentVariable("NORDIG_PAGE", QStringLiteral(NORDIG_DEFAULT_PAGE)), error));
+}
+#endif
+
+// How long a benchmark's large page is: SIZE characters, else 8.6 million.
+inline qsizetype largePageSize() {
+    return qEnvironmentVariableIsSet("SIZE") ? qEnvironmentVariable("SIZE").toLongLong() : 8600000;
+}
+
 // The page repeated until it holds `size` units, cut there.
 template <typename Text> Text repeatTo(const Text& page, qsizetype size) {
     Text out;

@@ -44,8 +44,7 @@ void BM_FindNearEnd(benchmark::State& state) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    g_page = QString::fromUtf8(bench::readPageBytes(
-        qEnvironmentVariable("NORDIG_PAGE", QStringLiteral(NORDIG_DEFAULT_PAGE))));
+    g_page = bench::pageText();
     for (const int options : {0, 2})
         benchmark::RegisterBenchmark("BM_FindNearEnd", BM_FindNearEnd)
             ->Args({8 * 1024 * 1024, options})

@@ -151,8 +151,7 @@ void BM_KeyUnderFoldAll(benchmark::State& state) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    g_page = QString::fromUtf8(bench::readPageBytes(
-        qEnvironmentVariable("NORDIG_PAGE", QStringLiteral(NORDIG_DEFAULT_PAGE))));
+    g_page = bench::pageText();
     for (const int aids : {0, 1})
         for (const int inTag : {0, 1})
             benchmark::RegisterBenchmark("BM_KeyWithRepaint", BM_KeyWithRepaint)

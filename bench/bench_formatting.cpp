@@ -46,18 +46,13 @@ int changedLines(const QString& a, const QString& b) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QString path = qEnvironmentVariableIsSet("NORDIG_PAGE")
-                             ? qEnvironmentVariable("NORDIG_PAGE")
-                             : QStringLiteral(NORDIG_DEFAULT_PAGE);
     QString error;
-    const QByteArray bytes = bench::readPageBytes(path, &error);
-    if (bytes.isEmpty()) {
+    const QString page = bench::pageText(&error);
+    if (page.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
-    const qsizetype size =
-        qEnvironmentVariableIsSet("SIZE") ? qEnvironmentVariable("SIZE").toLongLong() : 8600000;
-    const QString text = bench::repeatTo(QString::fromUtf8(bytes), size);
+    const QString text = bench::repeatTo(page, bench::largePageSize());
     QString flat = text;
     flat.replace(QRegularExpression(QStringLiteral("(^|\\n)[ \\t]+")), QStringLiteral("\\1"));
     std::printf("page: %.1f MB (%lld characters, %lld lines)\n", text.size() / 1e6,

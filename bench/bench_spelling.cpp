@@ -120,8 +120,7 @@ void BM_LoadDictionary(benchmark::State& state) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    g_page = QString::fromUtf8(bench::readPageBytes(
-        qEnvironmentVariable("NORDIG_PAGE", QStringLiteral(NORDIG_DEFAULT_PAGE))));
+    g_page = bench::pageText();
     benchmark::RegisterBenchmark("BM_Key/spelling", BM_Key)
         ->ArgNames({"on", "long"})
         ->Args({0, 0})

@@ -47,18 +47,13 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int keys = argc > 1 ? std::atoi(argv[1]) : 200;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
-    const QString path = qEnvironmentVariableIsSet("NORDIG_PAGE")
-                             ? qEnvironmentVariable("NORDIG_PAGE")
-                             : QStringLiteral(NORDIG_DEFAULT_PAGE);
     QString error;
-    const QByteArray bytes = bench::readPageBytes(path, &error);
-    if (bytes.isEmpty()) {
+    const QString page = bench::pageText(&error);
+    if (page.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
-    const qsizetype size =
-        qEnvironmentVariableIsSet("SIZE") ? qEnvironmentVariable("SIZE").toLongLong() : 8600000;
-    const QString text = bench::repeatTo(QString::fromUtf8(bytes), size);
+    const QString text = bench::repeatTo(page, bench::largePageSize());
     std::printf("page: %.1f MB (%lld characters)\n", text.size() / 1e6, qlonglong(text.size()));
 
     // The check alone, called here.
