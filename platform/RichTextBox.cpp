@@ -297,8 +297,9 @@ void RichTextBox::expectQuietSplit(const QTextBlock& b, const std::vector<int>& 
         ++counts[std::lower_bound(seps.begin(), seps.end(), start) - seps.begin()];
     }
     if (std::find(counts.begin(), counts.end(), 0) != counts.end()) return;
-    static_cast<PlainLayout*>(document()->documentLayout())
-        ->expectSplit(b.blockNumber(), std::move(counts), area);
+    // The stand-in document shown while the wrapping changes has the toolkit's own layout.
+    if (auto* plain = dynamic_cast<PlainLayout*>(document()->documentLayout()))
+        plain->expectSplit(b.blockNumber(), std::move(counts), area);
 }
 
 void RichTextBox::insertTyped(const QString& chars) {
