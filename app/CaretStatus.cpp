@@ -1,6 +1,7 @@
 #include "app/CaretStatus.h"
 
 #include "editor/frmDocument.h"
+#include "platform/AfterPaint.h"
 #include "platform/Encoding.h"
 #include "platform/RichTextBox.h"
 
@@ -16,7 +17,8 @@ QString caretStatusText(const platform::RichTextBox& text, const platform::TextE
 }
 
 CaretStatus::CaretStatus(QLabel* panel, std::function<frmDocument*()> activeDocument)
-    : QObject(panel), m_panel(panel), m_activeDocument(std::move(activeDocument)) {}
+    : QObject(panel), m_panel(panel), m_activeDocument(std::move(activeDocument)),
+      m_afterPaint(new platform::AfterPaint([this] { refresh(); }, this)) {}
 
 void CaretStatus::watch(frmDocument& doc) {
     auto follow = [this, d = &doc] {
@@ -24,9 +26,11 @@ void CaretStatus::watch(frmDocument& doc) {
     };
     // The toolkit's own signal: it also reports the caret an edit moves, which the control's
     // selection hook leaves out while a colouring pass runs.
+    // The panel follows a key's text onto the screen: its new text, painted with the key's,
+    // would hold that paint up by its own layout and drawing.
     connect(doc.rtfText, &QPlainTextEdit::cursorPositionChanged, this, [this, d = &doc] {
         if (m_activeDocument() != d) return;
-        show(*d);
+        m_afterPaint->request();
         emit caretMoved();
     });
     // A key that only ends the selection leaves the caret where it was, but it is a move too.

@@ -10,6 +10,7 @@ class QLabel;
 class frmDocument;
 
 namespace platform {
+class AfterPaint;
 class RichTextBox;
 struct TextEncoding;
 } // namespace platform
@@ -27,7 +28,7 @@ public:
     // Follows the window's caret and encoding while it is the active one.
     void watch(frmDocument& doc);
     // Shows the active document's caret and encoding, or "Status" with none open; for when
-    // another window becomes active.
+    // another window becomes active. A caret's move shows once the text's paint is done.
     void refresh();
 
 signals:
@@ -40,4 +41,5 @@ private:
 
     QLabel* m_panel;
     std::function<frmDocument*()> m_activeDocument;
+    platform::AfterPaint* m_afterPaint;
 };

@@ -131,7 +131,7 @@ void TestLineView::caretPanel() {
     rtf->setText(QStringLiteral("<p>\r\nab\ncd\r\n") + QStringLiteral("abcd ").repeated(400) +
                  QStringLiteral("\r\nend"));
     rtf->setSelStart(offset);
-    QCOMPARE(statusPanel(*w)->text(), expected + QStringLiteral("    UTF-8"));
+    QTRY_COMPARE(statusPanel(*w)->text(), expected + QStringLiteral("    UTF-8"));
     if (QTest::currentDataTag() == QByteArrayLiteral("wrapped line, a later row")) {
         // The caret is on a row of its own below the line's first.
         QTextCursor start = rtf->textCursor();
@@ -149,18 +149,18 @@ void TestLineView::caretPanelFollowsKeysAndEdits() {
     doc->rtfText->setFocus();
     QLabel* panel = statusPanel(*w);
     QTest::keyClick(doc->rtfText, Qt::Key_Down);
-    QCOMPARE(panel->text(), QStringLiteral("Ln 2, Col 1    UTF-8"));
+    QTRY_COMPARE(panel->text(), QStringLiteral("Ln 2, Col 1    UTF-8"));
     QTest::keyClick(doc->rtfText, Qt::Key_End);
-    QCOMPARE(panel->text(), QStringLiteral("Ln 2, Col 7    UTF-8"));
+    QTRY_COMPARE(panel->text(), QStringLiteral("Ln 2, Col 7    UTF-8"));
     QTest::keyClick(doc->rtfText, Qt::Key_Return);
-    QCOMPARE(panel->text(), QStringLiteral("Ln 3, Col 1    UTF-8"));
+    QTRY_COMPARE(panel->text(), QStringLiteral("Ln 3, Col 1    UTF-8"));
     QTest::keyClicks(doc->rtfText, "ab");
-    QCOMPARE(panel->text(), QStringLiteral("Ln 3, Col 3    UTF-8"));
+    QTRY_COMPARE(panel->text(), QStringLiteral("Ln 3, Col 3    UTF-8"));
     // A break in place of the character before the caret.
     doc->rtfText->setSelStart(doc->rtfText->selStart() - 1);
     doc->rtfText->setSelLength(1);
     doc->rtfText->setSelText(QStringLiteral("\n"));
-    QCOMPARE(panel->text(), QStringLiteral("Ln 4, Col 1    UTF-8"));
+    QTRY_COMPARE(panel->text(), QStringLiteral("Ln 4, Col 1    UTF-8"));
 }
 
 void TestLineView::caretPanelFollowsTheActiveWindow() {
@@ -175,17 +175,18 @@ void TestLineView::caretPanelFollowsTheActiveWindow() {
     second->rtfText->setSelStart(2);
     second->SetEncoding(platform::TextEncoding::windows1252());
     QLabel* panel = statusPanel(*w);
-    QCOMPARE(panel->text(), QStringLiteral("Ln 1, Col 3    Windows-1252"));
+    QTRY_COMPARE(panel->text(), QStringLiteral("Ln 1, Col 3    Windows-1252"));
 
     w->mdiArea()->setActiveSubWindow(subWindowOf(first));
     QCOMPARE(w->activeDocument(), first);
-    QCOMPARE(panel->text(), QStringLiteral("Ln 2, Col 2    UTF-8"));
+    QTRY_COMPARE(panel->text(), QStringLiteral("Ln 2, Col 2    UTF-8"));
     // The caret of a window in the background leaves the panel alone.
     second->rtfText->setSelStart(0);
     second->SetEncoding(platform::TextEncoding::utf8(true));
+    QTest::qWait(20);
     QCOMPARE(panel->text(), QStringLiteral("Ln 2, Col 2    UTF-8"));
     w->mdiArea()->setActiveSubWindow(subWindowOf(second));
-    QCOMPARE(panel->text(), QStringLiteral("Ln 1, Col 1    UTF-8 with BOM"));
+    QTRY_COMPARE(panel->text(), QStringLiteral("Ln 1, Col 1    UTF-8 with BOM"));
 
     // Closing: the window left active shows, and with none left, the panel's caption.
     w->findChild<QAction*>("mnuFileClose")->trigger();
@@ -196,7 +197,7 @@ void TestLineView::caretPanelFollowsTheActiveWindow() {
     QTRY_COMPARE(panel->text(), QStringLiteral("Status"));
     w->NewDocument();
     closeChooser();
-    QCOMPARE(panel->text(), QStringLiteral("Ln 1, Col 1    UTF-8"));
+    QTRY_COMPARE(panel->text(), QStringLiteral("Ln 1, Col 1    UTF-8"));
 }
 
 void TestLineView::caretPanelShowsTheEncodingCommandsChose() {
@@ -217,23 +218,23 @@ void TestLineView::caretPanelShowsTheEncodingCommandsChose() {
     frmDocument* doc = w->activeDocument();
     doc->rtfText->setSelStart(6);
     QLabel* panel = statusPanel(*w);
-    QCOMPARE(panel->text(), QStringLiteral("Ln 1, Col 7    Windows-1252"));
+    QTRY_COMPARE(panel->text(), QStringLiteral("Ln 1, Col 7    Windows-1252"));
 
     encodingItem(*w, "mnuEncodingReopen", QStringLiteral("ISO-8859-15"))->trigger();
     QVERIFY(answers.messages.isEmpty());
     QCOMPARE(doc->Encoding.label(), QStringLiteral("ISO-8859-15"));
-    QVERIFY(panel->text().endsWith(QStringLiteral("    ISO-8859-15")));
+    QTRY_VERIFY(panel->text().endsWith(QStringLiteral("    ISO-8859-15")));
 
     encodingItem(*w, "mnuEncodingSave", QStringLiteral("UTF-16 LE"))->trigger();
     QVERIFY(answers.messages.isEmpty());
     QVERIFY(!doc->IsModified());
-    QVERIFY(panel->text().endsWith(QStringLiteral("    UTF-16 LE")));
+    QTRY_VERIFY(panel->text().endsWith(QStringLiteral("    UTF-16 LE")));
 
     // Without a file, the encoding is the document's at once, while Save As asks for a name.
     w->NewDocument();
     closeChooser();
     encodingItem(*w, "mnuEncodingSave", QStringLiteral("Windows-1252"))->trigger();
-    QCOMPARE(panel->text(), QStringLiteral("Ln 1, Col 1    Windows-1252"));
+    QTRY_COMPARE(panel->text(), QStringLiteral("Ln 1, Col 1    Windows-1252"));
     QVERIFY(frmSaveAs::current());
     frmSaveAs::current()->close();
 }

@@ -241,7 +241,8 @@ void TestFind::notesGiveWayToTheCaret() {
     QTRY_VERIFY_WITH_TIMEOUT(bar->currentMessage().isEmpty(), 8000);
     QVERIFY(panel->isVisible());
     const auto [line, column] = rtf()->lineAndColumn(rtf()->textCursor().position());
-    QCOMPARE(panel->text(), QStringLiteral("Ln %1, Col %2    UTF-8").arg(line + 1).arg(column + 1));
+    QTRY_COMPARE(panel->text(),
+                 QStringLiteral("Ln %1, Col %2    UTF-8").arg(line + 1).arg(column + 1));
 }
 
 void TestFind::selectionFillsTheBox() {

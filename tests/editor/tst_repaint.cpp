@@ -43,6 +43,7 @@ private slots:
     void typedKeyRepaintsOnlyTheText_data();
     void typedKeyRepaintsOnlyTheText();
     void colourChangesReachTheScreen();
+    void typedTextIsPaintedBeforeTheCaretPanel();
 };
 
 void TestRepaint::typedKeyRepaintsOnlyTheText_data() {
@@ -131,6 +132,47 @@ void TestRepaint::colourChangesReachTheScreen() {
     rtf->redo();
     QTest::qWait(50);
     QVERIFY(reds() > 0);
+}
+
+// A key's text goes to the screen in a paint of its own; the caret's line and column follow in
+// the next, so that their layout and drawing do not hold the text up.
+void TestRepaint::typedTextIsPaintedBeforeTheCaretPanel() {
+    shell::clearSettings();
+    auto main = shell::startMain();
+    shell::closeChooser();
+    platform::RichTextBox* rtf = main->activeDocument()->rtfText;
+    rtf->setText(QStringLiteral("<p>one</p>\r\n<p>two</p>\r\n"));
+    rtf->setFocus();
+    rtf->setSelStart(5);
+    QTest::keyClick(rtf, 'a');
+    QTest::qWait(50);
+    const QLabel* caret =
+        main->sbStatusBar()->findChild<QLabel*>(QStringLiteral("sbStatusBarPanel1"));
+    QCOMPARE(caret->text(), QStringLiteral("Ln 1, Col 7    UTF-8"));
+
+    // Which of the window's paint requests each widget was painted in.
+    struct Requests : QObject {
+        QWidget* window = nullptr;
+        int count = 0;
+        QHash<const QObject*, int> paintedIn;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (o == window && e->type() == QEvent::UpdateRequest) ++count;
+            if (e->type() == QEvent::Paint && !paintedIn.contains(o)) paintedIn[o] = count;
+            return false;
+        }
+    } requests;
+    requests.window = main.get();
+    qApp->installEventFilter(&requests);
+    QTest::keyClick(rtf, Qt::Key_B);
+    QTRY_COMPARE(caret->text(), QStringLiteral("Ln 1, Col 8    UTF-8"));
+    QTRY_VERIFY(requests.paintedIn.contains(caret));
+    qApp->removeEventFilter(&requests);
+    QVERIFY(requests.paintedIn.contains(rtf->viewport()));
+    QVERIFY2(requests.paintedIn[rtf->viewport()] < requests.paintedIn[caret],
+             qPrintable(QStringLiteral("text in request %1, panel in %2")
+                            .arg(requests.paintedIn[rtf->viewport()])
+                            .arg(requests.paintedIn[caret])));
+    QCOMPARE(rtf->text(), QStringLiteral("<p>onabe</p>\r\n<p>two</p>\r\n"));
 }
 
 NORDIG_TEST_MAIN(TestRepaint)
