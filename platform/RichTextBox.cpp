@@ -477,6 +477,21 @@ void RichTextBox::toolkitKey(QKeyEvent* e) {
     if (document()->revision() != revision) openAction();
 }
 
+bool RichTextBox::event(QEvent* e) {
+    // A character key overrides the window's shortcuts in an editable text, as the toolkit's own
+    // control answers too; answered here, the answer skips its measuring of the view's top line.
+    if (e->type() == QEvent::ShortcutOverride && (textInteractionFlags() & Qt::TextEditable)) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        const Qt::KeyboardModifiers m = k->modifiers();
+        if ((m == Qt::NoModifier || m == Qt::ShiftModifier || m == Qt::KeypadModifier) &&
+            k->key() < Qt::Key_Escape) {
+            k->accept();
+            return true;
+        }
+    }
+    return QPlainTextEdit::event(e);
+}
+
 void RichTextBox::keyReleaseEvent(QKeyEvent* e) {
     if (onKeyUp) onKeyUp(keyCodeOf(e), shiftStateOf(e->modifiers()));
     QPlainTextEdit::keyReleaseEvent(e);

@@ -260,6 +260,7 @@ public:
     int settledLineCount() const { return m_comingLines >= 0 ? m_comingLines : lineCount(); }
 
 protected:
+    bool event(QEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;

@@ -62,6 +62,8 @@ private slots:
     void keyEvents();
     void keyCodeZeroSuppressesOwnAction();
     void keyAsciiZeroSwallows();
+    void characterKeysOverrideShortcuts_data();
+    void characterKeysOverrideShortcuts();
     void bytesSurviveLoadAndEncode();
     void wrapMarginAtAnyWidth();
     void lineBreakKindsSurviveEditing_data();
@@ -391,6 +393,49 @@ void TestRichTextBox::keyAsciiZeroSwallows() {
     };
     QTest::keyClicks(&rtf, "axb");
     QCOMPARE(rtf.text(), QString("ab"));
+}
+
+void TestRichTextBox::characterKeysOverrideShortcuts_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<bool>("triggers");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("a letter") << int(Qt::Key_X) << 0 << false << false << "x";
+    QTest::newRow("a shifted letter")
+        << int(Qt::Key_X) << int(Qt::ShiftModifier) << false << false << "X";
+    QTest::newRow("a letter, read-only") << int(Qt::Key_X) << 0 << true << true << "";
+    QTest::newRow("Alt and a letter")
+        << int(Qt::Key_X) << int(Qt::AltModifier) << false << true << "";
+    QTest::newRow("a function key") << int(Qt::Key_F5) << 0 << false << true << "";
+}
+
+void TestRichTextBox::characterKeysOverrideShortcuts() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, readOnly);
+    QFETCH(bool, triggers);
+    QFETCH(QString, typed);
+    QWidget window;
+    auto* rtf = new RichTextBox(&window);
+    QAction action(&window);
+    action.setShortcut(
+        QKeySequence(QKeyCombination(Qt::KeyboardModifiers(modifiers), Qt::Key(key))));
+    window.addAction(&action);
+    int triggered = 0;
+    connect(&action, &QAction::triggered, this, [&] { ++triggered; });
+    rtf->setReadOnly(readOnly);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    rtf->setFocus();
+    const Qt::KeyboardModifiers held(modifiers);
+    if (key == Qt::Key_X)
+        QTest::keyClick(rtf, held & Qt::ShiftModifier ? 'X' : 'x', held);
+    else
+        QTest::keyClick(rtf, Qt::Key(key), held);
+    QCOMPARE(triggered, triggers ? 1 : 0);
+    QCOMPARE(rtf->text(), typed);
 }
 
 void TestRichTextBox::bytesSurviveLoadAndEncode() {
