@@ -106,6 +106,7 @@ int DocumentValidation::warningCount() const {
 }
 
 std::pair<int, int> DocumentValidation::placeOf(int index) const {
+    settlePlaces();
     if (index >= m_markFrom && index < m_markTo) {
         const auto marks = m_text.marks(Layer::Problems);
         if (index - m_markFrom < marks.size()) {
@@ -117,17 +118,27 @@ std::pair<int, int> DocumentValidation::placeOf(int index) const {
 }
 
 void DocumentValidation::moved(int position, int removed, int added) {
-    const int end = position + removed, by = added - removed;
-    for (auto& [from, to] : m_places) {
-        for (int* p : {&from, &to})
-            if (*p >= end)
-                *p += by;
-            else if (*p > position)
-                *p = position; // in what was taken out
+    if (m_places.empty()) return;
+    m_moves.push_back({position, removed, added});
+    if (m_moves.size() >= 256) settlePlaces();
+}
+
+void DocumentValidation::settlePlaces() const {
+    for (const Move& m : m_moves) {
+        const int end = m.position + m.removed, by = m.added - m.removed;
+        for (auto& [from, to] : m_places) {
+            for (int* p : {&from, &to})
+                if (*p >= end)
+                    *p += by;
+                else if (*p > m.position)
+                    *p = m.position; // in what was taken out
+        }
     }
+    m_moves.clear();
 }
 
 void DocumentValidation::takeBackMarks() {
+    settlePlaces();
     const auto marks = m_text.marks(Layer::Problems);
     for (int i = m_markFrom; i < m_markTo && i - m_markFrom < marks.size(); ++i) {
         const QTextCursor& c = marks.at(i - m_markFrom).cursor;
@@ -214,6 +225,7 @@ void DocumentValidation::clear() {
     disconnect(m_following);
     m_document = nullptr;
     m_markFrom = m_markTo = 0;
+    m_moves.clear();
     if (m_problems.isEmpty()) return;
     m_problems.clear();
     m_places.clear();

@@ -80,6 +80,8 @@ private:
     // The places of the problems that are not underlined follow the document's changes here;
     // the underlined ones are cursors (a cursor costs every edit a signal).
     void moved(int position, int removed, int added);
+    // Applies the edits moved() kept to the places, before any of them is read or written.
+    void settlePlaces() const;
     void takeBackMarks();
 
     platform::RichTextBox& m_text;
@@ -95,8 +97,13 @@ private:
     bool m_again = false;     // the text changed while a check ran and has waited long enough
     bool m_wholeText = false;
     QList<Problem> m_problems;
-    std::vector<std::pair<int, int>> m_places; // of each problem, where not underlined
-    QMetaObject::Connection m_following;       // the document the places are in
+    mutable std::vector<std::pair<int, int>> m_places; // of each problem, where not underlined
+    // Edits not yet applied to m_places: a key costs the same with a thousand problems as none.
+    struct Move {
+        int position, removed, added;
+    };
+    mutable std::vector<Move> m_moves;
+    QMetaObject::Connection m_following; // the document the places are in
     const QTextDocument* m_document = nullptr;
     int m_markFrom = 0, m_markTo = 0; // the problems the control underlines
     int m_current = -1;

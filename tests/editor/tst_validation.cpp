@@ -320,6 +320,19 @@ private slots:
         QCOMPARE(rtf.selText(), QStringLiteral("<p n0=\"x\">"));
         QTest::keyClick(&rtf, Qt::Key_F8, Qt::ShiftModifier);
         QCOMPARE(rtf.selText(), QStringLiteral("<p n399=\"x\">"));
+        // Hundreds of keys between two readings, in a line with problems before and after it
+        // (after the check that follows the first key, which splits the lines held together).
+        rtf.setSelStart(rtf.text().indexOf(QStringLiteral("line 200<")));
+        QSignalSpy checked(w.doc.Validation, &DocumentValidation::checkFinished);
+        QTest::keyClick(&rtf, Qt::Key_Z);
+        QTRY_VERIFY_WITH_TIMEOUT(!checked.isEmpty(), 10000);
+        for (int i = 0; i < 300; ++i)
+            QTest::keyClick(&rtf, i % 3 == 2 ? Qt::Key_Backspace : Qt::Key_Z);
+        QTest::keyClick(&rtf, Qt::Key_F8);
+        QCOMPARE(rtf.selText(), QStringLiteral("<p n201=\"x\">"));
+        QTest::keyClick(&rtf, Qt::Key_F8, Qt::ShiftModifier);
+
+        QCOMPARE(rtf.selText(), QStringLiteral("<p n200=\"x\">"));
     }
 
     void switchOffChecksNothing() {
