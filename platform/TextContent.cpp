@@ -385,6 +385,7 @@ int TextContent::blockNumberAt(int offset) const {
 }
 
 TextContent::BlockInfo TextContent::blockAtOffset(int offset) const {
+    constexpr int WalkReach = 8192;
     offset = std::clamp(offset, 0, textLength());
     auto inside = [offset](const BlockInfo& b) {
         return offset >= b.start && (offset < b.start + b.length + b.breakWidth || b.last());
@@ -401,9 +402,12 @@ TextContent::BlockInfo TextContent::blockAtOffset(int offset) const {
     };
     if (cacheValid && cache.block.isValid()) {
         if (inside(cache)) return cache;
-        if (const std::optional<BlockInfo> b = walk(cache, 64)) {
-            cache = *b;
-            return cache;
+        // Only a little ahead: each line walked costs what a search does on a long page.
+        if (offset > cache.start && offset - cache.start <= WalkReach) {
+            if (const std::optional<BlockInfo> b = walk(cache, 64)) {
+                cache = *b;
+                return cache;
+            }
         }
     }
     const int lo = blockNumberAt(offset);
