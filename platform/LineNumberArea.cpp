@@ -14,6 +14,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace platform {
 
@@ -88,11 +89,22 @@ void LineNumberArea::onUpdateRequest(const QRect& rect, int dy) {
     if (dy != 0) {
         m_shown.clear();
         scroll(0, dy);
-    } else if (!showsSame(rect)) {
-        update(0, rect.y(), width(), rect.height());
+    } else {
+        m_pending += rect;
+        // A queued call comes before the window's paint, which waits at a lower priority.
+        if (!std::exchange(m_compareQueued, true))
+            QMetaObject::invokeMethod(this, &LineNumberArea::comparePending, Qt::QueuedConnection);
     }
     // A whole new view (another document put in) may bring another line count.
     if (rect.contains(m_text->viewport()->rect())) updateWidth();
+}
+
+void LineNumberArea::comparePending() {
+    m_compareQueued = false;
+    const QRegion pending = std::exchange(m_pending, QRegion());
+    if (isHidden()) return;
+    for (const QRect& rect : pending)
+        if (!showsSame(rect)) update(0, rect.y(), width(), rect.height());
 }
 
 bool LineNumberArea::showsSame(const QRect& rect) const {

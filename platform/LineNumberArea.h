@@ -4,6 +4,7 @@
 // control's left margin, so the control keeps its size and its wrapping width.
 
 #include <QRawFont>
+#include <QRegion>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -54,6 +55,11 @@ private:
     // text's margin follows when it changes.
     void updateWidth(bool force = false, int lineCount = -1);
     void onUpdateRequest(const QRect& rect, int dy);
+    // The text's repaint requests of one turn (an edit's and the caret's), compared with what
+    // the gutter shows once, before the window paints.
+    void comparePending();
+    QRegion m_pending;
+    bool m_compareQueued = false;
     void place();
 
     RichTextBox* m_text;

@@ -8,6 +8,7 @@
 #include "platform/Twips.h"
 
 #include <QScrollBar>
+#include <QSet>
 #include <QWheelEvent>
 #include <memory>
 
@@ -307,6 +308,23 @@ void TestLineNumberArea::repaintsWhereTheNumbersChange() {
     s.rtf->setSelStart(s.lineOffset(4) + 2);
     QCoreApplication::processEvents();
     paints.count = 0;
+    // The window paints in which the gutter and the text were painted: the gutter's new numbers
+    // go to the screen with the text's edit, not after it.
+    struct Frames : QObject {
+        QWidget *window, *text, *gutter;
+        int frame = 0;
+        QSet<int> textIn, gutterIn;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (o == window && e->type() == QEvent::UpdateRequest) ++frame;
+            if (e->type() == QEvent::Paint && o == text) textIn << frame;
+            if (e->type() == QEvent::Paint && o == gutter) gutterIn << frame;
+            return false;
+        }
+    } frames;
+    frames.window = s.rtf->window();
+    frames.text = s.rtf->viewport();
+    frames.gutter = s.gutter;
+    qApp->installEventFilter(&frames);
     for (const QChar k : keys) {
         if (k == u'R')
             QTest::keyClick(s.rtf.get(), Qt::Key_Return);
@@ -316,8 +334,14 @@ void TestLineNumberArea::repaintsWhereTheNumbersChange() {
             QTest::keyClick(s.rtf.get(), k.toLatin1());
         QCoreApplication::processEvents();
     }
+    qApp->removeEventFilter(&frames);
     if (repaints >= 0) QCOMPARE(paints.count > 0, repaints > 0);
     QVERIFY(shownAsPainted(s.gutter));
+    QVERIFY2(
+        frames.textIn.contains(frames.gutterIn),
+        qPrintable(QStringLiteral("the gutter painted in %1 of %2 window paints without the text")
+                       .arg((frames.gutterIn - frames.textIn).size())
+                       .arg(frames.frame)));
 }
 
 NORDIG_TEST_MAIN(TestLineNumberArea)
