@@ -154,7 +154,11 @@ void DocumentValidation::edited() {
     }
     // Undo past a replacement brings back another document: the places went with this one.
     if (!m_problems.isEmpty() && m_document != m_text.document()) clear();
-    m_quiet.start(std::exchange(m_wholeText, false) ? 0 : QuietMs);
+    m_quiet.start(std::exchange(m_wholeText, false) ? 0 : quietMs());
+}
+
+int DocumentValidation::quietMs() const {
+    return int(std::clamp<qint64>(2 * m_lastCheckMs, QuietMs, MaxQuietMs));
 }
 
 void DocumentValidation::checkNow() {
@@ -178,6 +182,7 @@ void DocumentValidation::start() {
         return;
     }
     m_checking = m_generation;
+    m_checkClock.start();
     m_watcher.setFuture(QtConcurrent::run([snapshot] {
         if (beforeCheck) beforeCheck();
         Checked out{CheckPage(snapshot), {}};
@@ -188,6 +193,7 @@ void DocumentValidation::start() {
 }
 
 void DocumentValidation::finished() {
+    m_lastCheckMs = m_checkClock.elapsed();
     const bool current = m_checking == m_generation && m_enabled();
     if (current) {
         clear();

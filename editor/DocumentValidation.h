@@ -6,6 +6,7 @@
 
 #include "editor/Validation.h"
 
+#include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QList>
 #include <QObject>
@@ -31,8 +32,12 @@ public:
                        QWidget* keysOwner);
     ~DocumentValidation() override;
 
-    // How long the typing must have stopped before a check.
+    // How long the typing must have stopped before a check: QuietMs, or twice what the last
+    // check took where that is longer (up to MaxQuietMs), so that a long page is not checked
+    // over and over while the user types in it.
     static constexpr int QuietMs = 300;
+    static constexpr int MaxQuietMs = 5000;
+    int quietMs() const;
 
     // The problems of the last check whose text was still the window's.
     const QList<Problem>& problems() const { return m_problems; }
@@ -87,6 +92,8 @@ private:
     platform::RichTextBox& m_text;
     std::function<bool()> m_enabled;
     QTimer m_quiet;
+    QElapsedTimer m_checkClock; // since the running check started
+    qint64 m_lastCheckMs = 0;
     struct Checked {
         QList<Problem> problems;
         std::vector<std::pair<int, int>> places; // as document positions

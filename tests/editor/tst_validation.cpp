@@ -183,6 +183,30 @@ private slots:
         }
     }
 
+    // A check that took long (a long page) waits for a pause of twice its time before the
+    // next, so that the page is not checked over and over while the user types; a quick one
+    // brings the short pause back.
+    void aLongCheckWaitsForALongerPause() {
+        DocumentValidation::beforeCheck = [] { QThread::msleep(400); };
+        CheckedWindow w(page("<p>x</p>"));
+        DocumentValidation& v = *w.doc.Validation;
+        QVERIFY2(v.quietMs() >= 800, qPrintable(QString::number(v.quietMs())));
+        QVERIFY(v.quietMs() <= DocumentValidation::MaxQuietMs);
+        DocumentValidation::beforeCheck = nullptr;
+        QSignalSpy started(&v, &DocumentValidation::checkStarted);
+        QSignalSpy done(&v, &DocumentValidation::checkFinished);
+        platform::RichTextBox& rtf = *w.doc.rtfText;
+        rtf.setSelStart(rtf.text().indexOf("x"));
+        QTest::keyClick(&rtf, Qt::Key_Y);
+        QElapsedTimer sinceTyping;
+        sinceTyping.start();
+        QVERIFY(started.wait(5000));
+        QVERIFY2(sinceTyping.elapsed() >= 800 * 9 / 10,
+                 qPrintable(QString::number(sinceTyping.elapsed())));
+        QVERIFY(done.wait(5000));
+        QCOMPARE(v.quietMs(), DocumentValidation::QuietMs);
+    }
+
     void checkRunsOffTheInterfaceThreadAfterTypingStops() {
         QThread* checkingThread = nullptr;
         DocumentValidation::beforeCheck = [&checkingThread] {
