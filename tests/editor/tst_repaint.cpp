@@ -35,6 +35,15 @@ struct PaintLog : QObject {
     QList<QWidget*> widgets;
 };
 
+// The main window with the aids off, its document holding the text.
+std::unique_ptr<frmMain> mainWithText(const QString& text) {
+    shell::clearSettings();
+    auto main = shell::startMain();
+    shell::closeChooser();
+    main->activeDocument()->rtfText->setText(text);
+    return main;
+}
+
 } // namespace
 
 class TestRepaint : public QObject {
@@ -102,11 +111,8 @@ void TestRepaint::typedKeyRepaintsOnlyTheText() {
 // Repainting less must not mean missing a change: what the window shows (its backing store, not
 // a fresh rendering) follows a colour change, its undo and the caret moving off the line.
 void TestRepaint::colourChangesReachTheScreen() {
-    shell::clearSettings();
-    auto main = shell::startMain();
-    shell::closeChooser();
+    auto main = mainWithText(QStringLiteral("MMMMMMMM MMMMMMMM\r\nMMMMMMMM\r\n"));
     platform::RichTextBox* rtf = main->activeDocument()->rtfText;
-    rtf->setText(QStringLiteral("MMMMMMMM MMMMMMMM\r\nMMMMMMMM\r\n"));
     QTest::qWait(50);
     auto reds = [&] {
         const QImage shown = main->windowHandle()->screen()->grabWindow(main->winId()).toImage();
@@ -137,11 +143,8 @@ void TestRepaint::colourChangesReachTheScreen() {
 // A key's text goes to the screen in a paint of its own; the caret's line and column follow in
 // the next, so that their layout and drawing do not hold the text up.
 void TestRepaint::typedTextIsPaintedBeforeTheCaretPanel() {
-    shell::clearSettings();
-    auto main = shell::startMain();
-    shell::closeChooser();
+    auto main = mainWithText(QStringLiteral("<p>one</p>\r\n<p>two</p>\r\n"));
     platform::RichTextBox* rtf = main->activeDocument()->rtfText;
-    rtf->setText(QStringLiteral("<p>one</p>\r\n<p>two</p>\r\n"));
     rtf->setFocus();
     rtf->setSelStart(5);
     QTest::keyClick(rtf, 'a');
