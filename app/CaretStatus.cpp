@@ -25,9 +25,8 @@ void CaretStatus::watch(frmDocument& doc) {
         if (m_activeDocument() == d) show(*d);
     };
     // The toolkit's own signal: it also reports the caret an edit moves, which the control's
-    // selection hook leaves out while a colouring pass runs.
-    // The panel follows a key's text onto the screen: its new text, painted with the key's,
-    // would hold that paint up by its own layout and drawing.
+    // selection hook leaves out while a colouring pass runs. The panel's new text follows the
+    // key's onto the screen: painted with it, its layout and drawing would hold that paint up.
     connect(doc.rtfText, &QPlainTextEdit::cursorPositionChanged, this, [this, d = &doc] {
         if (m_activeDocument() != d) return;
         m_afterPaint->request();

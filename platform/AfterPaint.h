@@ -14,7 +14,6 @@ public:
     // Runs the work once, after the paints already asked for; asking again before then changes
     // nothing.
     void request();
-    bool pending() const { return m_pending; }
 
 protected:
     bool event(QEvent* e) override;
