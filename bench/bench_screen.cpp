@@ -283,7 +283,7 @@ private:
             const auto& d = reinterpret_cast<const XDamageNotifyEvent&>(e);
             if (!managed.count(d.drawable)) return false;
             damagedPixels += double(d.area.width) * d.area.height;
-            return true;
+            return double(d.area.width) * d.area.height >= smallestCounted;
         }
         return false;
     }
@@ -297,6 +297,10 @@ private:
     std::set<Window> created, managed;
     Clock launched;
     double damagedPixels = 0;
+
+public:
+    // Damage smaller than this many pixels is read but not waited for (a clock's tick).
+    double smallestCounted = 0;
 };
 
 struct Figures {
@@ -369,10 +373,14 @@ void runPreview(const Editor& e, const Options& o, const QString& small, Figures
     sent.start();
     s.key(XK_F12);
     std::optional<double> last;
+    // The status bar's clock ticks every second: its ticks and caret blinks are no preview
+    // coming in.
+    s.smallestCounted = 5000;
     while (const auto t = s.waitDamage(1000, sent)) {
         last = t;
         if (sent.elapsed() > 30000) break;
     }
+    s.smallestCounted = 0;
     f.add(QString::fromLatin1(PreviewShown), last);
     s.key(XK_F12);
     s.waitCalm(10000);
