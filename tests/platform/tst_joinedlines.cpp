@@ -49,6 +49,19 @@ QList<int> joinOffsets(const RichTextBox& rtf) {
     return out;
 }
 
+// One colouring pass: red over the ten characters either side of the offset, blue over the ten
+// after those.
+void colourAround(RichTextBox& rtf, int o) {
+    rtf.setColoring(true);
+    rtf.setSelStart(o - 10);
+    rtf.setSelLength(20);
+    rtf.setSelColor(Red);
+    rtf.setSelStart(o + 10);
+    rtf.setSelLength(10);
+    rtf.setSelColor(Blue);
+    rtf.setColoring(false);
+}
+
 bool shown(RichTextBox& rtf) {
     rtf.resize(400, 300);
     rtf.show();
@@ -239,14 +252,7 @@ void TestJoinedLines::coloursAndUndoAcrossAJoin() {
     rtf.startHistory();
     const int o = joinOffsets(rtf).value(1);
     // A pass colours a stretch over the join red, the characters after it blue.
-    rtf.setColoring(true);
-    rtf.setSelStart(o - 10);
-    rtf.setSelLength(20);
-    rtf.setSelColor(Red);
-    rtf.setSelStart(o + 10);
-    rtf.setSelLength(10);
-    rtf.setSelColor(Blue);
-    rtf.setColoring(false);
+    colourAround(rtf, o);
     auto colourOf = [&rtf](int from, int length) {
         rtf.setSelStart(from);
         rtf.setSelLength(length);
@@ -398,14 +404,7 @@ void TestJoinedLines::noWrapHoldsTheLineWhole() {
     QVERIFY(!joinOffsets(rtf).isEmpty());
     // Colours over a join stay on their characters as the joins go out, and after Undo.
     const int o = joinOffsets(rtf).value(1);
-    rtf.setColoring(true);
-    rtf.setSelStart(o - 10);
-    rtf.setSelLength(20);
-    rtf.setSelColor(Red);
-    rtf.setSelStart(o + 10);
-    rtf.setSelLength(10);
-    rtf.setSelColor(Blue);
-    rtf.setColoring(false);
+    colourAround(rtf, o);
     auto coloursRight = [&] {
         rtf.setSelStart(o - 10);
         rtf.setSelLength(20);
