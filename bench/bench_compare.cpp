@@ -79,6 +79,12 @@ void settle() {
         QCoreApplication::processEvents();
 }
 
+// A key typed into an editor, with the paint it asks for or without.
+void typeKey(QWidget* editor, bool painted) {
+    QTest::keyClick(editor, Qt::Key_A);
+    if (painted) QCoreApplication::processEvents();
+}
+
 double residentMegabytes() {
     std::ifstream statm("/proc/self/statm");
     long pages = 0, resident = 0;
@@ -154,11 +160,8 @@ struct Scintilla {
         editor->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
         settle();
     }
-    void key() {
-        QTest::keyClick(editor, Qt::Key_A);
-        QCoreApplication::processEvents();
-    }
-    void keyOnly() { QTest::keyClick(editor, Qt::Key_A); }
+    void key() { typeKey(editor, true); }
+    void keyOnly() { typeKey(editor, false); }
     void caretTo(int line, int /*offset*/) {
         editor->setCursorPosition(line, 0);
         editor->ensureCursorVisible();
@@ -186,11 +189,8 @@ struct Plain {
         editor->setPlainText(text);
         settle();
     }
-    void key() {
-        QTest::keyClick(editor, Qt::Key_A);
-        QCoreApplication::processEvents();
-    }
-    void keyOnly() { QTest::keyClick(editor, Qt::Key_A); }
+    void key() { typeKey(editor, true); }
+    void keyOnly() { typeKey(editor, false); }
     void caretTo(int line, int /*offset*/) {
         editor->setTextCursor(QTextCursor(editor->document()->findBlockByNumber(line)));
         editor->ensureCursorVisible();
