@@ -79,6 +79,16 @@ void settle() {
         QCoreApplication::processEvents();
 }
 
+// An editor alone in a window of the size the comparisons use, shown and given the keys.
+void showIn(QMainWindow& window, QWidget* editor) {
+    window.setCentralWidget(editor);
+    window.resize(900, 700);
+    window.show();
+    (void)QTest::qWaitForWindowExposed(&window);
+    editor->setFocus();
+    settle();
+}
+
 // A key typed into an editor, with the paint it asks for or without.
 void typeKey(QWidget* editor, bool painted) {
     QTest::keyClick(editor, Qt::Key_A);
@@ -146,12 +156,7 @@ struct Scintilla {
         editor->setLexer(lexer);
         // Its defaults otherwise: WRAP=1 wraps words as this program does, at a large cost.
         if (qEnvironmentVariableIsSet("WRAP")) editor->setWrapMode(QsciScintilla::WrapWord);
-        window.setCentralWidget(editor);
-        window.resize(900, 700);
-        window.show();
-        (void)QTest::qWaitForWindowExposed(&window);
-        editor->setFocus();
-        settle();
+        showIn(window, editor);
     }
     void colourAll() { editor->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0, -1); }
     void setText(const QString& text) {
@@ -177,14 +182,7 @@ struct Scintilla {
 struct Plain {
     QMainWindow window;
     QPlainTextEdit* editor = new QPlainTextEdit;
-    Plain() {
-        window.setCentralWidget(editor);
-        window.resize(900, 700);
-        window.show();
-        (void)QTest::qWaitForWindowExposed(&window);
-        editor->setFocus();
-        settle();
-    }
+    Plain() { showIn(window, editor); }
     void setText(const QString& text) {
         editor->setPlainText(text);
         settle();
